@@ -1,0 +1,74 @@
+// The error report and its wrappers.
+#include "diagnostics/errors.h"
+
+#include <array>
+
+#include "driver/driver.h"
+#include "driver/host.h"
+#include "output/output.h"
+#include "source/scanner.h"
+#include "symbols/functions.h"
+
+namespace quindle {
+
+int error_count = 0;
+int pause_on_error = 0;
+
+void report_error(const char* message) {
+    divert_to_console();
+    out_bell();
+    out_text("Line ");
+    out_decimal(line_number);
+    out_text(", ");
+    if (!in_function) out_char('(');
+    if (current_function == nullptr) {
+        out_text("start of file");
+    } else {
+        out_text(current_function->name.data());
+    }
+    if (!in_function) out_char(')');
+    out_text(" + ");
+    out_decimal(static_cast<int16_t>(line_number - function_start_line));
+    out_text(": ");
+    out_text(message);
+    out_newline();
+    out_text(source_line.data());
+    out_newline();
+    for (int i = 0; i < line_pos; ++i) out_char(source_line[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ');
+    out_char('^');
+    out_newline();
+    ++error_count;
+    if (pause_on_error) {
+        console_message("Continue (Y,n,g) ? ");
+        std::array<char, 81> answer{};
+        read_console_line(answer.data(), static_cast<int>(answer.size()));
+        int c = answer[0] & 127;
+        if (c == 'N' || c == 'n') abort_compilation();
+        if (c == 'G' || c == 'g') pause_on_error = 0;
+    }
+    restore_output();
+}
+
+void error_illegal_name() {
+    report_error("illegal symbol name");
+    skip_junk();
+}
+
+void error_already_defined(const char* name) {
+    report_error("already defined");
+    out_comment_mark();
+    out_text(name);
+    out_newline();
+}
+
+void require_text(const char* text) {
+    if (match_text(text)) return;
+    report_error("missing bracket");
+    out_comment_mark();
+    out_text(text);
+    out_newline();
+}
+
+void error_not_lvalue() { report_error("must be lvalue"); }
+
+}  // namespace quindle

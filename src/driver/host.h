@@ -1,0 +1,74 @@
+// Host services: the one layer through which the compiler reaches the console,
+// the file system and the end of the process. Everything else in the compiler
+// talks to the outside world only through these calls, so that the same code
+// runs on a POSIX console or in-process over memory buffers (tests, fuzzers).
+#pragma once
+
+#include <cstddef>
+
+namespace quindle {
+
+// Reads one answer from standard input into buffer: at most size - 1
+// characters and a terminator; the line end is not stored. From a terminal
+// the keys are read raw and edited; from a file or pipe the line is taken as
+// it stands, each line one answer.
+void read_console_line(char* buffer, int size);
+
+// Writes one character to standard output (a newline goes out as CR LF).
+void write_console_char(int c);
+
+// mode "r" opens an existing file for reading, "w" creates or empties one
+// for writing. Returns a nonzero handle, or 0 when the file cannot be opened.
+int open_file(const char* name, const char* mode);
+
+// The next character of the file's text: CR, LF and CR LF each give one
+// newline (10); Ctrl-Z (26) and the end of the data give -1.
+int read_file_char(int handle);
+
+// Gives back one character that read_file_char delivered, so that the next
+// read of this handle returns it again.
+void unread_file_char(int handle, int c);
+
+// Writes one character (a newline as CR LF). Returns c, or -1 once writing
+// to this handle has failed; the failure may show a few characters late,
+// since writes are buffered.
+int write_file_char(int c, int handle);
+
+// Writes out what is held for the file and closes it. Returns 0, or -1 when
+// a write to the file failed at any time.
+int close_file(int handle);
+
+// Ends the process with status modulo 256; a status other than 0 is told on
+// standard error as a bell and "Exit Code: " with the number. Open files are
+// written out and closed first.
+[[noreturn]] void exit_program(int status);
+
+// ---- Driving the compiler in-process -------------------------------------
+
+enum class HostStream { standard_output, standard_error, output_file };
+
+// A file that open_file finds by name in memory. A null data pointer stands
+// for a file that exists but cannot be opened (for reading or writing).
+struct MemoryFile {
+    const char* name;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+struct MemoryHost {
+    const MemoryFile* files = nullptr;
+    int file_count = 0;
+    const unsigned char* console_input = nullptr;
+    std::size_t console_input_size = 0;
+    // Receives everything written; returning false makes that write fail
+    // (only writes to output files can fail).
+    bool (*sink)(void* context, HostStream stream, const unsigned char* data,
+                 std::size_t size) = nullptr;
+    void* context = nullptr;
+};
+
+// Runs body (normally the compiler's main) with every service working on
+// memory, and returns the exit status it ended with.
+int run_in_memory(const MemoryHost& host, void (*body)());
+
+}  // namespace quindle

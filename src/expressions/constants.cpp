@@ -1,0 +1,91 @@
+// Constants, string literals and the literal pool.
+#include "expressions/constants.h"
+
+#include "diagnostics/errors.h"
+#include "output/codegen.h"
+#include "output/output.h"
+#include "source/scanner.h"
+
+namespace quindle {
+
+std::array<char, literal_pool_size> literal_pool{};
+int16_t literal_fill = 0;
+int16_t literal_label = 0;
+std::array<char, 2> quote_text{'"', 0};
+
+// The last byte of the pool is kept for the NUL of the literal being read.
+constexpr int literal_limit = literal_pool_size - 1;
+
+bool compile_constant(int16_t& value) {
+    if (read_number(value) || read_char_constant(value)) {
+        gen_immediate();
+    } else if (read_string_literal(value)) {
+        gen_immediate();
+        out_label_name(literal_label);
+        out_char('+');
+    } else {
+        return false;
+    }
+    out_decimal(value);
+    out_newline();
+    return true;
+}
+
+// Each character shifts the previous one into the high byte, so only the
+// last two count. A constant that the line end cuts off ends there.
+bool read_char_constant(int16_t& value) {
+    if (!match_text("'")) return false;
+    uint16_t v = 0;
+    for (;;) {
+        int c = take_char();
+        if (c == '\'' || c == 0) break;
+        v = static_cast<uint16_t>((v & 255) * 256 + (c & 127));
+    }
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+bool read_string_literal(int16_t& offset) {
+    if (!match_text(quote_text.data())) return false;
+    offset = literal_fill;
+    while (current_char() != '"' && current_char() != 0) {
+        if (literal_fill >= literal_limit) {
+            report_error("string space exhausted");
+            while (!match_text(quote_text.data())) {
+                if (take_char() == 0) break;
+            }
+            return true;
+        }
+        literal_pool[static_cast<std::size_t>(literal_fill++)] = static_cast<char>(take_char());
+    }
+    take_char();
+    if (literal_fill >= literal_pool_size) {
+        // An empty literal met with the pool full shares the last NUL.
+        report_error("string space exhausted");
+        offset = literal_limit;
+        return true;
+    }
+    literal_pool[static_cast<std::size_t>(literal_fill++)] = 0;
+    return true;
+}
+
+void dump_literals() {
+    if (literal_fill == 0) return;
+    out_label_name(literal_label);
+    out_colon();
+    int i = 0;
+    while (i < literal_fill) {
+        gen_define_byte();
+        for (int k = 1;; ++k) {
+            out_decimal(static_cast<int16_t>(literal_pool[static_cast<std::size_t>(i)] & 127));
+            ++i;
+            if (k == 10 || i >= literal_fill) {
+                out_newline();
+                break;
+            }
+            out_char(',');
+        }
+    }
+}
+
+}  // namespace quindle

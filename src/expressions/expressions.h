@@ -1,0 +1,45 @@
+// Expressions, by recursive descent with one operation per precedence level,
+// from assignment down to primaries. Code is written the moment an operator's
+// right operand has been read. Between the levels travels only an LvalueInfo
+// and a flag: 1 when the operand is an lvalue whose value is not loaded yet,
+// 0 when its value (or, for arrays and functions, its address) is in HL.
+#pragma once
+
+#include <cstdint>
+
+#include "symbols/symbols.h"
+
+namespace quindle {
+
+struct LvalueInfo {
+    // The named object the operand starts from, or none.
+    SymbolEntry* symbol = nullptr;
+    // None: a static variable named by symbol, nothing written for it yet.
+    // Char or Int: HL holds the address of an object of that type.
+    ValueType indirect = ValueType::None;
+};
+
+// How deep expressions are nested in one another at the moment.
+extern int expression_depth;
+
+void compile_expression();
+void compile_condition(int16_t label);
+void load_value(const LvalueInfo& record);
+void store_value(const LvalueInfo& record);
+
+int compile_assignment(LvalueInfo& record);
+int compile_or(LvalueInfo& record);
+int compile_xor(LvalueInfo& record);
+int compile_and(LvalueInfo& record);
+int compile_equality(LvalueInfo& record);
+int compile_relational(LvalueInfo& record);
+int compile_shift(LvalueInfo& record);
+int compile_additive(LvalueInfo& record);
+int compile_multiplicative(LvalueInfo& record);
+
+int compile_unary(LvalueInfo& record);
+int compile_postfix(LvalueInfo& record);
+int compile_primary(LvalueInfo& record);
+void compile_call(SymbolEntry* function);
+
+}  // namespace quindle

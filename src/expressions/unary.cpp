@@ -1,0 +1,221 @@
+// The unary, postfix and primary levels and function calls.
+#include <array>
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "expressions/constants.h"
+#include "expressions/expressions.h"
+#include "output/codegen.h"
+#include "output/output.h"
+#include "source/scanner.h"
+#include "statements/statements.h"
+
+namespace quindle {
+
+namespace {
+
+bool is_int_pointer(const SymbolEntry* symbol) {
+    return symbol != nullptr && symbol->identity == IdentityKind::Pointer && symbol->type == ValueType::Int;
+}
+
+// A pointer to int moves by two bytes.
+void step(const LvalueInfo& record, void (*generate)()) {
+    generate();
+    if (is_int_pointer(record.symbol)) generate();
+}
+
+void load_address_of(const SymbolEntry* symbol) {
+    gen_immediate();
+    out_symbol_name(symbol->name.data());
+    out_newline();
+}
+
+// Prefix "++" or "--": the object is updated and HL holds its new value.
+int compile_prefix_step(LvalueInfo& record, void (*generate)()) {
+    if (compile_unary(record) == 0) {
+        error_not_lvalue();
+        return 0;
+    }
+    if (record.indirect != ValueType::None) gen_push();
+    load_value(record);
+    step(record, generate);
+    store_value(record);
+    return 0;
+}
+
+// Postfix "++" or "--": the object is updated and HL holds its old value.
+int compile_postfix_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)()) {
+    if (flag == 0) {
+        error_not_lvalue();
+        return 0;
+    }
+    if (record.indirect != ValueType::None) gen_push();
+    load_value(record);
+    step(record, generate);
+    store_value(record);
+    step(record, undo);
+    return 0;
+}
+
+int compile_unary_operand(LvalueInfo& record) {
+    if (match_text("++")) return compile_prefix_step(record, gen_increment);
+    if (match_text("--")) return compile_prefix_step(record, gen_decrement);
+    if (match_text("-")) {
+        if (compile_unary(record)) load_value(record);
+        gen_negate();
+        return 0;
+    }
+    if (match_text("*")) {
+        if (compile_unary(record)) load_value(record);
+        record.indirect = record.symbol != nullptr ? record.symbol->type : ValueType::Int;
+        record.symbol = nullptr;
+        return 1;
+    }
+    if (match_text("&")) {
+        if (compile_unary(record) == 0) {
+            report_error("illegal address");
+            return 0;
+        }
+        if (record.indirect != ValueType::None || record.symbol == nullptr) return 0;
+        load_address_of(record.symbol);
+        record.indirect = record.symbol->type;
+        return 0;
+    }
+    int flag = compile_postfix(record);
+    if (match_text("++")) return compile_postfix_step(record, flag, gen_increment, gen_decrement);
+    if (match_text("--")) return compile_postfix_step(record, flag, gen_decrement, gen_increment);
+    return flag;
+}
+
+}  // namespace
+
+int compile_unary(LvalueInfo& record) {
+    // Every nested operand passes through here, so this one count bounds the
+    // depth of the compiler's own recursion on expressions.
+    if (++expression_depth > nesting_limit) {
+        report_error("expression nested too deeply");
+        abort_compilation();
+    }
+    int flag = compile_unary_operand(record);
+    --expression_depth;
+    return flag;
+}
+
+int compile_postfix(LvalueInfo& record) {
+    int flag = compile_primary(record);
+    SymbolEntry* s = record.symbol;
+    skip_blanks();
+    if (current_char() != '[' && current_char() != '(') {
+        if (s != nullptr && s->identity == IdentityKind::Function) {
+            load_address_of(s);
+            return 0;
+        }
+        return flag;
+    }
+    for (;;) {
+        if (match_text("[")) {
+            if (s == nullptr) {
+                report_error("can't subscript");
+                skip_junk();
+                require_text("]");
+                return 0;
+            }
+            if (s->identity == IdentityKind::Pointer) {
+                load_value(record);
+            } else if (s->identity != IdentityKind::Array) {
+                report_error("can't subscript");
+            }
+            gen_push();
+            compile_expression();
+            require_text("]");
+            if (s->type == ValueType::Int) gen_double();
+            gen_pop();
+            gen_add();
+            record.symbol = nullptr;
+            record.indirect = s->type;
+            flag = 1;
+        } else if (match_text("(")) {
+            if (s == nullptr) {
+                compile_call(nullptr);
+            } else if (s->identity != IdentityKind::Function) {
+                load_value(record);
+                compile_call(nullptr);
+            } else {
+                compile_call(s);
+            }
+            record.symbol = nullptr;
+            flag = 0;
+        } else {
+            return flag;
+        }
+    }
+}
+
+// Arguments are pushed in source order, the first deepest. For a call
+// through HL the function's address rides on top of the stack, above the
+// arguments, until the call.
+void compile_call(SymbolEntry* function) {
+    int16_t count = 0;
+    skip_blanks();
+    if (function == nullptr) gen_push();
+    for (;;) {
+        if (prefix_length(cursor_text(), ")") != 0 || at_statement_end()) break;
+        compile_expression();
+        if (function == nullptr) gen_swap_stack();
+        gen_push();
+        count = static_cast<int16_t>(count + 2);
+        if (!match_text(",")) break;
+    }
+    require_text(")");
+    if (function != nullptr) {
+        gen_call(function->name.data());
+    } else {
+        gen_indirect_call();
+    }
+    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + count));
+}
+
+int compile_primary(LvalueInfo& record) {
+    if (match_text("(")) {
+        int flag = compile_assignment(record);
+        require_text(")");
+        return flag;
+    }
+    std::array<char, name_size> name{};
+    if (read_name(name.data())) {
+        if (SymbolEntry* s = find_local(name.data())) {
+            gen_address_local(s);
+            record.symbol = s;
+            record.indirect = s->identity == IdentityKind::Pointer ? ValueType::Int : s->type;
+            return s->identity == IdentityKind::Array ? 0 : 1;
+        }
+        SymbolEntry* s = find_global(name.data());
+        if (s != nullptr && s->identity != IdentityKind::Function) {
+            record.symbol = s;
+            record.indirect = ValueType::None;
+            if (s->identity != IdentityKind::Array) return 1;
+            load_address_of(s);
+            record.indirect = s->type;
+            return 0;
+        }
+        record.symbol = add_global(name.data(), IdentityKind::Function, ValueType::Int, 0);
+        record.indirect = ValueType::None;
+        return 0;
+    }
+    int16_t value = 0;
+    if (compile_constant(value)) {
+        record.symbol = nullptr;
+        record.indirect = ValueType::None;
+        return 0;
+    }
+    report_error("invalid expression");
+    gen_immediate();
+    out_decimal(0);
+    out_newline();
+    skip_junk();
+    record.symbol = nullptr;
+    record.indirect = ValueType::None;
+    return 0;
+}
+
+}  // namespace quindle

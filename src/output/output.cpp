@@ -1,0 +1,132 @@
+// The output channel, names and the frame of the output file.
+#include "output/output.h"
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "driver/host.h"
+
+namespace quindle {
+
+int output_file = 0;
+int held_output = 0;
+int16_t next_label = 0;
+
+int out_char(int c) {
+    if (c == 0) return 0;
+    if (output_file != 0) {
+        if (write_file_char(c, output_file) == -1) {
+            close_output();
+            report_error("Output file error");
+            abort_compilation();
+        }
+    } else {
+        write_console_char(c);
+    }
+    return c;
+}
+
+void out_text(const char* s) {
+    while (out_char(*s) != 0) ++s;
+}
+
+void out_text_upper(const char* s) {
+    while (out_char(to_upper(*s)) != 0) ++s;
+}
+
+void out_newline() { out_char('\n'); }
+void out_tab() { out_char('\t'); }
+void out_colon() { out_char(':'); }
+void out_bell() { out_char(7); }
+void out_comment_mark() { out_char(';'); }
+
+void out_operation(const char* s) {
+    out_tab();
+    out_text_upper(s);
+}
+
+void out_line(const char* s) {
+    out_operation(s);
+    out_newline();
+}
+
+// Digits are worked out from the non-positive value, so the most negative
+// number needs no negation.
+static void out_digits(int m) {
+    int q = m / 10;
+    if (q != 0) out_digits(q);
+    out_char('0' + (10 * q - m));
+}
+
+void out_decimal(int16_t n) {
+    int m = n;
+    if (m < 0) {
+        out_char('-');
+    } else {
+        m = -m;
+    }
+    out_digits(m);
+}
+
+int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+void divert_to_console() {
+    held_output = output_file;
+    output_file = 0;
+}
+
+void restore_output() {
+    if (held_output != 0) output_file = held_output;
+    held_output = 0;
+}
+
+int16_t new_label() {
+    next_label = static_cast<int16_t>(next_label + 1);
+    return next_label;
+}
+
+void out_label_name(int16_t n) {
+    out_text_upper("cc");
+    out_decimal(n);
+}
+
+void out_symbol_name(const char* name) {
+    out_text_upper("qz");
+    out_text_upper(name);
+}
+
+void write_header() {
+    out_comment_mark();
+    out_text("<><><>   Quindle  V1.2  DOS--CP/M Cross Compiler   <><><>");
+    out_newline();
+    out_comment_mark();
+    out_text("<><><><><>   CP/M Large String Space Version   <><><><><>");
+    out_newline();
+    out_comment_mark();
+    out_text("<><><><><><><><><><>   By Orvatine   <><><><><><><><><><>");
+    out_newline();
+    out_comment_mark();
+    out_newline();
+    if (first_module) {
+        out_line("ORG   0h");
+        out_line("JMP LI");
+        out_line("    ");
+        out_operation("CALL ");
+        out_text_upper("ccgo");
+        out_newline();
+        out_operation("CALL ");
+        out_symbol_name("main");
+        out_newline();
+        out_operation("CALL ");
+        out_symbol_name("exit");
+        out_newline();
+    }
+}
+
+void write_trailer() {
+    out_newline();
+    out_comment_mark();
+    out_text(" --- End of Compilation ---");
+    out_newline();
+}
+
+}  // namespace quindle

@@ -1,0 +1,78 @@
+// Include files, in-line assembly blocks and the per-file context.
+#include "source/include.h"
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "driver/host.h"
+#include "output/output.h"
+#include "source/preprocessor.h"
+#include "source/scanner.h"
+#include "symbols/functions.h"
+
+namespace quindle {
+
+int include_file = 0;
+int16_t saved_line_number = 0;
+SymbolEntry* saved_function = nullptr;
+int saved_in_function = 0;
+int16_t saved_start_line = 0;
+
+void reset_file_position() {
+    line_number = 0;
+    function_start_line = 0;
+    current_function = nullptr;
+    in_function = 0;
+}
+
+// The file name is the rest of the line exactly as preprocessing left it.
+void open_include() {
+    skip_blanks();
+    const char* name = cursor_text();
+    divert_to_console();
+    out_text("#include ");
+    out_text(name);
+    out_newline();
+    restore_output();
+    if (include_file != 0) {
+        report_error("Cannot nest include files");
+    } else {
+        include_file = open_file(name, "r");
+        if (include_file == 0) {
+            report_error("Open failure on include file");
+        } else {
+            saved_line_number = line_number;
+            saved_function = current_function;
+            saved_in_function = in_function;
+            saved_start_line = function_start_line;
+            reset_file_position();
+        }
+    }
+    clear_line();
+}
+
+void close_include() {
+    divert_to_console();
+    out_text("#end include");
+    out_newline();
+    restore_output();
+    include_file = 0;
+    line_number = saved_line_number;
+    current_function = saved_function;
+    in_function = saved_in_function;
+    function_start_line = saved_start_line;
+}
+
+void copy_assembly() {
+    preprocess_enabled = 0;
+    for (;;) {
+        read_source_line();
+        if (match_text("#endasm")) break;
+        if (end_of_input) break;
+        out_text(source_line.data());
+        out_newline();
+    }
+    clear_line();
+    preprocess_enabled = 1;
+}
+
+}  // namespace quindle

@@ -1,0 +1,170 @@
+// Preprocessing of source lines and the macro table.
+#include "source/preprocessor.h"
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "source/scanner.h"
+
+namespace quindle {
+
+std::array<char, 80> expanded_line{};
+int16_t expanded_pos = 0;
+std::array<char, macro_table_size> macro_table{};
+int16_t macro_fill = 0;
+int preprocess_enabled = 1;
+
+// Set when a byte of the definition being stored did not fit.
+static bool macro_overflow = false;
+
+static bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
+
+int keep_char(int c) {
+    expanded_line[static_cast<std::size_t>(expanded_pos)] = static_cast<char>(c);
+    if (expanded_pos < 79) ++expanded_pos;
+    return c;
+}
+
+// Keeps a character taken from the raw line; a byte that is 0 in its low
+// 7 bits would end the line early, so it is left out.
+static void keep_taken(int c) {
+    if (c != 0) keep_char(c);
+}
+
+// A string or character literal, copied exactly; a literal that the line end
+// cuts off is reported and closed.
+static void copy_literal(char quote, const char* message) {
+    keep_char(quote);
+    take_char();
+    while (current_char() != quote) {
+        if (at_line_end()) {
+            report_error(message);
+            break;
+        }
+        keep_taken(take_char());
+    }
+    take_char();
+    keep_char(quote);
+}
+
+// A comment, from "/*" to the first "*/", over any number of lines. Nothing
+// of it is kept, so the text before and after it is joined.
+static void skip_comment() {
+    take_raw_char();
+    take_raw_char();
+    for (;;) {
+        if (current_char() == '*' && peek_char() == '/') break;
+        if (at_line_end()) {
+            read_source_line();
+        } else {
+            take_raw_char();
+        }
+        if (end_of_input) break;
+    }
+    take_raw_char();
+    take_raw_char();
+}
+
+static void copy_name() {
+    std::array<char, 9> name{};
+    int n = 0;
+    while (is_name_char(current_char())) {
+        int c = take_char();
+        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(c);
+    }
+    name[static_cast<std::size_t>(n)] = 0;
+    int text = find_macro(name.data());
+    if (text != 0) {
+        for (int k = text; k < macro_table_size && macro_table[static_cast<std::size_t>(k)] != 0; ++k) {
+            keep_char(macro_table[static_cast<std::size_t>(k)]);
+        }
+    } else {
+        for (int k = 0; k < n; ++k) keep_char(name[static_cast<std::size_t>(k)]);
+    }
+}
+
+void preprocess_line() {
+    if (!preprocess_enabled) return;
+    line_pos = 0;
+    expanded_pos = 0;
+    while (!at_line_end()) {
+        int c = current_char();
+        if (c == ' ' || c == '\t') {
+            keep_char(' ');
+            while (current_char() == ' ' || current_char() == '\t') take_char();
+        } else if (c == '"') {
+            copy_literal('"', "missing quote");
+        } else if (c == '\'') {
+            copy_literal('\'', "missing apostrophe");
+        } else if (c == '/' && peek_char() == '*') {
+            skip_comment();
+        } else if (is_letter(c)) {
+            copy_name();
+        } else {
+            keep_taken(take_char());
+        }
+    }
+    keep_char(0);
+    if (expanded_pos >= 79) report_error("line too long");
+    expanded_pos = 0;
+    line_pos = 0;
+    // The terminator stands at position 79 at the latest.
+    expanded_line[79] = 0;
+    source_line = expanded_line;
+}
+
+// Stores one byte of a definition. Position 2999 and beyond are never
+// written: a definition that does not fit is dropped whole by define_macro.
+int store_macro_char(int c) {
+    if (macro_fill < macro_table_limit) {
+        macro_table[static_cast<std::size_t>(macro_fill)] = static_cast<char>(c);
+        ++macro_fill;
+    } else {
+        macro_overflow = true;
+    }
+    return c;
+}
+
+// A definition is its name, a terminator, its text and a terminator. One
+// that does not fit whole is dropped whole, so that the table never ends in
+// a name without its text and no lookup can read past the table.
+void define_macro() {
+    std::array<char, 9> name{};
+    if (!read_name(name.data())) {
+        error_illegal_name();
+        clear_line();
+        return;
+    }
+    int16_t start = macro_fill;
+    macro_overflow = false;
+    for (int k = 0;; ++k) {
+        store_macro_char(name[static_cast<std::size_t>(k)]);
+        if (name[static_cast<std::size_t>(k)] == 0) break;
+    }
+    while (current_char() == ' ' || current_char() == '\t') take_char();
+    for (;;) {
+        int c = take_char();
+        store_macro_char(c);
+        if (c == 0) break;
+    }
+    if (macro_overflow) {
+        macro_fill = start;
+        report_error("macro table full");
+    } else if (macro_fill >= macro_table_limit) {
+        report_error("macro table full");
+    }
+}
+
+int find_macro(const char* name) {
+    int k = 0;
+    while (k < macro_fill) {
+        bool same = names_equal(name, macro_table.data() + k, 8) != 0;
+        while (k < macro_fill && macro_table[static_cast<std::size_t>(k)] != 0) ++k;
+        ++k;  // the name's terminator
+        if (same) return k;
+        while (k < macro_fill && macro_table[static_cast<std::size_t>(k)] != 0) ++k;
+        ++k;  // the text's terminator
+    }
+    return 0;
+}
+
+}  // namespace quindle

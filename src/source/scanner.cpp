@@ -1,0 +1,205 @@
+// The line buffer, line reading and the scanner primitives.
+#include "source/scanner.h"
+
+#include "driver/driver.h"
+#include "driver/host.h"
+#include "output/output.h"
+#include "source/include.h"
+#include "source/preprocessor.h"
+
+namespace quindle {
+
+std::array<char, line_size> source_line{};
+int16_t line_pos = 0;
+int16_t line_number = 0;
+
+int current_char() { return source_line[static_cast<std::size_t>(line_pos)] & 127; }
+
+int peek_char() {
+    if (source_line[static_cast<std::size_t>(line_pos)] == 0) return 0;
+    return source_line[static_cast<std::size_t>(line_pos + 1)] & 127;
+}
+
+int take_char() {
+    int c = current_char();
+    if (source_line[static_cast<std::size_t>(line_pos)] != 0) ++line_pos;
+    return c;
+}
+
+void clear_line() {
+    line_pos = 0;
+    source_line[0] = 0;
+}
+
+static bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
+
+int take_input_char() {
+    while (at_line_end()) {
+        if (end_of_input) return 0;
+        read_source_line();
+        preprocess_line();
+    }
+    return take_char();
+}
+
+int take_raw_char() {
+    if (at_line_end()) read_source_line();
+    if (end_of_input) return 0;
+    return take_char();
+}
+
+// Reads one physical line (or a 79-character piece of a longer one) from the
+// file. Returns false when the file's text has ended.
+static bool read_physical_line(int file) {
+    for (;;) {
+        int c = read_file_char(file);
+        if (c <= 0) return false;
+        if (c == '\n') return true;
+        if (line_pos >= line_size - 1) {
+            // The line is full: the character in hand begins the next piece.
+            unread_file_char(file, c);
+            return true;
+        }
+        source_line[static_cast<std::size_t>(line_pos++)] = static_cast<char>(c);
+    }
+}
+
+void read_source_line() {
+    for (;;) {
+        if (input_file == 0) open_input();
+        if (end_of_input) return;
+        int file = include_file != 0 ? include_file : input_file;
+        clear_line();
+        bool more = read_physical_line(file);
+        source_line[static_cast<std::size_t>(line_pos)] = 0;
+        line_number = static_cast<int16_t>(line_number + 1);
+        if (!more) {
+            close_file(file);
+            if (include_file != 0) {
+                close_include();
+            } else {
+                input_file = 0;
+            }
+        }
+        if (line_pos != 0) break;
+    }
+    if (echo_source && preprocess_enabled) {
+        out_comment_mark();
+        out_text(source_line.data());
+        out_newline();
+    }
+    line_pos = 0;
+}
+
+void skip_blanks() {
+    for (;;) {
+        if (at_line_end()) {
+            read_source_line();
+            preprocess_line();
+            if (end_of_input) return;
+        }
+        int c = current_char();
+        if (c == ' ' || c == '\t') {
+            take_char();
+        } else {
+            return;
+        }
+    }
+}
+
+int prefix_length(const char* text, const char* literal) {
+    int i = 0;
+    for (;;) {
+        if (literal[i] == 0) return i;
+        if (text[i] != literal[i]) return 0;
+        ++i;
+    }
+}
+
+bool match_text(const char* literal) {
+    skip_blanks();
+    int n = prefix_length(cursor_text(), literal);
+    if (n == 0) return false;
+    line_pos = static_cast<int16_t>(line_pos + n);
+    return true;
+}
+
+int names_equal(const char* a, const char* b, int limit) {
+    int i = 0;
+    while (i < limit && a[i] == b[i] && a[i] != 0) ++i;
+    if (is_name_char(a[i]) || is_name_char(b[i])) return 0;
+    return i;
+}
+
+bool match_keyword(const char* word, int length) {
+    skip_blanks();
+    int n = names_equal(cursor_text(), word, length);
+    if (n == 0) return false;
+    line_pos = static_cast<int16_t>(line_pos + n);
+    return true;
+}
+
+bool read_name(char* buffer) {
+    skip_blanks();
+    if (!is_letter(current_char())) return false;
+    // The preprocessor has cut every name to 8 characters; should a longer
+    // one still arrive, only its first 8 are stored and the rest is skipped.
+    int n = 0;
+    while (is_name_char(current_char())) {
+        int c = take_char();
+        if (n < 8) buffer[n++] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+    return true;
+}
+
+bool is_letter(int c) {
+    c &= 127;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_digit(int c) {
+    c &= 127;
+    return c >= '0' && c <= '9';
+}
+
+bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
+
+bool at_statement_end() {
+    skip_blanks();
+    return prefix_length(cursor_text(), ";") != 0 || current_char() == 0;
+}
+
+void skip_junk() {
+    int c = take_input_char();
+    if (is_name_char(c)) {
+        while (is_name_char(current_char())) take_char();
+    } else {
+        while (!is_name_char(current_char()) && current_char() != 0) take_char();
+    }
+    skip_blanks();
+}
+
+bool read_number(int16_t& result) {
+    bool negative = false;
+    for (;;) {
+        bool matched = false;
+        if (match_text("+")) matched = true;
+        if (match_text("-")) {
+            matched = true;
+            negative = !negative;
+        }
+        if (!matched) break;
+    }
+    if (!is_digit(current_char())) return false;
+    uint16_t value = 0;
+    while (is_digit(current_char())) {
+        int digit = take_input_char() - '0';
+        value = static_cast<uint16_t>(value * 10 + digit);
+    }
+    if (negative) value = static_cast<uint16_t>(0 - value);
+    result = static_cast<int16_t>(value);
+    return true;
+}
+
+}  // namespace quindle

@@ -1,0 +1,41 @@
+// Line buffer and scanner primitives. The compiler holds exactly one source
+// line with a cursor; every parsing routine looks at the text only through
+// these primitives. Those that skip blanks read (and preprocess) further lines
+// at the end of a line, so the source is free-format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quindle {
+
+constexpr int line_size = 80;  // 79 characters and the terminator
+
+extern std::array<char, line_size> source_line;
+extern int16_t line_pos;     // the cursor: index of the next character to consume
+extern int16_t line_number;  // lines read from the current file, empty ones included
+
+int current_char();
+int peek_char();
+int take_char();
+void clear_line();
+int take_input_char();
+int take_raw_char();
+void read_source_line();
+void skip_blanks();
+int prefix_length(const char* text, const char* literal);
+bool match_text(const char* literal);
+int names_equal(const char* a, const char* b, int limit);
+bool match_keyword(const char* word, int length);
+bool read_name(char* buffer);
+bool is_letter(int c);
+bool is_digit(int c);
+bool is_name_char(int c);
+bool at_statement_end();
+void skip_junk();
+bool read_number(int16_t& result);
+
+// The line at the cursor.
+inline const char* cursor_text() { return source_line.data() + line_pos; }
+
+}  // namespace quindle

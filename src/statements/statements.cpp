@@ -1,0 +1,185 @@
+// Statement compilation and local declarations.
+#include "statements/statements.h"
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "expressions/expressions.h"
+#include "output/codegen.h"
+#include "output/output.h"
+#include "source/include.h"
+#include "source/scanner.h"
+#include "statements/while_stack.h"
+#include "symbols/globals.h"
+
+namespace quindle {
+
+StatementKind last_statement = StatementKind::None;
+int block_depth = 0;
+int statement_depth = 0;
+
+static bool input_exhausted() { return end_of_input && current_char() == 0; }
+
+static void write_label(int16_t label) {
+    out_label_name(label);
+    out_colon();
+    out_newline();
+}
+
+static StatementKind compile_one_statement() {
+    if (input_exhausted()) return StatementKind::If;
+    if (match_keyword("char", 4)) {
+        declare_locals(ValueType::Char);
+        expect_semicolon();
+    } else if (match_keyword("int", 3)) {
+        declare_locals(ValueType::Int);
+        expect_semicolon();
+    } else if (match_text("{")) {
+        compile_block();
+    } else if (match_keyword("if", 2)) {
+        compile_if();
+        last_statement = StatementKind::If;
+    } else if (match_keyword("while", 5)) {
+        compile_while();
+        last_statement = StatementKind::While;
+    } else if (match_keyword("return", 6)) {
+        compile_return();
+        expect_semicolon();
+        last_statement = StatementKind::Return;
+    } else if (match_keyword("break", 5)) {
+        compile_break();
+        expect_semicolon();
+        last_statement = StatementKind::Break;
+    } else if (match_keyword("continue", 8)) {
+        compile_continue();
+        expect_semicolon();
+        last_statement = StatementKind::Continue;
+    } else if (match_text(";")) {
+        // the empty statement
+    } else if (match_text("#asm")) {
+        copy_assembly();
+        last_statement = StatementKind::Assembly;
+    } else {
+        compile_expression();
+        expect_semicolon();
+        last_statement = StatementKind::Expression;
+    }
+    return last_statement;
+}
+
+StatementKind compile_statement() {
+    if (++statement_depth > nesting_limit) {
+        report_error("statements nested too deeply");
+        abort_compilation();
+    }
+    StatementKind kind = compile_one_statement();
+    --statement_depth;
+    return kind;
+}
+
+void expect_semicolon() {
+    if (!match_text(";")) report_error("missing semicolon");
+}
+
+void compile_block() {
+    ++block_depth;
+    for (;;) {
+        if (match_text("}")) {
+            --block_depth;
+            return;
+        }
+        if (input_exhausted()) return;
+        compile_statement();
+    }
+}
+
+void compile_if() {
+    int saved_local = next_local;
+    int16_t saved_offset = stack_offset;
+    int16_t false_label = new_label();
+    compile_condition(false_label);
+    compile_statement();
+    stack_offset = adjust_stack(saved_offset);
+    next_local = saved_local;
+    if (!match_keyword("else", 4)) {
+        write_label(false_label);
+        return;
+    }
+    int16_t end_label = new_label();
+    gen_jump(end_label);
+    write_label(false_label);
+    compile_statement();
+    stack_offset = adjust_stack(saved_offset);
+    next_local = saved_local;
+    write_label(end_label);
+}
+
+void compile_while() {
+    WhileEntry entry{};
+    entry.saved_next_local = static_cast<int16_t>(next_local);
+    entry.saved_stack_offset = stack_offset;
+    entry.loop_label = new_label();
+    entry.exit_label = new_label();
+    push_while(entry);
+    write_label(entry.loop_label);
+    compile_condition(entry.exit_label);
+    compile_statement();
+    stack_offset = adjust_stack(entry.saved_stack_offset);
+    gen_jump(entry.loop_label);
+    write_label(entry.exit_label);
+    next_local = entry.saved_next_local;
+    pop_while();
+}
+
+void compile_return() {
+    if (!at_statement_end()) compile_expression();
+    adjust_stack(0);
+    gen_return();
+}
+
+void compile_break() {
+    WhileEntry* entry = top_while();
+    if (entry == nullptr) return;
+    adjust_stack(entry->saved_stack_offset);
+    gen_jump(entry->exit_label);
+}
+
+void compile_continue() {
+    WhileEntry* entry = top_while();
+    if (entry == nullptr) return;
+    adjust_stack(entry->saved_stack_offset);
+    gen_jump(entry->loop_label);
+}
+
+void declare_locals(ValueType type) {
+    // A declarator without a readable name takes the previous one's name;
+    // the first one of the list enters nothing, but its space is reserved.
+    name_buffer[0] = 0;
+    for (;;) {
+        if (at_statement_end()) return;
+        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        bool named = read_name(name_buffer.data());
+        if (!named) {
+            error_illegal_name();
+            named = name_buffer[0] != 0;
+        }
+        if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
+        int16_t size;
+        if (match_text("[")) {
+            int16_t n = read_array_size();
+            if (n != 0) {
+                identity = IdentityKind::Array;
+                size = type == ValueType::Int ? static_cast<int16_t>(n * 2) : n;
+            } else {
+                identity = IdentityKind::Pointer;
+                size = 2;
+            }
+        } else {
+            size = (type == ValueType::Char && identity != IdentityKind::Pointer) ? 1 : 2;
+        }
+        stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - size));
+        if (named) add_local(name_buffer.data(), identity, type, stack_offset);
+        if (!match_text(",")) return;
+    }
+}
+
+}  // namespace quindle

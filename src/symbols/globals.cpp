@@ -1,0 +1,73 @@
+// Global declarations, array sizes and the storage dump.
+#include "symbols/globals.h"
+
+#include "diagnostics/errors.h"
+#include "driver/driver.h"
+#include "output/codegen.h"
+#include "output/output.h"
+#include "source/scanner.h"
+
+namespace quindle {
+
+void declare_globals(ValueType type) {
+    // One name buffer serves the whole list: a declarator whose name cannot
+    // be read takes the previous declarator's name, and the first one, which
+    // has none, enters nothing.
+    name_buffer[0] = 0;
+    for (;;) {
+        if (at_statement_end()) return;
+        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        int16_t value = 1;
+        bool named = read_name(name_buffer.data());
+        if (!named) {
+            error_illegal_name();
+            named = name_buffer[0] != 0;
+        }
+        if (named && find_global(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
+        if (match_text("[")) {
+            value = read_array_size();
+            if (value != 0) {
+                identity = IdentityKind::Array;
+            } else {
+                identity = IdentityKind::Pointer;
+                value = 1;
+            }
+        }
+        if (named) add_global(name_buffer.data(), identity, type, value);
+        if (!match_text(",")) return;
+    }
+}
+
+int16_t read_array_size() {
+    if (match_text("]")) return 0;
+    int16_t size = 0;
+    if (!read_number(size)) {
+        report_error("must be constant");
+        size = 1;
+    }
+    if (size < 0) {
+        report_error("negative size illegal");
+        size = static_cast<int16_t>(-size);
+    }
+    require_text("]");
+    return size;
+}
+
+void dump_globals() {
+    if (!define_globals) return;
+    for (int i = 0; i < next_global; ++i) {
+        const SymbolEntry& entry = global_table[static_cast<std::size_t>(i)];
+        if (entry.identity == IdentityKind::Function) continue;
+        int16_t bytes = entry.value();
+        if (entry.type == ValueType::Int || entry.identity == IdentityKind::Pointer) {
+            bytes = static_cast<int16_t>(bytes * 2);
+        }
+        out_symbol_name(entry.name.data());
+        out_colon();
+        gen_define_storage();
+        out_decimal(bytes);
+        out_newline();
+    }
+}
+
+}  // namespace quindle

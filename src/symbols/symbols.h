@@ -1,0 +1,53 @@
+// Symbol tables: every name the compiler knows is a SymbolEntry in one of two
+// fixed tables, the global table (variables, arrays, pointers and functions,
+// for the whole compilation) and the local table (arguments and locals of the
+// function being compiled). Both are filled from the front and searched in
+// the order of entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quindle {
+
+enum class IdentityKind : uint8_t { Variable = 1, Array = 2, Pointer = 3, Function = 4 };
+// None stands for "no type" where a type word may be empty (an lvalue record
+// of a static variable).
+enum class ValueType : uint8_t { None = 0, Char = 1, Int = 2 };
+enum class StorageClass : uint8_t { Static = 1, Stack = 2 };
+
+constexpr int name_size = 9;  // 8 significant characters and the terminator
+
+struct SymbolEntry {
+    std::array<char, name_size> name;
+    IdentityKind identity;
+    ValueType type;
+    StorageClass storage;
+    uint8_t value_low;   // the 16-bit value, low byte first
+    uint8_t value_high;
+
+    int16_t value() const { return static_cast<int16_t>(value_low | (value_high << 8)); }
+    void set_value(int16_t v) {
+        value_low = static_cast<uint8_t>(v & 255);
+        value_high = static_cast<uint8_t>((v >> 8) & 255);
+    }
+};
+static_assert(sizeof(SymbolEntry) == 14, "a symbol record takes 14 bytes");
+
+constexpr int global_capacity = 300;
+constexpr int local_capacity = 58;
+
+extern std::array<SymbolEntry, global_capacity> global_table;
+extern std::array<SymbolEntry, local_capacity + 1> local_table;  // the last slot is never used
+extern int next_global;  // index of the next free entry of global_table
+extern int next_local;   // index of the next free entry of local_table
+
+// The buffer into which declarations and function headers read names.
+extern std::array<char, name_size> name_buffer;
+
+SymbolEntry* find_global(const char* name);
+SymbolEntry* find_local(const char* name);
+SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type, int16_t value);
+SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, int16_t value);
+
+}  // namespace quindle
