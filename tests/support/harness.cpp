@@ -1,0 +1,102 @@
+#include "harness.h"
+
+#include <cstring>
+
+#include "driver/driver.h"
+#include "driver/host.h"
+
+namespace quindle_test {
+
+namespace {
+
+struct Capture {
+    std::string console;
+    std::string errors;
+    std::string output;
+    bool output_fails = false;
+};
+
+bool sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
+    auto* capture = static_cast<Capture*>(context);
+    const char* text = reinterpret_cast<const char*>(data);
+    switch (stream) {
+        case quindle::HostStream::standard_output: capture->console.append(text, size); break;
+        case quindle::HostStream::standard_error: capture->errors.append(text, size); break;
+        case quindle::HostStream::output_file:
+            if (capture->output_fails) return false;
+            capture->output.append(text, size);
+            break;
+    }
+    return true;
+}
+
+void run_compiler() { quindle::main(); }
+
+}  // namespace
+
+std::string lf(const std::string& crlf_text) {
+    std::string out;
+    out.reserve(crlf_text.size());
+    for (std::size_t i = 0; i < crlf_text.size(); ++i) {
+        if (crlf_text[i] == '\r' && i + 1 < crlf_text.size() && crlf_text[i + 1] == '\n') continue;
+        out += crlf_text[i];
+    }
+    return out;
+}
+
+Result compile(const std::string& answers, const Files& files) {
+    std::vector<quindle::MemoryFile> table;
+    for (const auto& [name, text] : files.readable) {
+        table.push_back({name.c_str(), reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    }
+    for (const auto& name : files.unopenable) table.push_back({name.c_str(), nullptr, 0});
+    Capture capture;
+    capture.output_fails = files.output_fails;
+    quindle::MemoryHost host;
+    host.files = table.data();
+    host.file_count = static_cast<int>(table.size());
+    host.console_input = reinterpret_cast<const unsigned char*>(answers.data());
+    host.console_input_size = answers.size();
+    host.sink = sink;
+    host.context = &capture;
+    Result run;
+    run.status = quindle::run_in_memory(host, run_compiler);
+    run.console = lf(capture.console);
+    run.errors = lf(capture.errors);
+    run.raw_output = capture.output;
+    run.output = lf(capture.output);
+    return run;
+}
+
+Result compile_source(const std::string& source) {
+    return compile("n\ny\nn\nout.asm\nin.c\n\n", Files{{{"in.c", source}}, {}, false});
+}
+
+Result compile_source_echoed(const std::string& source) {
+    return compile("y\ny\nn\nout.asm\nin.c\n\n", Files{{{"in.c", source}}, {}, false});
+}
+
+std::string code_of(const Result& run) {
+    const std::string& out = run.output;
+    std::size_t start = 0;
+    // Skip the banner comments, the ";" line and the start-up code.
+    const char* last_header_lines[] = {"\tCALL QZEXIT\n", ";\n"};
+    for (const char* marker : last_header_lines) {
+        std::size_t at = out.find(marker);
+        if (at != std::string::npos) {
+            start = at + std::strlen(marker);
+            break;
+        }
+    }
+    std::size_t end = out.rfind("\n; --- End of Compilation ---\n");
+    if (end == std::string::npos || end < start) end = out.size();
+    return out.substr(start, end - start);
+}
+
+std::string reports_of(const Result& run) {
+    std::size_t at = run.console.find("Input filename? ");
+    if (at == std::string::npos) return run.console;
+    return run.console.substr(at + std::strlen("Input filename? "));
+}
+
+}  // namespace quindle_test
