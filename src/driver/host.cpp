@@ -178,7 +178,7 @@ HostFile* file_of(int handle) {
 
 void restore_terminal() {
     if (terminal_raw) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_terminal);
         terminal_raw = false;
     }
 }
@@ -210,7 +210,7 @@ void enter_raw_mode() {
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) terminal_raw = true;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) terminal_raw = true;
 }
 
 void echo(const char* text) {
