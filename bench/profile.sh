@@ -51,16 +51,24 @@ cd "$out"
 python3 "$here/gen_program.py" --lines "$lines" --output bench.c --stats
 printf 'n\ny\nn\nbench.asm\nbench.c\n\n' > answers
 
+# The top of a callgrind_annotate listing: the lines after its header.
+annotate_top() {
+    callgrind_annotate "$@" callgrind.out 2>/dev/null \
+        | awk -v n="$top" '/file:function/ { on = 1; next }
+                           on && NF && !/^-+$/ && shown < n &&
+                           !/\x27[0-9]|below main|libc-start|\?\?\?/ {
+                               print; shown++ }'
+}
+
 echo "== callgrind"
 valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
     "$QUINDLE" < answers > console.txt 2> valgrind.txt
 tail -1 console.txt
 grep -E 'Collected' valgrind.txt || true
-callgrind_annotate --threshold=99 callgrind.out 2>/dev/null \
-    | sed -n '/^-*$/,$p' | grep -v '^$' | head -$((top + 6))
-echo "== callgrind, inclusive"
-callgrind_annotate --inclusive=yes --threshold=99 callgrind.out 2>/dev/null \
-    | sed -n '/^-*$/,$p' | grep -v '^$' | head -$((top + 6))
+echo "-- self cost"
+annotate_top
+echo "-- inclusive cost"
+annotate_top --inclusive=yes
 
 echo "== system calls (strace -c)"
 strace -c -o strace.txt "$QUINDLE" < answers > /dev/null
@@ -69,8 +77,8 @@ head -15 strace.txt
 if perf record -q -o perf.data -g "$QUINDLE" < answers > /dev/null 2> perf.err
 then
     echo "== perf (self time)"
-    perf report -i perf.data --stdio --no-children --percent-limit 1.5 \
-        2>/dev/null | grep -E '^ +[0-9]' | head -$top
+    perf report -i perf.data --stdio --no-children -g none --percent-limit 1 \
+        2>/dev/null | grep -E '^ +[0-9]' | head -"$top" || true
 else
     echo "== perf not available: $(head -1 perf.err)"
 fi
