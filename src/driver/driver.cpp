@@ -27,8 +27,7 @@ int end_of_input = 0;
 // Every piece of state starts afresh, so that one process (a test, a fuzzer)
 // can run any number of compilations one after another.
 static void set_initial_state() {
-    next_global = 0;
-    next_local = 0;
+    clear_symbol_tables();
     while_top = 0;
     in_function = 0;
     line_number = 0;
@@ -38,8 +37,7 @@ static void set_initial_state() {
     echo_source = 0;
     last_statement = StatementKind::None;
     block_depth = 0;
-    held_output = 0;
-    output_file = 0;
+    start_output();
     include_file = 0;
     input_file = 0;
     end_of_input = 0;
@@ -47,7 +45,7 @@ static void set_initial_state() {
     error_count = 0;
     stack_offset = 0;
     literal_fill = 0;
-    macro_fill = 0;
+    clear_macros();
     current_function = nullptr;
     preprocess_enabled = 1;
     next_label = 0;
@@ -205,6 +203,7 @@ void compile_top_level() {
 
 bool close_output() {
     restore_output();
+    flush_output();
     bool ok = true;
     if (output_file != 0) {
         ok = close_file(output_file) == 0;

@@ -1,6 +1,7 @@
 // Host services on POSIX, and the same services over memory for in-process runs.
 #include "driver/host.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csetjmp>
@@ -306,6 +307,7 @@ void set_up_console() {
 }
 
 bool console_ready = false;
+void (*before_exit)() = nullptr;
 
 void ensure_console() {
     if (!console_ready) {
@@ -388,6 +390,27 @@ int read_file_char(int handle) {
     return get_text_char(*f, true);
 }
 
+int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
+    HostFile* f = file_of(handle);
+    how = LineEnd::end_of_text;
+    if (f == nullptr || f->writing) return 0;
+    int n = 0;
+    for (;;) {
+        int c = get_text_char(*f, true);
+        if (c <= 0) return n;
+        if (c == '\n') {
+            how = LineEnd::newline;
+            return n;
+        }
+        if (n == capacity) {
+            f->pushback = c;
+            how = LineEnd::full;
+            return n;
+        }
+        dest[n++] = static_cast<char>(c);
+    }
+}
+
 void unread_file_char(int handle, int c) {
     HostFile* f = file_of(handle);
     if (f != nullptr) f->pushback = c;
@@ -400,6 +423,33 @@ int write_file_char(int c, int handle) {
     return f->failed ? -1 : c;
 }
 
+int write_file_block(const char* data, int n, int handle) {
+    HostFile* f = file_of(handle);
+    if (f == nullptr || !f->writing) return -1;
+    // Runs without a newline are copied whole; each newline becomes CR LF.
+    const char* end = data + n;
+    while (data < end) {
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+        const char* stop = newline != nullptr ? newline : end;
+        while (data < stop) {
+            std::size_t room = f->buffer.size() - f->fill;
+            if (room == 0) {
+                flush(*f);
+                room = f->buffer.size();
+            }
+            std::size_t run = std::min(room, static_cast<std::size_t>(stop - data));
+            std::memcpy(f->buffer.data() + f->fill, data, run);
+            f->fill += run;
+            data += run;
+        }
+        if (newline != nullptr) {
+            put_text_char(*f, '\n');
+            ++data;
+        }
+    }
+    return f->failed ? -1 : 0;
+}
+
 int close_file(int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr) return -1;
@@ -410,8 +460,15 @@ int close_file(int handle) {
     return failed ? -1 : 0;
 }
 
+void call_before_exit(void (*routine)()) { before_exit = routine; }
+
 void exit_program(int status) {
     ensure_console();
+    if (before_exit != nullptr) {
+        void (*routine)() = before_exit;
+        before_exit = nullptr;
+        routine();
+    }
     status &= 255;
     if (status != 0) {
         echo("\aExit Code: ");

@@ -25,6 +25,16 @@ int open_file(const char* name, const char* mode);
 // newline (10); Ctrl-Z (26) and the end of the data give -1.
 int read_file_char(int handle);
 
+// How read_file_line stopped.
+enum class LineEnd { newline, end_of_text, full };
+
+// Reads characters as read_file_char delivers them into dest, up to a
+// newline (consumed, not stored), the end of the text (or a 0 character,
+// which ends the text for the reader) or capacity characters stored, when
+// the character that follows is left unread unless it is the newline.
+// Returns the number of characters stored.
+int read_file_line(int handle, char* dest, int capacity, LineEnd& how);
+
 // Gives back one character that read_file_char delivered, so that the next
 // read of this handle returns it again.
 void unread_file_char(int handle, int c);
@@ -34,6 +44,10 @@ void unread_file_char(int handle, int c);
 // since writes are buffered.
 int write_file_char(int c, int handle);
 
+// Writes n characters as write_file_char would, one after another. Returns
+// 0, or -1 once writing to this handle has failed.
+int write_file_block(const char* data, int n, int handle);
+
 // Writes out what is held for the file and closes it. Returns 0, or -1 when
 // a write to the file failed at any time.
 int close_file(int handle);
@@ -42,6 +56,10 @@ int close_file(int handle);
 // standard error as a bell and "Exit Code: " with the number. Open files are
 // written out and closed first.
 [[noreturn]] void exit_program(int status);
+
+// Names a routine that exit_program calls first, so that characters the
+// caller still holds for its files reach them before they are closed.
+void call_before_exit(void (*routine)());
 
 // ---- Driving the compiler in-process -------------------------------------
 

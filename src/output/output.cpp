@@ -1,6 +1,8 @@
 // The output channel, names and the frame of the output file.
 #include "output/output.h"
 
+#include <array>
+
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
 #include "driver/host.h"
@@ -11,14 +13,48 @@ int output_file = 0;
 int held_output = 0;
 int16_t next_label = 0;
 
+// Characters for the output file are gathered here and handed to the host
+// in blocks; a failed write shows when a block is handed over.
+static std::array<char, 8192> pending{};
+static int pending_fill = 0;
+
+static void send_pending() {
+    int n = pending_fill;
+    pending_fill = 0;
+    if (n != 0 && write_file_block(pending.data(), n, output_file) == -1) {
+        close_output();
+        report_error("Output file error");
+        abort_compilation();
+    }
+}
+
+// On the way out of the process what is gathered still reaches the file;
+// a failure can no longer be reported then.
+static void hand_over_at_exit() {
+    if (pending_fill != 0) {
+        int handle = output_file != 0 ? output_file : held_output;
+        if (handle != 0) write_file_block(pending.data(), pending_fill, handle);
+    }
+    pending_fill = 0;
+}
+
+void start_output() {
+    output_file = 0;
+    held_output = 0;
+    pending_fill = 0;
+    call_before_exit(hand_over_at_exit);
+}
+
+void flush_output() {
+    if (output_file != 0) send_pending();
+    pending_fill = 0;
+}
+
 int out_char(int c) {
     if (c == 0) return 0;
     if (output_file != 0) {
-        if (write_file_char(c, output_file) == -1) {
-            close_output();
-            report_error("Output file error");
-            abort_compilation();
-        }
+        pending[static_cast<std::size_t>(pending_fill++)] = static_cast<char>(c);
+        if (pending_fill == static_cast<int>(pending.size())) send_pending();
     } else {
         write_console_char(c);
     }
@@ -26,7 +62,15 @@ int out_char(int c) {
 }
 
 void out_text(const char* s) {
-    while (out_char(*s) != 0) ++s;
+    if (output_file == 0) {
+        while (out_char(*s) != 0) ++s;
+        return;
+    }
+    // The same characters as out_char would gather, without a call for each.
+    for (; *s != 0; ++s) {
+        pending[static_cast<std::size_t>(pending_fill++)] = *s;
+        if (pending_fill == static_cast<int>(pending.size())) send_pending();
+    }
 }
 
 void out_text_upper(const char* s) {

@@ -12,7 +12,11 @@ extern int output_file;      // host handle of the output file; 0 is the console
 extern int held_output;      // handle parked by divert_to_console; 0 is none
 extern int16_t next_label;   // the last label number given out
 
+// Sets the channel up for a new compilation: the console, nothing gathered.
+void start_output();
 int out_char(int c);
+// Hands what out_char has gathered for the output file to the host.
+void flush_output();
 void out_text(const char* s);
 void out_text_upper(const char* s);
 void out_newline();

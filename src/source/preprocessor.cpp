@@ -16,6 +16,26 @@ int preprocess_enabled = 1;
 // Set when a byte of the definition being stored did not fit.
 static bool macro_overflow = false;
 
+// An index of the definitions by name, so that a lookup does not walk the
+// whole table. Each slot holds a definition's start plus one, 0 when empty;
+// the table holds fewer than 1000 definitions, so slots never run out.
+constexpr int macro_index_size = 2048;
+static std::array<int16_t, macro_index_size> macro_index{};
+
+static int macro_slot(const char* name) {
+    unsigned slot = name_hash(name) & (macro_index_size - 1);
+    for (;;) {
+        int16_t entry = macro_index[slot];
+        if (entry == 0 || names_equal(name, macro_table.data() + entry - 1, 8) != 0) return static_cast<int>(slot);
+        slot = (slot + 1) & (macro_index_size - 1);
+    }
+}
+
+void clear_macros() {
+    macro_fill = 0;
+    macro_index.fill(0);
+}
+
 static bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
 
 int keep_char(int c) {
@@ -149,22 +169,22 @@ void define_macro() {
     if (macro_overflow) {
         macro_fill = start;
         report_error("macro table full");
-    } else if (macro_fill >= macro_table_limit) {
-        report_error("macro table full");
+        return;
     }
+    // The first definition of a name is the one that counts.
+    int slot = macro_slot(name.data());
+    if (macro_index[static_cast<std::size_t>(slot)] == 0) {
+        macro_index[static_cast<std::size_t>(slot)] = static_cast<int16_t>(start + 1);
+    }
+    if (macro_fill >= macro_table_limit) report_error("macro table full");
 }
 
 int find_macro(const char* name) {
-    int k = 0;
-    while (k < macro_fill) {
-        bool same = names_equal(name, macro_table.data() + k, 8) != 0;
-        while (k < macro_fill && macro_table[static_cast<std::size_t>(k)] != 0) ++k;
-        ++k;  // the name's terminator
-        if (same) return k;
-        while (k < macro_fill && macro_table[static_cast<std::size_t>(k)] != 0) ++k;
-        ++k;  // the text's terminator
-    }
-    return 0;
+    int16_t entry = macro_index[static_cast<std::size_t>(macro_slot(name))];
+    if (entry == 0) return 0;
+    int k = entry - 1;
+    while (macro_table[static_cast<std::size_t>(k)] != 0) ++k;
+    return k + 1;
 }
 
 }  // namespace quindle

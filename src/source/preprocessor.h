@@ -25,5 +25,7 @@ int keep_char(int c);
 void define_macro();
 int store_macro_char(int c);
 int find_macro(const char* name);
+// Empties the table for a new compilation.
+void clear_macros();
 
 }  // namespace quindle

@@ -49,19 +49,12 @@ int take_raw_char() {
 }
 
 // Reads one physical line (or a 79-character piece of a longer one) from the
-// file. Returns false when the file's text has ended.
+// file; a longer line's next character begins the next piece. Returns false
+// when the file's text has ended.
 static bool read_physical_line(int file) {
-    for (;;) {
-        int c = read_file_char(file);
-        if (c <= 0) return false;
-        if (c == '\n') return true;
-        if (line_pos >= line_size - 1) {
-            // The line is full: the character in hand begins the next piece.
-            unread_file_char(file, c);
-            return true;
-        }
-        source_line[static_cast<std::size_t>(line_pos++)] = static_cast<char>(c);
-    }
+    LineEnd how;
+    line_pos = static_cast<int16_t>(read_file_line(file, source_line.data(), line_size - 1, how));
+    return how != LineEnd::end_of_text;
 }
 
 void read_source_line() {

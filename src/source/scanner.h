@@ -35,6 +35,13 @@ bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
 
+// A hash of a name's first 8 characters, for the tables' lookup indexes.
+inline unsigned name_hash(const char* name) {
+    unsigned h = 2166136261u;
+    for (int i = 0; i < 8 && is_name_char(name[i]); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    return h;
+}
+
 // The line at the cursor.
 inline const char* cursor_text() { return source_line.data() + line_pos; }
 

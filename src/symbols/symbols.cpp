@@ -12,6 +12,28 @@ int next_global = 0;
 int next_local = 0;
 std::array<char, name_size> name_buffer{};
 
+// An index of the global table by name: each slot holds an entry's position
+// plus one, 0 when empty; twice as many slots as entries.
+constexpr int global_index_size = 1024;
+static std::array<int16_t, global_index_size> global_index{};
+
+static int global_slot(const char* name) {
+    unsigned slot = name_hash(name) & (global_index_size - 1);
+    for (;;) {
+        int16_t entry = global_index[slot];
+        if (entry == 0 || names_equal(name, global_table[static_cast<std::size_t>(entry - 1)].name.data(), 8) != 0) {
+            return static_cast<int>(slot);
+        }
+        slot = (slot + 1) & (global_index_size - 1);
+    }
+}
+
+void clear_symbol_tables() {
+    next_global = 0;
+    next_local = 0;
+    global_index.fill(0);
+}
+
 static SymbolEntry* find_in(SymbolEntry* table, int fill, const char* name) {
     for (int i = 0; i < fill; ++i) {
         if (names_equal(name, table[i].name.data(), 8) != 0) return &table[i];
@@ -19,7 +41,10 @@ static SymbolEntry* find_in(SymbolEntry* table, int fill, const char* name) {
     return nullptr;
 }
 
-SymbolEntry* find_global(const char* name) { return find_in(global_table.data(), next_global, name); }
+SymbolEntry* find_global(const char* name) {
+    int16_t entry = global_index[static_cast<std::size_t>(global_slot(name))];
+    return entry == 0 ? nullptr : &global_table[static_cast<std::size_t>(entry - 1)];
+}
 SymbolEntry* find_local(const char* name) { return find_in(local_table.data(), next_local, name); }
 
 static void fill_entry(SymbolEntry& entry, const char* name, IdentityKind identity, ValueType type,
@@ -44,6 +69,7 @@ SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type,
         report_error("global symbol table overflow");
         return nullptr;
     }
+    global_index[static_cast<std::size_t>(global_slot(name))] = static_cast<int16_t>(next_global + 1);
     SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global++)];
     fill_entry(entry, name, identity, type, StorageClass::Static, value);
     return &entry;

@@ -45,6 +45,8 @@ extern int next_local;   // index of the next free entry of local_table
 // The buffer into which declarations and function headers read names.
 extern std::array<char, name_size> name_buffer;
 
+// Empties both tables for a new compilation.
+void clear_symbol_tables();
 SymbolEntry* find_global(const char* name);
 SymbolEntry* find_local(const char* name);
 SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type, int16_t value);

@@ -98,7 +98,9 @@ TEST(Scanner, ReadNumberSignsAndWrapAround) {
         set_line(c.line);
         int16_t value = 0;
         EXPECT_EQ(quindle::read_number(value), c.found) << c.line;
-        if (c.found) EXPECT_EQ(value, c.value) << c.line;
+        if (c.found) {
+            EXPECT_EQ(value, c.value) << c.line;
+        }
         EXPECT_STREQ(rest(), c.rest_after) << c.line;
     }
 }
