@@ -171,6 +171,9 @@ int get_text_char(HostFile& f, bool end_is_final) {
     }
 }
 
+// A byte that the text convention delivers unchanged.
+inline bool is_ordinary_byte(unsigned char b) { return b != 0 && b != '\n' && b != '\r' && b != 26; }
+
 HostFile* file_of(int handle) {
     if (handle < 1 || handle > max_files) return nullptr;
     HostFile& f = files[static_cast<std::size_t>(handle - 1)];
@@ -396,6 +399,29 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
     if (f == nullptr || f->writing) return 0;
     int n = 0;
     for (;;) {
+        // Runs of ordinary characters are copied straight from the bytes at
+        // hand; line ends, Ctrl-Z, 0 and a refill take the general path.
+        if (f->pushback == no_pushback && !f->at_end) {
+            const unsigned char* at;
+            const unsigned char* end;
+            if (f->memory != nullptr) {
+                at = f->memory + f->memory_pos;
+                end = f->memory + f->memory_size;
+            } else {
+                at = f->buffer.data() + f->pos;
+                end = f->buffer.data() + f->fill;
+            }
+            const unsigned char* start = at;
+            while (at < end && n < capacity && is_ordinary_byte(*at)) dest[n++] = static_cast<char>(*at++);
+            if (at != start) {
+                f->after_cr = false;
+                if (f->memory != nullptr) {
+                    f->memory_pos += static_cast<std::size_t>(at - start);
+                } else {
+                    f->pos += static_cast<std::size_t>(at - start);
+                }
+            }
+        }
         int c = get_text_char(*f, true);
         if (c <= 0) return n;
         if (c == '\n') {

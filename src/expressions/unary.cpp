@@ -57,7 +57,22 @@ int compile_postfix_step(LvalueInfo& record, int flag, void (*generate)(), void 
     return 0;
 }
 
+int compile_postfix_operand(LvalueInfo& record) {
+    int flag = compile_postfix(record);
+    skip_blanks();
+    int c = current_char();
+    if (c != '+' && c != '-') return flag;
+    if (match_text("++")) return compile_postfix_step(record, flag, gen_increment, gen_decrement);
+    if (match_text("--")) return compile_postfix_step(record, flag, gen_decrement, gen_increment);
+    return flag;
+}
+
 int compile_unary_operand(LvalueInfo& record) {
+    // Every prefix operator begins with one of these characters; elsewhere
+    // the tests below could not match, so they are passed over.
+    skip_blanks();
+    int c = current_char();
+    if (c != '+' && c != '-' && c != '*' && c != '&') return compile_postfix_operand(record);
     if (match_text("++")) return compile_prefix_step(record, gen_increment);
     if (match_text("--")) return compile_prefix_step(record, gen_decrement);
     if (match_text("-")) {
@@ -81,10 +96,7 @@ int compile_unary_operand(LvalueInfo& record) {
         record.indirect = record.symbol->type;
         return 0;
     }
-    int flag = compile_postfix(record);
-    if (match_text("++")) return compile_postfix_step(record, flag, gen_increment, gen_decrement);
-    if (match_text("--")) return compile_postfix_step(record, flag, gen_decrement, gen_increment);
-    return flag;
+    return compile_postfix_operand(record);
 }
 
 }  // namespace

@@ -50,15 +50,39 @@ void flush_output() {
     pending_fill = 0;
 }
 
+static inline void gather(char c) {
+    pending[static_cast<std::size_t>(pending_fill++)] = c;
+    if (pending_fill == static_cast<int>(pending.size())) send_pending();
+}
+
 int out_char(int c) {
     if (c == 0) return 0;
     if (output_file != 0) {
-        pending[static_cast<std::size_t>(pending_fill++)] = static_cast<char>(c);
-        if (pending_fill == static_cast<int>(pending.size())) send_pending();
+        gather(static_cast<char>(c));
     } else {
         write_console_char(c);
     }
     return c;
+}
+
+// The text writers gather for the output file straight away, without a
+// call of out_char for every character; what they write is the same.
+template <bool upper>
+static void gather_text(const char* s) {
+    for (;;) {
+        int room = static_cast<int>(pending.size()) - pending_fill;
+        char* out = pending.data() + pending_fill;
+        int i = 0;
+        for (; i < room && s[i] != 0; ++i) {
+            char c = s[i];
+            if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            out[i] = c;
+        }
+        pending_fill += i;
+        s += i;
+        if (pending_fill == static_cast<int>(pending.size())) send_pending();
+        if (*s == 0) return;
+    }
 }
 
 void out_text(const char* s) {
@@ -66,15 +90,15 @@ void out_text(const char* s) {
         while (out_char(*s) != 0) ++s;
         return;
     }
-    // The same characters as out_char would gather, without a call for each.
-    for (; *s != 0; ++s) {
-        pending[static_cast<std::size_t>(pending_fill++)] = *s;
-        if (pending_fill == static_cast<int>(pending.size())) send_pending();
-    }
+    gather_text<false>(s);
 }
 
 void out_text_upper(const char* s) {
-    while (out_char(to_upper(*s)) != 0) ++s;
+    if (output_file == 0) {
+        while (out_char(to_upper(*s)) != 0) ++s;
+        return;
+    }
+    gather_text<true>(s);
 }
 
 void out_newline() { out_char('\n'); }
@@ -95,20 +119,17 @@ void out_line(const char* s) {
 
 // Digits are worked out from the non-positive value, so the most negative
 // number needs no negation.
-static void out_digits(int m) {
-    int q = m / 10;
-    if (q != 0) out_digits(q);
-    out_char('0' + (10 * q - m));
-}
-
 void out_decimal(int16_t n) {
-    int m = n;
-    if (m < 0) {
-        out_char('-');
-    } else {
-        m = -m;
-    }
-    out_digits(m);
+    std::array<char, 8> text{};
+    int at = static_cast<int>(text.size()) - 1;  // text[7] stays the terminator
+    int m = n < 0 ? n : -n;
+    do {
+        int q = m / 10;
+        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + (10 * q - m));
+        m = q;
+    } while (m != 0);
+    if (n < 0) text[static_cast<std::size_t>(--at)] = '-';
+    out_text(text.data() + at);
 }
 
 int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }

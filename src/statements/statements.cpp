@@ -25,8 +25,21 @@ static void write_label(int16_t label) {
     out_newline();
 }
 
+// Whether a statement beginning with c could be one of the kinds that start
+// with a keyword or a sign; any other is an expression statement.
+static bool may_begin_special(int c) {
+    return c == 'c' || c == 'i' || c == 'w' || c == 'r' || c == 'b' || c == '{' || c == ';' || c == '#';
+}
+
 static StatementKind compile_one_statement() {
     if (input_exhausted()) return StatementKind::If;
+    skip_blanks();
+    if (!may_begin_special(current_char())) {
+        compile_expression();
+        expect_semicolon();
+        last_statement = StatementKind::Expression;
+        return last_statement;
+    }
     if (match_keyword("char", 4)) {
         declare_locals(ValueType::Char);
         expect_semicolon();
