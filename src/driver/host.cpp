@@ -452,26 +452,19 @@ int write_file_char(int c, int handle) {
 int write_file_block(const char* data, int n, int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr || !f->writing) return -1;
-    // Runs without a newline are copied whole; each newline becomes CR LF.
-    const char* end = data + n;
-    while (data < end) {
-        const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
-        const char* stop = newline != nullptr ? newline : end;
-        while (data < stop) {
-            std::size_t room = f->buffer.size() - f->fill;
-            if (room == 0) {
-                flush(*f);
-                room = f->buffer.size();
-            }
-            std::size_t run = std::min(room, static_cast<std::size_t>(stop - data));
-            std::memcpy(f->buffer.data() + f->fill, data, run);
-            f->fill += run;
-            data += run;
+    int i = 0;
+    while (i < n) {
+        // Room for every character of the block even if each were a newline.
+        if (f->buffer.size() - f->fill < 2) flush(*f);
+        std::size_t room = (f->buffer.size() - f->fill) / 2;
+        int stop = static_cast<int>(std::min(room, static_cast<std::size_t>(n - i))) + i;
+        unsigned char* out = f->buffer.data() + f->fill;
+        for (; i < stop; ++i) {
+            char c = data[i];
+            if (c == '\n') *out++ = '\r';
+            *out++ = static_cast<unsigned char>(c);
         }
-        if (newline != nullptr) {
-            put_text_char(*f, '\n');
-            ++data;
-        }
+        f->fill = static_cast<std::size_t>(out - f->buffer.data());
     }
     return f->failed ? -1 : 0;
 }
