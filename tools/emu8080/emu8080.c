@@ -307,8 +307,9 @@ int main(int argc, char **argv)
         }
         if (z80ex_doing_halt(cpu)) {
             fflush(stdout);
+            /* While halted, the core's PC stays on the HLT. */
             fprintf(stderr, "emu8080: HLT at address %04XH without an exit\n",
-                    (unsigned)((z80ex_get_reg(cpu, regPC) - 1) & 0xFFFF));
+                    (unsigned)z80ex_get_reg(cpu, regPC));
             status = STATUS_HALT;
             break;
         }
