@@ -1,0 +1,18 @@
+/* hello.c: the first program. Run it with
+       tools/run8080 examples/hello.c
+   The language has no escape sequences, so the newline is putchar(10). */
+puts(s)
+char *s;
+{
+    while (*s) {
+        putchar(*s);
+        s++;
+    }
+}
+
+main()
+{
+    puts("Hello, world!");
+    putchar(10);
+    return 0;
+}

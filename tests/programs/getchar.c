@@ -1,0 +1,24 @@
+/* Reads the input to its end: every byte comes back unchanged, bytes 0 and
+   255 included, and -1 marks the end, also when asked again. */
+#include print.h
+
+main()
+{
+    int c, n, lines;
+    n = 0;
+    lines = 0;
+    while ((c = getchar()) != -1) {
+        if (c == 10)
+            lines++;
+        if (c >= 'a')
+            if (c <= 'z')
+                c = c - 32;
+        putchar(c);
+        n++;
+    }
+    nl();
+    say("bytes ", n);
+    say("lines ", lines);
+    say("again ", getchar());
+    return 0;
+}

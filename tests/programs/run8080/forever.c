@@ -1,0 +1,6 @@
+/* Never ends: the run stops at the instruction limit. */
+main()
+{
+    while (1)
+        ;
+}

@@ -1,0 +1,7 @@
+/* main's result becomes the program's status. */
+main()
+{
+    int r;
+    r = 6;
+    return r * 7;
+}
