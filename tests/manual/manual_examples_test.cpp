@@ -317,6 +317,7 @@ TEST_P(ManualExample, AgreesWithTheCompiler) {
 
     if (ex.kind != "program") return;
     if (std::string(EMU8080_BINARY).empty()) GTEST_SKIP() << "emu8080 is not built (libz80ex-dev missing)";
+    if (!fs::exists(QUINDLE_RUN8080)) GTEST_SKIP() << QUINDLE_RUN8080 << " is missing";
     Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0],
                               {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
                                std::string("RUN8080_EMU=") + EMU8080_BINARY});
