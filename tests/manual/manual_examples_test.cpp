@@ -324,7 +324,9 @@ TEST_P(ManualExample, AgreesWithTheCompiler) {
     EXPECT_EQ(program.out, ex.outputs[0]) << program.err;
     // A main that ends without return leaves whatever HL holds as the status,
     // so the status is compared only where the manual states it.
-    if (ex.words.count("status")) EXPECT_EQ(program.status, number_word(ex, "status")) << program.err;
+    if (ex.words.count("status")) {
+        EXPECT_EQ(program.status, number_word(ex, "status")) << program.err;
+    }
 }
 
 std::string example_name(const ::testing::TestParamInfo<Example>& info) {
@@ -341,9 +343,10 @@ TEST(ManualMarkup, ExpectedTextFollowsAnExample) {
         std::vector<std::string> words = split_words(block.info);
         std::string lang = words.empty() ? "" : words[0];
         if (lang == "c" || lang == "answers") seen_example = true;
-        if (lang == "output" || lang == "input" || lang == "asm" || lang == "console")
+        if (lang == "output" || lang == "input" || lang == "asm" || lang == "console") {
             EXPECT_TRUE(seen_example) << "the " << lang << " block at line " << block.line
                                       << " follows no example";
+        }
     }
     std::map<std::string, bool> kinds;
     for (const Example& ex : all_examples()) kinds[ex.kind] = true;
