@@ -111,8 +111,7 @@ void put_byte(HostFile& f, unsigned char b) {
 // Writes with the host's text convention: a newline becomes CR LF.
 void put_text_char(HostFile& f, int c) {
     if (c == '\n') {
-        put_byte(f, '\r');
-        put_byte(f, '\n');
+        for (const char* end = host_line_end; *end != 0; ++end) put_byte(f, static_cast<unsigned char>(*end));
     } else {
         put_byte(f, static_cast<unsigned char>(c));
     }
@@ -449,22 +448,17 @@ int write_file_char(int c, int handle) {
     return f->failed ? -1 : c;
 }
 
-int write_file_block(const char* data, int n, int handle) {
+int write_file_bytes(const char* data, int n, int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr || !f->writing) return -1;
-    int i = 0;
-    while (i < n) {
-        // Room for every character of the block even if each were a newline.
-        if (f->buffer.size() - f->fill < 2) flush(*f);
-        std::size_t room = (f->buffer.size() - f->fill) / 2;
-        int stop = static_cast<int>(std::min(room, static_cast<std::size_t>(n - i))) + i;
-        unsigned char* out = f->buffer.data() + f->fill;
-        for (; i < stop; ++i) {
-            char c = data[i];
-            if (c == '\n') *out++ = '\r';
-            *out++ = static_cast<unsigned char>(c);
-        }
-        f->fill = static_cast<std::size_t>(out - f->buffer.data());
+    std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0;
+    while (left != 0) {
+        if (f->fill == f->buffer.size()) flush(*f);
+        std::size_t run = std::min(left, f->buffer.size() - f->fill);
+        std::memcpy(f->buffer.data() + f->fill, data, run);
+        f->fill += run;
+        data += run;
+        left -= run;
     }
     return f->failed ? -1 : 0;
 }

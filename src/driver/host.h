@@ -44,9 +44,12 @@ void unread_file_char(int handle, int c);
 // since writes are buffered.
 int write_file_char(int c, int handle);
 
-// Writes n characters as write_file_char would, one after another. Returns
-// 0, or -1 once writing to this handle has failed.
-int write_file_block(const char* data, int n, int handle);
+// How a line ends in the host's text files and on its console.
+constexpr char host_line_end[] = "\r\n";
+
+// Writes n bytes that are already in the host's text form (each line end as
+// host_line_end). Returns 0, or -1 once writing to this handle has failed.
+int write_file_bytes(const char* data, int n, int handle);
 
 // Writes out what is held for the file and closes it. Returns 0, or -1 when
 // a write to the file failed at any time.

@@ -2,6 +2,7 @@
 #include "output/output.h"
 
 #include <array>
+#include <cstring>
 
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
@@ -13,15 +14,16 @@ int output_file = 0;
 int held_output = 0;
 int16_t next_label = 0;
 
-// Characters for the output file are gathered here and handed to the host
-// in blocks; a failed write shows when a block is handed over.
+// Characters for the output file are gathered here, already in the host's
+// text form (each newline as the host's line end), and handed to the host in
+// blocks; a failed write shows when a block is handed over.
 static std::array<char, 8192> pending{};
 static int pending_fill = 0;
 
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
-    if (n != 0 && write_file_block(pending.data(), n, output_file) == -1) {
+    if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) {
         close_output();
         report_error("Output file error");
         abort_compilation();
@@ -33,7 +35,7 @@ static void send_pending() {
 static void hand_over_at_exit() {
     if (pending_fill != 0) {
         int handle = output_file != 0 ? output_file : held_output;
-        if (handle != 0) write_file_block(pending.data(), pending_fill, handle);
+        if (handle != 0) write_file_bytes(pending.data(), pending_fill, handle);
     }
     pending_fill = 0;
 }
@@ -50,9 +52,27 @@ void flush_output() {
     pending_fill = 0;
 }
 
+// Texts are gathered in pieces of at most this many characters, so that one
+// check for room serves a whole piece.
+constexpr int piece = 128;
+
+static inline char* room_for(int n) {
+    if (pending_fill + n > static_cast<int>(pending.size())) send_pending();
+    return pending.data() + pending_fill;
+}
+
+static inline char* put(char* out, char c) {
+    if (c == '\n') {
+        for (const char* end = host_line_end; *end != 0; ++end) *out++ = *end;
+    } else {
+        *out++ = c;
+    }
+    return out;
+}
+
 static inline void gather(char c) {
-    pending[static_cast<std::size_t>(pending_fill++)] = c;
-    if (pending_fill == static_cast<int>(pending.size())) send_pending();
+    char* out = room_for(2);
+    pending_fill += static_cast<int>(put(out, c) - out);
 }
 
 int out_char(int c) {
@@ -69,19 +89,15 @@ int out_char(int c) {
 // call of out_char for every character; what they write is the same.
 template <bool upper>
 static void gather_text(const char* s) {
-    for (;;) {
-        int room = static_cast<int>(pending.size()) - pending_fill;
-        char* out = pending.data() + pending_fill;
-        int i = 0;
-        for (; i < room && s[i] != 0; ++i) {
-            char c = s[i];
-            if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            out[i] = c;
+    while (*s != 0) {
+        char* out = room_for(2 * piece);
+        char* start = out;
+        for (int i = 0; i < piece && *s != 0; ++i, ++s) {
+            char c = *s;
+            if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+            out = put(out, c);
         }
-        pending_fill += i;
-        s += i;
-        if (pending_fill == static_cast<int>(pending.size())) send_pending();
-        if (*s == 0) return;
+        pending_fill += static_cast<int>(out - start);
     }
 }
 
@@ -107,13 +123,35 @@ void out_colon() { out_char(':'); }
 void out_bell() { out_char(7); }
 void out_comment_mark() { out_char(';'); }
 
+// An instruction: a tab and the operation upper-cased, gathered in one piece
+// when it fits.
+static bool gather_operation(const char* s, bool newline) {
+    if (output_file == 0) return false;
+    char* out = room_for(2 * piece + 3);
+    char* start = out;
+    *out++ = '\t';
+    int i = 0;
+    for (; i < piece && s[i] != 0; ++i) {
+        char c = s[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+        out = put(out, c);
+    }
+    if (s[i] != 0) return false;
+    if (newline) out = put(out, '\n');
+    pending_fill += static_cast<int>(out - start);
+    return true;
+}
+
 void out_operation(const char* s) {
+    if (gather_operation(s, false)) return;
     out_tab();
     out_text_upper(s);
 }
 
 void out_line(const char* s) {
-    out_operation(s);
+    if (gather_operation(s, true)) return;
+    out_tab();
+    out_text_upper(s);
     out_newline();
 }
 
