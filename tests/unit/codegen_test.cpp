@@ -259,7 +259,7 @@ TEST_P(StackAdjustment, WritesTheMoveAndReturnsTheNewOffset) {
     EXPECT_EQ(quindle::stack_offset, c.from);
 }
 
-const std::string long_form(const std::string& delta) {
+std::string long_form(const std::string& delta) {
     return "\tXCHG\n\tLXI H," + delta + "\n\tDAD SP\n\tSPHL\n\tXCHG\n";
 }
 
