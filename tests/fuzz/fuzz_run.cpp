@@ -1,0 +1,112 @@
+#include "fuzz_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/driver.h"
+#include "driver/host.h"
+
+namespace quindle_fuzz {
+
+const char standard_answers[] = "n\ny\nn\nout.asm\nin.c\n\n";
+
+namespace {
+
+struct Run {
+    std::string console;
+    std::string errors;
+    std::string output;
+    bool output_fails = false;
+    int status = 0;
+};
+
+bool sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
+    auto* run = static_cast<Run*>(context);
+    const char* text = reinterpret_cast<const char*>(data);
+    switch (stream) {
+        case quindle::HostStream::standard_output: run->console.append(text, size); break;
+        case quindle::HostStream::standard_error: run->errors.append(text, size); break;
+        case quindle::HostStream::output_file:
+            if (run->output_fails) return false;
+            run->output.append(text, size);
+            break;
+    }
+    return true;
+}
+
+void run_compiler() { quindle::main(); }
+
+[[noreturn]] void fail(const char* what, const Run& run) {
+    std::fprintf(stderr, "quindle fuzz check failed: %s (status %d)\n", what, run.status);
+    std::size_t tail = run.console.size() > 400 ? run.console.size() - 400 : 0;
+    std::fprintf(stderr, "console ends with:\n%s\n", run.console.c_str() + tail);
+    std::abort();
+}
+
+bool ends_with(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool holds_line(const std::string& text, std::string_view line) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view candidate(text.data() + start, end - start);
+        if (!candidate.empty() && candidate.back() == '\r') candidate.remove_suffix(1);
+        if (candidate == line) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+Run compile_once(const std::string& answers, const unsigned char* source, std::size_t source_size) {
+    // An empty source still needs a non-null pointer: null marks a file that
+    // cannot be opened.
+    static const unsigned char nothing = 0;
+    const quindle::MemoryFile files[] = {
+        {"in.c", source_size != 0 ? source : &nothing, source_size},
+        {"locked.h", nullptr, 0},
+    };
+    Run run;
+    run.output_fails = holds_line(answers, "full.asm");
+    quindle::MemoryHost host;
+    host.files = files;
+    host.file_count = 2;
+    host.console_input = reinterpret_cast<const unsigned char*>(answers.data());
+    host.console_input_size = answers.size();
+    host.sink = sink;
+    host.context = &run;
+    run.status = quindle::run_in_memory(host, run_compiler);
+    return run;
+}
+
+void check_ending(const Run& run) {
+    if (run.status == 0) {
+        if (!ends_with(run.console, " errors in compilation.\r\n")) fail("a completed run without its summary", run);
+        if (!run.errors.empty()) fail("a completed run wrote to standard error", run);
+        if (!run.output.empty() && !ends_with(run.output, "\r\n; --- End of Compilation ---\r\n")) {
+            fail("a completed run left its output file without the trailer", run);
+        }
+    } else if (run.status == 1) {
+        if (!ends_with(run.console, "\r\nCompilation aborted.\r\n")) fail("an early end without \"Compilation aborted.\"", run);
+        if (run.errors != "\aExit Code: 1\r\n") fail("an early end without its exit-code line", run);
+    } else {
+        fail("an exit status other than 0 and 1", run);
+    }
+}
+
+}  // namespace
+
+void compile_and_check(const std::string& answers, const unsigned char* source, std::size_t source_size) {
+    Run first = compile_once(answers, source, source_size);
+    check_ending(first);
+    Run second = compile_once(answers, source, source_size);
+    if (second.status != first.status || second.console != first.console || second.errors != first.errors ||
+        second.output != first.output) {
+        fail("the same input compiled twice gave different results", second);
+    }
+}
+
+}  // namespace quindle_fuzz

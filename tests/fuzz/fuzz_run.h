@@ -1,0 +1,23 @@
+// One compilation in memory for the fuzz targets, with the checks that every
+// run must pass whatever its input: it ends either with the summary (status
+// 0) or with "Compilation aborted." (status 1), and the same input compiled
+// a second time gives exactly the same texts, so no state survives from one
+// compilation to the next.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quindle_fuzz {
+
+// The answers of the standard run: no echo, the whole program at once, no
+// pause, output to out.asm, the one input file in.c, then no further file.
+extern const char standard_answers[];
+
+// Compiles twice with the given answers; the file in.c holds source. The
+// file locked.h exists but cannot be opened; every other name does not
+// exist. When the answers hold a line "full.asm", every write to an output
+// file fails. Any breach of the checks ends the process with abort().
+void compile_and_check(const std::string& answers, const unsigned char* source, std::size_t source_size);
+
+}  // namespace quindle_fuzz

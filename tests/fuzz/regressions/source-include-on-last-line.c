@@ -1,0 +1,2 @@
+#include in.c
+#include in.c

@@ -1,0 +1,6 @@
+int a;
+main()
+{
+	a = 1;
+}
+int ignored;

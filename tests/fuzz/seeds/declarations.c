@@ -1,0 +1,3 @@
+char c, *p, buf[10];
+int n, *q, table[3], list[];
+int count, Count;

@@ -1,0 +1,6 @@
+int before;
+#include in.c
+#include missing.h
+#include locked.h
+int after;
+main() { return before + after; }
