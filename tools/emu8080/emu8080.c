@@ -164,6 +164,15 @@ static int hex_byte(const char *text, size_t length, size_t *pos)
     return high * 16 + low;
 }
 
+/* asm80 writes an address beyond 0FFFFH with five digits (or, after a
+   negative storage size, with a sign), which no record may hold: the usual
+   cause of a bad record is a program too large for the machine. */
+static void bad_record(const char *name, int line)
+{
+    fprintf(stderr, "emu8080: %s: record %d is not a valid Intel HEX record (does the program fit in 64 KiB?)\n",
+            name, line);
+}
+
 /* Loads Intel HEX records: data (type 0) and end of file (type 1); other
    record types carry nothing for this machine and are skipped. */
 static int load_hex(const char *name, const char *text, size_t length)
@@ -186,7 +195,7 @@ static int load_hex(const char *name, const char *text, size_t length)
         int addr_low = hex_byte(text, length, &pos);
         int type = hex_byte(text, length, &pos);
         if (count < 0 || addr_high < 0 || addr_low < 0 || type < 0) {
-            fprintf(stderr, "emu8080: %s: record %d is malformed\n", name, line);
+            bad_record(name, line);
             return -1;
         }
         unsigned sum = (unsigned)(count + addr_high + addr_low + type);
@@ -195,7 +204,7 @@ static int load_hex(const char *name, const char *text, size_t length)
         for (int i = 0; i < count; ++i) {
             int b = hex_byte(text, length, &pos);
             if (b < 0) {
-                fprintf(stderr, "emu8080: %s: record %d is malformed\n", name, line);
+                bad_record(name, line);
                 return -1;
             }
             data[i] = (unsigned char)b;
@@ -203,7 +212,7 @@ static int load_hex(const char *name, const char *text, size_t length)
         }
         int check = hex_byte(text, length, &pos);
         if (check < 0 || ((sum + (unsigned)check) & 0xFF) != 0) {
-            fprintf(stderr, "emu8080: %s: record %d has a wrong checksum\n", name, line);
+            bad_record(name, line);
             return -1;
         }
         if (type == 1)
