@@ -170,8 +170,14 @@ int get_text_char(HostFile& f, bool end_is_final) {
     }
 }
 
-// A byte that the text convention delivers unchanged.
-inline bool is_ordinary_byte(unsigned char b) { return b != 0 && b != '\n' && b != '\r' && b != 26; }
+// The bytes that the text convention delivers unchanged.
+constexpr std::array<bool, 256> ordinary_bytes = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = b != 0 && b != '\n' && b != '\r' && b != 26;
+    return table;
+}();
+
+inline bool is_ordinary_byte(unsigned char b) { return ordinary_bytes[b]; }
 
 HostFile* file_of(int handle) {
     if (handle < 1 || handle > max_files) return nullptr;
@@ -411,7 +417,10 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
                 end = f->buffer.data() + f->fill;
             }
             const unsigned char* start = at;
-            while (at < end && n < capacity && is_ordinary_byte(*at)) dest[n++] = static_cast<char>(*at++);
+            if (end - at > capacity - n) end = at + (capacity - n);
+            char* out = dest + n;
+            while (at < end && is_ordinary_byte(*at)) *out++ = static_cast<char>(*at++);
+            n = static_cast<int>(out - dest);
             if (at != start) {
                 f->after_cr = false;
                 if (f->memory != nullptr) {

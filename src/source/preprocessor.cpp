@@ -1,6 +1,8 @@
 // Preprocessing of source lines and the macro table.
 #include "source/preprocessor.h"
 
+#include <cstring>
+
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
 #include "source/scanner.h"
@@ -84,21 +86,34 @@ static void skip_comment() {
     take_raw_char();
 }
 
+// Keeps n characters at once when they fit before the last position, which
+// is where keep_char would pile up the characters of an overlong line.
+static void keep_text(const char* text, int n) {
+    if (expanded_pos + n < 79) {
+        std::memcpy(expanded_line.data() + expanded_pos, text, static_cast<std::size_t>(n));
+        expanded_pos = static_cast<int16_t>(expanded_pos + n);
+        return;
+    }
+    for (int k = 0; k < n; ++k) keep_char(text[k]);
+}
+
 static void copy_name() {
     std::array<char, 9> name{};
     int n = 0;
-    while (is_name_char(current_char())) {
-        int c = take_char();
-        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(c);
+    const char* at = cursor_text();
+    int length = 0;
+    while (is_name_char(at[length])) {
+        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(at[length] & 127);
+        ++length;
     }
+    line_pos = static_cast<int16_t>(line_pos + length);
     name[static_cast<std::size_t>(n)] = 0;
-    int text = find_macro(name.data());
+    int text = macro_fill != 0 ? find_macro(name.data()) : 0;
     if (text != 0) {
-        for (int k = text; k < macro_table_size && macro_table[static_cast<std::size_t>(k)] != 0; ++k) {
-            keep_char(macro_table[static_cast<std::size_t>(k)]);
-        }
+        const char* replacement = macro_table.data() + text;
+        keep_text(replacement, static_cast<int>(std::strlen(replacement)));
     } else {
-        for (int k = 0; k < n; ++k) keep_char(name[static_cast<std::size_t>(k)]);
+        keep_text(name.data(), n);
     }
 }
 
