@@ -36,7 +36,8 @@ void clear_symbol_tables() {
 
 static SymbolEntry* find_in(SymbolEntry* table, int fill, const char* name) {
     for (int i = 0; i < fill; ++i) {
-        if (names_equal(name, table[i].name.data(), 8) != 0) return &table[i];
+        // Most names differ already in their first character.
+        if (table[i].name[0] == name[0] && names_equal(name, table[i].name.data(), 8) != 0) return &table[i];
     }
     return nullptr;
 }
