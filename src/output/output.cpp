@@ -125,33 +125,32 @@ void out_comment_mark() { out_char(';'); }
 
 // An instruction: a tab and the operation upper-cased, gathered in one piece
 // when it fits.
-static bool gather_operation(const char* s, bool newline) {
-    if (output_file == 0) return false;
+static bool gather_operation(std::string_view s, bool newline) {
+    if (output_file == 0 || s.size() > static_cast<std::size_t>(piece)) return false;
     char* out = room_for(2 * piece + 3);
     char* start = out;
     *out++ = '\t';
-    int i = 0;
-    for (; i < piece && s[i] != 0; ++i) {
-        char c = s[i];
+    for (char c : s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
         out = put(out, c);
     }
-    if (s[i] != 0) return false;
     if (newline) out = put(out, '\n');
     pending_fill += static_cast<int>(out - start);
     return true;
 }
 
-void out_operation(const char* s) {
-    if (gather_operation(s, false)) return;
+static void write_operation(std::string_view s) {
     out_tab();
-    out_text_upper(s);
+    for (char c : s) out_char(to_upper(c));
 }
 
-void out_line(const char* s) {
+void out_operation(std::string_view s) {
+    if (!gather_operation(s, false)) write_operation(s);
+}
+
+void out_line(std::string_view s) {
     if (gather_operation(s, true)) return;
-    out_tab();
-    out_text_upper(s);
+    write_operation(s);
     out_newline();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace quindle {
 
@@ -24,8 +25,8 @@ void out_tab();
 void out_colon();
 void out_bell();
 void out_comment_mark();
-void out_operation(const char* s);
-void out_line(const char* s);
+void out_operation(std::string_view s);
+void out_line(std::string_view s);
 void out_decimal(int16_t n);
 int to_upper(int c);
 
