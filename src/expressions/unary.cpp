@@ -30,21 +30,9 @@ void load_address_of(const SymbolEntry* symbol) {
     out_newline();
 }
 
-// Prefix "++" or "--": the object is updated and HL holds its new value.
-int compile_prefix_step(LvalueInfo& record, void (*generate)()) {
-    if (compile_unary(record) == 0) {
-        error_not_lvalue();
-        return 0;
-    }
-    if (record.indirect != ValueType::None) gen_push();
-    load_value(record);
-    step(record, generate);
-    store_value(record);
-    return 0;
-}
-
-// Postfix "++" or "--": the object is updated and HL holds its old value.
-int compile_postfix_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)()) {
+// "++" or "--" on an operand with the given flag: the object is updated, and
+// HL holds its new value, or its old one when undo is given (postfix).
+int compile_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)()) {
     if (flag == 0) {
         error_not_lvalue();
         return 0;
@@ -53,7 +41,7 @@ int compile_postfix_step(LvalueInfo& record, int flag, void (*generate)(), void 
     load_value(record);
     step(record, generate);
     store_value(record);
-    step(record, undo);
+    if (undo != nullptr) step(record, undo);
     return 0;
 }
 
@@ -62,8 +50,8 @@ int compile_postfix_operand(LvalueInfo& record) {
     skip_blanks();
     int c = current_char();
     if (c != '+' && c != '-') return flag;
-    if (match_text("++")) return compile_postfix_step(record, flag, gen_increment, gen_decrement);
-    if (match_text("--")) return compile_postfix_step(record, flag, gen_decrement, gen_increment);
+    if (match_text("++")) return compile_step(record, flag, gen_increment, gen_decrement);
+    if (match_text("--")) return compile_step(record, flag, gen_decrement, gen_increment);
     return flag;
 }
 
@@ -73,8 +61,8 @@ int compile_unary_operand(LvalueInfo& record) {
     skip_blanks();
     int c = current_char();
     if (c != '+' && c != '-' && c != '*' && c != '&') return compile_postfix_operand(record);
-    if (match_text("++")) return compile_prefix_step(record, gen_increment);
-    if (match_text("--")) return compile_prefix_step(record, gen_decrement);
+    if (match_text("++")) return compile_step(record, compile_unary(record), gen_increment, nullptr);
+    if (match_text("--")) return compile_step(record, compile_unary(record), gen_decrement, nullptr);
     if (match_text("-")) {
         if (compile_unary(record)) load_value(record);
         gen_negate();

@@ -166,15 +166,11 @@ void compile_continue() {
 void declare_locals(ValueType type) {
     // A declarator without a readable name takes the previous one's name;
     // the first one of the list enters nothing, but its space is reserved.
-    name_buffer[0] = 0;
+    begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
         IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
-        bool named = read_name(name_buffer.data());
-        if (!named) {
-            error_illegal_name();
-            named = name_buffer[0] != 0;
-        }
+        bool named = read_declarator_name();
         if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
         int16_t size;
         if (match_text("[")) {

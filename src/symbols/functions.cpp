@@ -94,14 +94,10 @@ void define_function() {
 void declare_arguments(ValueType type) {
     // As in every declaration list, a declarator without a readable name
     // takes the previous one's name; the first one enters nothing.
-    name_buffer[0] = 0;
+    begin_declaration_list();
     while (arg_bytes != 0) {
         IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
-        bool named = read_name(name_buffer.data());
-        if (!named) {
-            error_illegal_name();
-            named = name_buffer[0] != 0;
-        }
+        bool named = read_declarator_name();
         if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
         if (match_text("[")) {
             for (;;) {

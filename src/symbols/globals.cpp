@@ -13,16 +13,12 @@ void declare_globals(ValueType type) {
     // One name buffer serves the whole list: a declarator whose name cannot
     // be read takes the previous declarator's name, and the first one, which
     // has none, enters nothing.
-    name_buffer[0] = 0;
+    begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
         IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
         int16_t value = 1;
-        bool named = read_name(name_buffer.data());
-        if (!named) {
-            error_illegal_name();
-            named = name_buffer[0] != 0;
-        }
+        bool named = read_declarator_name();
         if (named && find_global(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
         if (match_text("[")) {
             value = read_array_size();

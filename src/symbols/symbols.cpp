@@ -34,6 +34,14 @@ void clear_symbol_tables() {
     global_index.fill(0);
 }
 
+void begin_declaration_list() { name_buffer[0] = 0; }
+
+bool read_declarator_name() {
+    if (read_name(name_buffer.data())) return true;
+    error_illegal_name();
+    return name_buffer[0] != 0;
+}
+
 static SymbolEntry* find_in(SymbolEntry* table, int fill, const char* name) {
     for (int i = 0; i < fill; ++i) {
         // Most names differ already in their first character.

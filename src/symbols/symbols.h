@@ -47,6 +47,13 @@ extern std::array<char, name_size> name_buffer;
 
 // Empties both tables for a new compilation.
 void clear_symbol_tables();
+// Reads a declarator's name into name_buffer. A missing name is reported
+// (and the bad token skipped); the buffer then keeps the previous
+// declarator's name. Returns whether the buffer holds a name: the first
+// declarator of a list (begin_declaration_list empties the buffer) has none.
+bool read_declarator_name();
+void begin_declaration_list();
+
 SymbolEntry* find_global(const char* name);
 SymbolEntry* find_local(const char* name);
 SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type, int16_t value);
