@@ -187,6 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
                 early(2, no_name, "#define ( x |", 8) + end_of_run(1)},
         RunCase{"DefineAloneTakesNameAndTextFromTheNextLine", "#define\nN 3\nint a[N];\n", "QZA:\tDS 6\n",
                 end_of_run(0)},
+        // The blanks after the name are taken; nothing remains for the text.
+        RunCase{"EmptyMacroTextAfterTrailingBlanks", "#define E   \n#define ( |E|\n", "",
+                early(2, no_name, "#define ( ||", 8) + end_of_run(1)},
+        RunCase{"RedefiningAnEmptyMacroIsRejected", "#define E\n#define E 5\n", "",
+                early(2, no_name, "#define  5", 9) + end_of_run(1)},
+        RunCase{"MacroNameDirectlyAfterTheDirective", "#defineN 5\nint a[N];\n", "QZA:\tDS 10\n", end_of_run(0)},
+        // "definelongname" is one name to the preprocessor, cut to "definelo".
+        RunCase{"DirectiveJoinedToALongNameIsCutWithIt", "#definelongname 5\nint a[lo];\n", "QZA:\tDS 10\n",
+                end_of_run(0)},
+        RunCase{"TextMayFollowTheNameWithoutABlank", "#define N(5)\n#define ( N|\n", "",
+                early(2, no_name, "#define ( (5)|", 8) + end_of_run(1)},
+        RunCase{"CommentAfterTheTextLeavesItsBlank", "#define N 1 /* one */\n#define ( N|\n", "",
+                early(2, no_name, "#define ( 1 |", 8) + end_of_run(1)},
+        RunCase{"MacroTextKeepsAStringLiteral", "#define S \"a  b\"\n#define ( S\n", "",
+                early(2, no_name, "#define ( \"a  b\"", 8) + end_of_run(1)},
+        RunCase{"MacroNamesAreCaseSensitive", "#define n 4\nint N, x[n];\n", "QZN:\tDS 2\nQZX:\tDS 8\n",
+                end_of_run(0)},
+        RunCase{"MacroNamesSharingAPrefixAreKeptApart",
+                "#define A 1\n#define AB 2\n#define ABC 3\nint x[A], y[AB], z[ABC];\n",
+                "QZX:\tDS 2\nQZY:\tDS 4\nQZZ:\tDS 6\n", end_of_run(0)},
+        RunCase{"UnderscoreBeginsAName", "#define _N 2\nint _a[_N];\n", "QZ_A:\tDS 4\n", end_of_run(0)},
         RunCase{"MacrosAreNotReplacedInLiterals", "#define N 10\nmain() { \"N\"; 'N'; }\n",
                 "QZMAIN:\n\tLXI H,CC1+0\n\tLXI H,78\n\tRET\nCC1:\tDB 78,0\n", "====== main()\n" + end_of_run(0)}),
     case_name);
@@ -461,6 +482,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "  LXI H,N   /* not a comment\nVeryLongLabelName:\tdb 'it''s'\nQZX:\tDS 20\n", end_of_run(0)},
         RunCase{"EndMarkerIsCaseSensitiveAndAPrefix", "#asm\n#ENDASM\n#endasmXYZ\nint a;\n",
                 "#ENDASM\nQZA:\tDS 2\n", end_of_run(0)},
+        RunCase{"EndMarkerOnTheAsmLineIsDropped", "#asm #endasm\n  NOP\n#endasm\n", "  NOP\n", end_of_run(0)},
+        RunCase{"EndMarkerAfterTextDoesNotEndTheBlock", "#asm\n  NOP #endasm\n#endasm\n", "  NOP #endasm\n",
+                end_of_run(0)},
+        RunCase{"BlankLastLineOfAnUnendedBlockIsNotCopied", "#asm\n  one\n   ", "  one\n", end_of_run(0)},
         RunCase{"BlankLineIsReplacedByTheLineAfterIt", "#asm\n   \n NOP\n#endasm\n", " NOP\n", end_of_run(0)},
         // Lines are not preprocessed, so their length draws no report.
         RunCase{"LongLineIsNotReported", "#asm\n" + std::string(79, 'a') + "\n#endasm\n",
@@ -535,6 +560,16 @@ TEST(BadInput, LongLineOfBlanksComesInPieces) {
     // blanks, so the declaration is whole.
     Result run = compile_source("int" + std::string(300, ' ') + "a;\n");
     EXPECT_EQ(code_of(run), "QZA:\tDS 2\n");
+    EXPECT_EQ(reports_of(run), end_of_run(0));
+}
+
+TEST(BadInput, EightiethCharacterOfALongLineIsLost) {
+    // 82 characters: the first 79 are one line, the b in 80th place is
+    // dropped, and "c;" is the next line.
+    const std::string line = "int a," + std::string(73, ' ') + "bc;";
+    ASSERT_EQ(line.size(), 82u);
+    Result run = compile_source(line + "\n");
+    EXPECT_EQ(code_of(run), "QZA:\tDS 2\nQZC:\tDS 2\n");
     EXPECT_EQ(reports_of(run), end_of_run(0));
 }
 
