@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# asmcheck.sh QUINDLE SOURCE...
+#
+# Compiles each C source with QUINDLE three ways (whole program; whole
+# program with the source text echoed as comments; a module that is not the
+# first, with labels from 100) and has asm80 assemble each output with the
+# run-time library, through tools/run8080 with an instruction limit of 0, so
+# that nothing runs. Names that the output uses and nobody defines (a
+# function that is only called, a module's missing start-up code) are
+# defined as 0 first: what is checked is that the assembler accepts every
+# line the compiler writes, not that the program is complete.
+#
+# A label defined twice is a matter of the whole program, not of a line,
+# and is only noted: the compiler writes one for a function defined twice
+# (an error it reports), and for two names that differ only in case (count
+# and Count are two names to the compiler, but both are written QZCOUNT).
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root="$here/../.."
+quindle=$1
+shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/asmcheck.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+
+# Labels the run-time library defines.
+sed -n 's/^\([A-Za-z0-9_]*\):.*/\1/p' "$root/runtime/runtime.a80" | tr 'a-z' 'A-Z' | sort -u >"$work/library"
+
+failures=0
+checked=0
+for source in "$@"; do
+  for mode in whole echo module; do
+    case $mode in
+      whole) answers='n\ny\nn\n' ;;
+      echo) answers='y\ny\nn\n' ;;
+      module) answers='n\nn\ny\nn\n100\nn\n' ;;
+    esac
+    out="$work/out.asm"
+    rm -f "$out"
+    printf "$answers%s\n%s\n\n" "$out" "$source" | "$quindle" >"$work/console" 2>&1
+    if [ ! -f "$out" ]; then
+      echo "FAIL $source ($mode): no output file" >&2
+      failures=$((failures + 1))
+      continue
+    fi
+    errors=$(tr -d '\r' <"$work/console" | sed -n 's/.*There were \([0-9]*\) errors in compilation\..*/\1/p')
+    # Names used in operands and defined nowhere.
+    tr -d '\r' <"$out" | sed -n 's/^\([A-Za-z0-9_]*\):.*/\1/p' | tr 'a-z' 'A-Z' | sort -u >"$work/defined"
+    tr -d '\r' <"$out" | grep -v '^;' | grep -o -E '\b(QZ[A-Za-z0-9_]*|CC[0-9]+)\b' | tr 'a-z' 'A-Z' |
+      sort -u >"$work/used"
+    cp "$out" "$work/module.a80"
+    comm -23 "$work/used" "$work/defined" | comm -23 - "$work/library" | sed 's/$/ EQU 0/' >>"$work/module.a80"
+    RUN8080_LIMIT=0 "$root/tools/run8080" "$work/module.a80" </dev/null >/dev/null 2>"$work/asm.err"
+    status=$?
+    checked=$((checked + 1))
+    if [ $status -eq 126 ]; then
+      if grep -q 'Redefine label' "$work/asm.err"; then
+        echo "note: $source ($mode): $(grep -m1 -o 'Redefine label [A-Z0-9_]*' "$work/asm.err")" \
+          "(errors reported: ${errors:-?})"
+        continue
+      fi
+      echo "FAIL $source ($mode): asm80 refused the output" >&2
+      head -n 5 "$work/asm.err" >&2
+      failures=$((failures + 1))
+    elif [ $status -ne 124 ]; then
+      echo "FAIL $source ($mode): run8080 ended with $status" >&2
+      head -n 5 "$work/asm.err" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+echo "asmcheck: $checked outputs assembled, $failures refused"
+[ $failures -eq 0 ]
