@@ -55,7 +55,7 @@ static void set_initial_state() {
     saved_start_line = 0;
     expression_depth = 0;
     statement_depth = 0;
-    clear_line();
+    reset_line_reader();
 }
 
 void main() {

@@ -2,12 +2,26 @@
 #include "expressions/expressions.h"
 
 #include "diagnostics/errors.h"
+#include "driver/driver.h"
 #include "output/codegen.h"
 #include "source/scanner.h"
+#include "statements/statements.h"
 
 namespace quindle {
 
 int expression_depth = 0;
+
+// Every nested operand passes through compile_unary, and every chained
+// assignment through compile_assignment: counting there bounds the depth
+// of the compiler's own recursion on expressions.
+void enter_expression() {
+    if (++expression_depth > nesting_limit) {
+        report_error("expression nested too deeply");
+        abort_compilation();
+    }
+}
+
+void leave_expression() { --expression_depth; }
 
 void load_value(const LvalueInfo& record) {
     if (record.symbol != nullptr && record.indirect == ValueType::None) {
@@ -48,7 +62,9 @@ int compile_assignment(LvalueInfo& record) {
     }
     if (record.indirect != ValueType::None) gen_push();
     LvalueInfo right;
+    enter_expression();
     if (compile_assignment(right)) load_value(right);
+    leave_expression();
     store_value(record);
     return 0;
 }

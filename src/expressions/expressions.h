@@ -22,6 +22,11 @@ struct LvalueInfo {
 // How deep expressions are nested in one another at the moment.
 extern int expression_depth;
 
+// Count one more (and one less) level of nesting; past the limit the run
+// ends with a report.
+void enter_expression();
+void leave_expression();
+
 void compile_expression();
 void compile_condition(int16_t label);
 void load_value(const LvalueInfo& record);

@@ -90,14 +90,9 @@ int compile_unary_operand(LvalueInfo& record) {
 }  // namespace
 
 int compile_unary(LvalueInfo& record) {
-    // Every nested operand passes through here, so this one count bounds the
-    // depth of the compiler's own recursion on expressions.
-    if (++expression_depth > nesting_limit) {
-        report_error("expression nested too deeply");
-        abort_compilation();
-    }
+    enter_expression();
     int flag = compile_unary_operand(record);
-    --expression_depth;
+    leave_expression();
     return flag;
 }
 

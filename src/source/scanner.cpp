@@ -57,8 +57,34 @@ static bool read_physical_line(int file) {
     return how != LineEnd::end_of_text;
 }
 
+// A file whose text ended with a last line without a line end stays open
+// until the next line is wanted, so that this last line is still compiled
+// in its own file's context. (Closed at once, an include file's last line
+// would run in the including file's context, and an "#include" there would
+// open the file again and again instead of being refused as nested.)
+static int ended_file = 0;
+
+static void close_ended_file(int file) {
+    close_file(file);
+    if (include_file != 0 && file == include_file) {
+        close_include();
+    } else {
+        input_file = 0;
+    }
+}
+
+void reset_line_reader() {
+    ended_file = 0;
+    clear_line();
+}
+
 void read_source_line() {
     for (;;) {
+        if (ended_file != 0) {
+            int file = ended_file;
+            ended_file = 0;
+            close_ended_file(file);
+        }
         if (input_file == 0) open_input();
         if (end_of_input) return;
         int file = include_file != 0 ? include_file : input_file;
@@ -66,15 +92,11 @@ void read_source_line() {
         bool more = read_physical_line(file);
         source_line[static_cast<std::size_t>(line_pos)] = 0;
         line_number = static_cast<int16_t>(line_number + 1);
-        if (!more) {
-            close_file(file);
-            if (include_file != 0) {
-                close_include();
-            } else {
-                input_file = 0;
-            }
+        if (line_pos != 0) {
+            if (!more) ended_file = file;
+            break;
         }
-        if (line_pos != 0) break;
+        if (!more) close_ended_file(file);
     }
     if (echo_source && preprocess_enabled) {
         out_comment_mark();

@@ -22,6 +22,8 @@ void clear_line();
 int take_input_char();
 int take_raw_char();
 void read_source_line();
+// Starts the line reader afresh for a new compilation.
+void reset_line_reader();
 void skip_blanks();
 int prefix_length(const char* text, const char* literal);
 bool match_text(const char* literal);

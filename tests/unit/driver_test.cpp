@@ -220,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SourceText, LongLineIsSplitWithoutLosingACharacter) {
     // 85 characters: a piece of 79, then the last 6, counted as two lines.
-    std::string line = "int " + std::string(70, ' ') + "aaaa, bbbb;";
+    std::string line = "int " + std::string(69, ' ') + "aaaa, xbbbb;";
     ASSERT_EQ(line.size(), 85u);
+    ASSERT_EQ(line[79], 'x');
     Result run = compile_source(line + "\nint 1;\n");
-    EXPECT_EQ(code_of(run), "QZAAAA:\tDS 2\nQZBBBB:\tDS 2\n");
+    EXPECT_EQ(code_of(run), "QZAAAA:\tDS 2\nQZXBBBB:\tDS 2\n");
     EXPECT_NE(run.console.find("Line 3, (start of file) + 3: illegal symbol name"), std::string::npos);
 }
 

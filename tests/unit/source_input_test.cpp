@@ -355,14 +355,23 @@ TEST(Include, ContextIsOwnInsideAndRestoredAfterTheIncludeFile) {
                                    end_of_run(3));
 }
 
-TEST(Include, LastLineWithoutLineEndIsCompiledAfterTheContextIsRestored) {
-    // The include file is closed when its last line is read, so that line is
-    // already counted in the including file.
+TEST(Include, LastLineWithoutLineEndIsCompiledInTheIncludedFile) {
+    // The include file ends only when the line after its last one is wanted,
+    // so its last line is still counted and reported in the included file.
     const std::string main_text = "int a;\nf()\n{\n}\n#include inc.h\nint z;\n";
     Result run = compile_main(main_text, {{"inc.h", "int b;\n#define ( last"}});
     EXPECT_EQ(code_of(run), "QZF:\n\tRET\nQZA:\tDS 2\nQZB:\tDS 2\nQZZ:\tDS 2\n");
-    EXPECT_EQ(reports_of(run), "====== f()\n#include inc.h\n#end include\n" +
-                                   report(5, "(f)", 3, no_name, "#define ( last", 8) + end_of_run(1));
+    EXPECT_EQ(reports_of(run), "====== f()\n#include inc.h\n" +
+                                   report(2, "(start of file)", 2, no_name, "#define ( last", 8) +
+                                   "#end include\n" + end_of_run(1));
+}
+
+TEST(Include, FileIncludingItselfOnItsLastLineIsRefusedAsNested) {
+    // Without a line end after it, the directive is still read inside the
+    // included copy, where it is refused; the run ends.
+    Result run = compile_main("#include main.c\n#include main.c", {});
+    EXPECT_NE(reports_of(run).find("Cannot nest include files"), std::string::npos);
+    EXPECT_NE(reports_of(run).find("There were"), std::string::npos);
 }
 
 // The include name is the rest of the directive line as preprocessing left it.
@@ -490,11 +499,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines are not preprocessed, so their length draws no report.
         RunCase{"LongLineIsNotReported", "#asm\n" + std::string(79, 'a') + "\n#endasm\n",
                 std::string(79, 'a') + "\n", end_of_run(0)},
-        // A physical line of 85 characters still comes in two pieces, its
-        // 80th character (the b) lost.
-        RunCase{"PhysicalLineOfEightyFiveCharactersLosesItsEightieth",
+        // A physical line of 85 characters comes in two pieces; the second
+        // begins with its 80th character (the b).
+        RunCase{"PhysicalLineOfEightyFiveCharactersKeepsItsEightieth",
                 "#asm\n" + std::string(79, 'd') + "b" + "ccccc\n#endasm\n",
-                std::string(79, 'd') + "\nccccc\n", end_of_run(0)},
+                std::string(79, 'd') + "\nbccccc\n", end_of_run(0)},
         RunCase{"BlockWithoutEndCopiesTheRestSilently", "int a;\n#asm\n  one\n\n  two", "  one\n  two\nQZA:\tDS 2\n",
                 end_of_run(0)},
         // As a statement: no ";" is needed after it and the function still
@@ -563,13 +572,13 @@ TEST(BadInput, LongLineOfBlanksComesInPieces) {
     EXPECT_EQ(reports_of(run), end_of_run(0));
 }
 
-TEST(BadInput, EightiethCharacterOfALongLineIsLost) {
-    // 82 characters: the first 79 are one line, the b in 80th place is
-    // dropped, and "c;" is the next line.
+TEST(BadInput, EightiethCharacterOfALongLineBeginsTheNextPiece) {
+    // 82 characters: the first 79 are one line, and the next piece begins
+    // with the b in 80th place, so nothing of the program is lost.
     const std::string line = "int a," + std::string(73, ' ') + "bc;";
     ASSERT_EQ(line.size(), 82u);
     Result run = compile_source(line + "\n");
-    EXPECT_EQ(code_of(run), "QZA:\tDS 2\nQZC:\tDS 2\n");
+    EXPECT_EQ(code_of(run), "QZA:\tDS 2\nQZBC:\tDS 2\n");
     EXPECT_EQ(reports_of(run), end_of_run(0));
 }
 
