@@ -41,6 +41,28 @@ int n;
     return ops[n];
 }
 
+digits(a, b, c)
+int a, b, c;
+{
+    return a * 100 + b * 10 + c;
+}
+
+/* An indirect call while char locals leave the stack at odd offsets. */
+oddcall()
+{
+    char c1;
+    int fn;
+    char c2;
+    c1 = 1;
+    fn = digits;
+    c2 = 2;
+    {
+        char c3;
+        c3 = 3;
+        return fn(c1, c2, c3) + fn(c3, 0, 0);
+    }
+}
+
 main()
 {
     int i;
@@ -69,5 +91,6 @@ main()
     say("pick(2) ", h(8, 8));
     say("f(ops[2](2,3),1) ", f(ops[2](2, 3), 1));
     say("same ", add == ops[3]);
+    say("oddcall ", oddcall());
     return 0;
 }
