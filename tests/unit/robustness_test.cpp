@@ -252,12 +252,13 @@ TEST_P(DeepNesting, CompilesOrStopsWithAReport) {
     EXPECT_EQ(reports_of(o.run), c.reports);
 }
 
-// Expressions count one level for every operand of the unary level: the
-// right side of "x =" is level 1, and the operand inside the k-th
-// parenthesis (or after the k-th unary minus) is level k + 1. Statements
-// count one level for main's body and one for every statement inside it.
-// Level 1001 is refused: the report stands where the cursor is when that
-// level begins, and the run ends as an aborted one.
+// Expressions count one level for the right side of every assignment and
+// one for every operand of the unary level: the right side of "x =" is
+// level 1, its operand level 2, and the operand inside the k-th parenthesis
+// (or after the k-th unary minus) level k + 2. Statements count one level
+// for main's body and one for every statement inside it. Level 1001 is
+// refused: the report stands where the cursor is when that level begins,
+// and the run ends as an aborted one.
 std::vector<NestingCase> nesting_cases() {
     const std::string store_x = "\tSHLD QZX\n\tRET\n";
     const std::string storage = "QZX:\tDS 2\n";
@@ -282,18 +283,19 @@ std::vector<NestingCase> nesting_cases() {
     cases.push_back({"500 nested blocks", program(token_lines("{", 500, 50) + token_lines("}", 500, 50)), 0,
                      header + "QZMAIN:\n\tRET\n" + storage + trailer, progress + summary(0)});
 
-    // The 1000th "(" is the last one of line 24 (lines 5 to 24 hold 20 x 50).
+    // The 999th "(" is the last but one of line 24 (lines 5 to 24 hold
+    // 20 x 50).
     cases.push_back({"2000 parentheses",
                      program("x =\n" + token_lines("(", 2000, 50) + "1\n" + token_lines(")", 2000, 50) + ";\n"), 1,
                      header + "QZMAIN:\n",
                      progress + "\aLine 24, main + 22: expression nested too deeply\n" + std::string(50, '(') + "\n" +
-                         std::string(50, ' ') + "^\n" + aborted});
+                         std::string(49, ' ') + "^\n" + aborted});
 
-    // Ten signs a line: the 1000th is the last one of line 104.
+    // Ten signs a line: the 999th is the last but one of line 104.
     cases.push_back({"2000 unary minus signs", program("x =\n" + token_lines(" -", 2000, 10) + "1;\n"), 1,
                      header + "QZMAIN:\n",
                      progress + "\aLine 104, main + 102: expression nested too deeply\n" + repeat(" -", 10) + "\n" +
-                         std::string(20, ' ') + "^\n" + aborted});
+                         std::string(18, ' ') + "^\n" + aborted});
 
     // One "if (x)" a line, the k-th on line k + 3: the 999th if is level
     // 1000, and its branch would be level 1001.
