@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # asmcheck.sh QUINDLE SOURCE...
 #
-# Compiles each C source with QUINDLE three ways (whole program; whole
+# A SOURCE ending in .asm is taken as the compiler's output as it stands
+# and checked once. Every other SOURCE is compiled with QUINDLE three ways (whole program; whole
 # program with the source text echoed as comments; a module that is not the
 # first, with labels from 100) and has asm80 assemble each output with the
 # run-time library, through tools/run8080 with an instruction limit of 0, so
@@ -10,7 +11,8 @@
 # defined as 0 first: what is checked is that the assembler accepts every
 # line the compiler writes, not that the program is complete.
 #
-# A label defined twice is a matter of the whole program, not of a line,
+# An output too large for the 64 KiB machine is noted, not refused. A
+# label defined twice is a matter of the whole program, not of a line,
 # and is only noted: the compiler writes one for a function defined twice
 # (an error it reports), and for two names that differ only in case (count
 # and Count are two names to the compiler, but both are written QZCOUNT).
@@ -30,15 +32,23 @@ sed -n 's/^\([A-Za-z0-9_]*\):.*/\1/p' "$root/runtime/runtime.a80" | tr 'a-z' 'A-
 failures=0
 checked=0
 for source in "$@"; do
-  for mode in whole echo module; do
+  modes="whole echo module"
+  case "$source" in *.asm) modes=given ;; esac
+  for mode in $modes; do
     case $mode in
+      given) answers= ;;
       whole) answers='n\ny\nn\n' ;;
       echo) answers='y\ny\nn\n' ;;
       module) answers='n\nn\ny\nn\n100\nn\n' ;;
     esac
     out="$work/out.asm"
     rm -f "$out"
-    printf "$answers%s\n%s\n\n" "$out" "$source" | "$quindle" >"$work/console" 2>&1
+    if [ $mode = given ]; then
+      cp "$source" "$out" 2>/dev/null
+      : >"$work/console"
+    else
+      printf "$answers%s\n%s\n\n" "$out" "$source" | "$quindle" >"$work/console" 2>&1
+    fi
     if [ ! -f "$out" ]; then
       echo "FAIL $source ($mode): no output file" >&2
       failures=$((failures + 1))
@@ -63,6 +73,9 @@ for source in "$@"; do
       echo "FAIL $source ($mode): asm80 refused the output" >&2
       head -n 5 "$work/asm.err" >&2
       failures=$((failures + 1))
+    elif [ $status -eq 127 ] && grep -q -e 'is too large' -e 'does the program fit' "$work/asm.err"; then
+      # Assembled, but larger than the machine: not the assembler's concern.
+      echo "note: $source ($mode): assembled, but does not fit in 64 KiB"
     elif [ $status -ne 124 ]; then
       echo "FAIL $source ($mode): run8080 ended with $status" >&2
       head -n 5 "$work/asm.err" >&2
