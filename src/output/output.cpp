@@ -186,9 +186,19 @@ int16_t new_label() {
     return next_label;
 }
 
+// The number is written as an unsigned 16-bit value: a label such as
+// "CC-3" (from a negative starting number, or a counter that passed 32767)
+// would not be a name to the assembler.
 void out_label_name(int16_t n) {
     out_text_upper("cc");
-    out_decimal(n);
+    std::array<char, 8> text{};
+    int at = static_cast<int>(text.size()) - 1;
+    unsigned value = static_cast<uint16_t>(n);
+    do {
+        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out_text(text.data() + at);
 }
 
 void out_symbol_name(const char* name) {

@@ -1,6 +1,10 @@
 #include "harness.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "driver/driver.h"
 #include "driver/host.h"
@@ -31,6 +35,24 @@ bool sink(void* context, quindle::HostStream stream, const unsigned char* data, 
 }
 
 void run_compiler() { quindle::main(); }
+
+// With QUINDLE_ASM_DUMP naming a folder, every output file written is also
+// kept there, one file per compilation, so that the assembler can be run
+// over all of them.
+void dump_output(const std::string& output) {
+    const char* folder = std::getenv("QUINDLE_ASM_DUMP");
+    if (folder == nullptr || output.empty()) return;
+    static int count = 0;
+    std::string name;
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(test->test_suite_name()) + "." + test->name();
+    }
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    }
+    std::ofstream(std::string(folder) + "/" + name + "." + std::to_string(++count) + ".asm", std::ios::binary)
+        << output;
+}
 
 }  // namespace
 
@@ -65,6 +87,11 @@ Result compile(const std::string& answers, const Files& files) {
     run.errors = lf(capture.errors);
     run.raw_output = capture.output;
     run.output = lf(capture.output);
+    // Lines copied from an assembly block are the source's own, not the
+    // compiler's: such outputs are not kept for the assembler.
+    bool copies_assembly = false;
+    for (const auto& file : files.readable) copies_assembly |= file.second.find("#asm") != std::string::npos;
+    if (!copies_assembly) dump_output(run.raw_output);
     return run;
 }
 

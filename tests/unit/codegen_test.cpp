@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"IndirectCall", [] { quindle::gen_indirect_call(); }, -6, "\tLXI H,$+5\n\tXTHL\n\tPCHL\n",
                       -4},
         OperationCase{"Jump", [] { quindle::gen_jump(12); }, -4, "\tJMP CC12\n", -4},
-        OperationCase{"JumpToNegativeLabel", [] { quindle::gen_jump(-3); }, 0, "\tJMP CC-3\n", 0},
+        OperationCase{"JumpToNegativeLabel", [] { quindle::gen_jump(-3); }, 0, "\tJMP CC65533\n", 0},
         OperationCase{"TestAndJumpWhenZero", [] { quindle::gen_test_jump(3); }, -4,
                       "\tMOV A,H\n\tORA L\n\tJZ CC3\n", -4},
         OperationCase{"DefineByteLeavesTheLineOpen", [] { quindle::gen_define_byte(); }, -4, "\tDB ", -4},

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"n\nn\nn\nn\n100\nn\n", false, false, false, "CC101", "CC102"},
         DialogueCase{"n\nn\nn\nn\nabc\n7\nn\n", false, false, false, "CC8", "CC9"},
         DialogueCase{"n\nn\nn\nn\n12abc\nn\n", false, false, false, "CC13", "CC14"},
-        DialogueCase{"n\nn\nn\nn\n   \n- \n-3\nn\n", false, false, false, "CC-2", "CC-1"},
+        DialogueCase{"n\nn\nn\nn\n   \n- \n-3\nn\n", false, false, false, "CC65534", "CC65535"},
         DialogueCase{"n\nn\nn\nn\n - - 5\nn\n", false, false, false, "CC6", "CC7"}));
 
 TEST(Dialogue, StartingNumberWithoutDigitsIsAskedAgain) {
