@@ -117,25 +117,51 @@ static void copy_name() {
     }
 }
 
+// How the preprocessor treats a character (its low 7 bits).
+enum class CharKind : uint8_t { Plain, Blank, Quote, Apostrophe, Slash, Letter, Nothing };
+
+constexpr std::array<CharKind, 128> char_kinds = [] {
+    std::array<CharKind, 128> kinds{};
+    for (int c = 0; c < 128; ++c) {
+        CharKind kind = CharKind::Plain;
+        if (c == ' ' || c == '\t') kind = CharKind::Blank;
+        if (c == '"') kind = CharKind::Quote;
+        if (c == '\'') kind = CharKind::Apostrophe;
+        if (c == '/') kind = CharKind::Slash;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') kind = CharKind::Letter;
+        if (c == 0) kind = CharKind::Nothing;  // a byte whose low 7 bits are 0 is left out
+        kinds[static_cast<std::size_t>(c)] = kind;
+    }
+    return kinds;
+}();
+
 void preprocess_line() {
     if (!preprocess_enabled) return;
     line_pos = 0;
     expanded_pos = 0;
     while (!at_line_end()) {
         int c = current_char();
-        if (c == ' ' || c == '\t') {
-            keep_char(' ');
-            while (current_char() == ' ' || current_char() == '\t') take_char();
-        } else if (c == '"') {
-            copy_literal('"', "missing quote");
-        } else if (c == '\'') {
-            copy_literal('\'', "missing apostrophe");
-        } else if (c == '/' && peek_char() == '*') {
-            skip_comment();
-        } else if (is_letter(c)) {
-            copy_name();
-        } else {
-            keep_taken(take_char());
+        switch (char_kinds[static_cast<std::size_t>(c)]) {
+            case CharKind::Blank:
+                keep_char(' ');
+                while (current_char() == ' ' || current_char() == '\t') take_char();
+                break;
+            case CharKind::Quote: copy_literal('"', "missing quote"); break;
+            case CharKind::Apostrophe: copy_literal('\'', "missing apostrophe"); break;
+            case CharKind::Letter: copy_name(); break;
+            case CharKind::Slash:
+                if (peek_char() == '*') {
+                    skip_comment();
+                    break;
+                }
+                keep_char(c);
+                ++line_pos;
+                break;
+            case CharKind::Plain:
+                keep_char(c);
+                ++line_pos;
+                break;
+            case CharKind::Nothing: ++line_pos; break;
         }
     }
     keep_char(0);
