@@ -71,11 +71,18 @@ int compile_assignment(LvalueInfo& record) {
 
 namespace {
 
-using Level = int (*)(LvalueInfo&);
+// The two-operand levels, from the lowest to the highest. Every level is
+// left-to-right: an operand, then any number of operators of the level, each
+// with its right operand, compiled by the next level up.
+enum class Level : int { Or = 1, Xor, And, Equality, Relational, Shift, Additive, Multiplicative, Unary };
 
-struct Operator {
-    const char* text;
+enum class Relation { None, Less, LessEqual, Greater, GreaterEqual };
+
+struct BinaryOperator {
+    Level level;
+    int length;
     void (*generate)();
+    Relation relation;
 };
 
 bool names_int_pointer(const LvalueInfo& record) {
@@ -87,90 +94,46 @@ bool names_pointer(const LvalueInfo& record) {
     return record.symbol != nullptr && record.symbol->identity == IdentityKind::Pointer;
 }
 
-// Whether one of the operators stands at the cursor, consuming nothing.
-// One-character operators are seen by their character alone.
-bool operator_stands(const Operator* ops, int count) {
-    for (int i = 0; i < count; ++i) {
-        const char* text = ops[i].text;
-        bool stands = text[1] == 0 ? current_char() == text[0] : prefix_length(cursor_text(), text) != 0;
-        if (stands) return true;
+// The operator that stands at the cursor, consuming nothing. One-character
+// operators are seen by their character alone (so "&&" is "&" and "||" is
+// "|"); "<" and ">" count only where they do not begin a shift, and "<=",
+// ">=", "==", "!=" are one operator each.
+bool operator_at(BinaryOperator& op) {
+    const char* at = cursor_text();
+    char next = at[0] != 0 ? at[1] : 0;
+    switch (at[0]) {
+        case '|': op = {Level::Or, 1, gen_or, Relation::None}; return true;
+        case '^': op = {Level::Xor, 1, gen_xor, Relation::None}; return true;
+        case '&': op = {Level::And, 1, gen_and, Relation::None}; return true;
+        case '=':
+            if (next != '=') return false;
+            op = {Level::Equality, 2, gen_eq, Relation::None};
+            return true;
+        case '!':
+            if (next != '=') return false;
+            op = {Level::Equality, 2, gen_ne, Relation::None};
+            return true;
+        case '<':
+            if (next == '<') op = {Level::Shift, 2, gen_shift_left, Relation::None};
+            else if (next == '=') op = {Level::Relational, 2, nullptr, Relation::LessEqual};
+            else op = {Level::Relational, 1, nullptr, Relation::Less};
+            return true;
+        case '>':
+            if (next == '>') op = {Level::Shift, 2, gen_shift_right, Relation::None};
+            else if (next == '=') op = {Level::Relational, 2, nullptr, Relation::GreaterEqual};
+            else op = {Level::Relational, 1, nullptr, Relation::Greater};
+            return true;
+        case '+': op = {Level::Additive, 1, gen_add, Relation::None}; return true;
+        case '-': op = {Level::Additive, 1, gen_sub, Relation::None}; return true;
+        case '*': op = {Level::Multiplicative, 1, gen_mult, Relation::None}; return true;
+        case '/': op = {Level::Multiplicative, 1, gen_div, Relation::None}; return true;
+        case '%': op = {Level::Multiplicative, 1, gen_mod, Relation::None}; return true;
+        default: return false;
     }
-    return false;
 }
 
-// A left-to-right level: operand, then any number of operator and operand.
-// The first operand's record stays the level's record; every right operand
-// gets a fresh one. At the additive level the right operand is doubled when
-// the first operand names a pointer to int.
-int compile_binary(LvalueInfo& record, Level next, const Operator* ops, int count, bool scale_pointers) {
-    int flag = next(record);
-    skip_blanks();
-    if (!operator_stands(ops, count)) return flag;
-    if (flag) load_value(record);
-    for (;;) {
-        const Operator* matched = nullptr;
-        for (int i = 0; i < count && matched == nullptr; ++i) {
-            if (match_text(ops[i].text)) matched = &ops[i];
-        }
-        if (matched == nullptr) return 0;
-        gen_push();
-        LvalueInfo right;
-        if (next(right)) load_value(right);
-        if (scale_pointers && names_int_pointer(record)) gen_double();
-        gen_pop();
-        matched->generate();
-    }
-}
-
-const Operator or_operators[] = {{"|", gen_or}};
-const Operator xor_operators[] = {{"^", gen_xor}};
-const Operator and_operators[] = {{"&", gen_and}};
-const Operator equality_operators[] = {{"==", gen_eq}, {"!=", gen_ne}};
-const Operator shift_operators[] = {{">>", gen_shift_right}, {"<<", gen_shift_left}};
-const Operator additive_operators[] = {{"+", gen_add}, {"-", gen_sub}};
-const Operator multiplicative_operators[] = {{"*", gen_mult}, {"/", gen_div}, {"%", gen_mod}};
-
-}  // namespace
-
-int compile_or(LvalueInfo& record) { return compile_binary(record, compile_xor, or_operators, 1, false); }
-int compile_xor(LvalueInfo& record) { return compile_binary(record, compile_and, xor_operators, 1, false); }
-int compile_and(LvalueInfo& record) { return compile_binary(record, compile_equality, and_operators, 1, false); }
-
-int compile_equality(LvalueInfo& record) {
-    return compile_binary(record, compile_relational, equality_operators, 2, false);
-}
-
-int compile_shift(LvalueInfo& record) {
-    return compile_binary(record, compile_additive, shift_operators, 2, false);
-}
-
-int compile_additive(LvalueInfo& record) {
-    return compile_binary(record, compile_multiplicative, additive_operators, 2, true);
-}
-
-int compile_multiplicative(LvalueInfo& record) {
-    return compile_binary(record, compile_unary, multiplicative_operators, 3, false);
-}
-
-namespace {
-
-enum class Relation { None, Less, LessEqual, Greater, GreaterEqual };
-
-// "<" and ">" count only where they do not begin a shift operator.
-Relation match_relation() {
-    if (match_text("<=")) return Relation::LessEqual;
-    if (match_text(">=")) return Relation::GreaterEqual;
-    if (current_char() == '<' && prefix_length(cursor_text(), "<<") == 0) {
-        take_input_char();
-        return Relation::Less;
-    }
-    if (current_char() == '>' && prefix_length(cursor_text(), ">>") == 0) {
-        take_input_char();
-        return Relation::Greater;
-    }
-    return Relation::None;
-}
-
+// Pointers compare unsigned: when the first operand or the right operand
+// names a pointer, the unsigned routine is chosen.
 void generate_relation(Relation relation, bool is_unsigned) {
     switch (relation) {
         case Relation::Less: is_unsigned ? gen_ult() : gen_lt(); break;
@@ -181,26 +144,49 @@ void generate_relation(Relation relation, bool is_unsigned) {
     }
 }
 
-}  // namespace
+Level above(Level level) { return static_cast<Level>(static_cast<int>(level) + 1); }
 
-// Pointers compare unsigned: when the first operand or the right operand
-// names a pointer, the unsigned routine is chosen.
-int compile_relational(LvalueInfo& record) {
-    int flag = compile_shift(record);
-    skip_blanks();
-    const char* at = cursor_text();
-    if (prefix_length(at, ">>") != 0 || prefix_length(at, "<<") != 0) return flag;
-    if (current_char() != '<' && current_char() != '>') return flag;
-    if (flag) load_value(record);
+// The levels from lowest up, compiled in one loop: each operator found is
+// applied when it belongs to one of these levels, its right operand being
+// compiled by the levels above its own. The record stays the first
+// operand's throughout, as every level keeps its first operand's record;
+// each right operand gets a fresh one. An operand with no operator after it
+// passes through with its flag. At the additive level the right operand is
+// doubled when the first operand names a pointer to int.
+int compile_levels(LvalueInfo& record, Level lowest) {
+    if (lowest == Level::Unary) return compile_unary(record);
+    int flag = compile_unary(record);
     for (;;) {
-        Relation relation = match_relation();
-        if (relation == Relation::None) return 0;
+        skip_blanks();
+        BinaryOperator op;
+        if (!operator_at(op) || op.level < lowest) return flag;
+        if (flag) {
+            load_value(record);
+            flag = 0;
+        }
+        line_pos = static_cast<int16_t>(line_pos + op.length);
         gen_push();
         LvalueInfo right;
-        if (compile_shift(right)) load_value(right);
+        if (compile_levels(right, above(op.level))) load_value(right);
+        if (op.level == Level::Additive && names_int_pointer(record)) gen_double();
         gen_pop();
-        generate_relation(relation, names_pointer(record) || names_pointer(right));
+        if (op.level == Level::Relational) {
+            generate_relation(op.relation, names_pointer(record) || names_pointer(right));
+        } else {
+            op.generate();
+        }
     }
 }
+
+}  // namespace
+
+int compile_or(LvalueInfo& record) { return compile_levels(record, Level::Or); }
+int compile_xor(LvalueInfo& record) { return compile_levels(record, Level::Xor); }
+int compile_and(LvalueInfo& record) { return compile_levels(record, Level::And); }
+int compile_equality(LvalueInfo& record) { return compile_levels(record, Level::Equality); }
+int compile_relational(LvalueInfo& record) { return compile_levels(record, Level::Relational); }
+int compile_shift(LvalueInfo& record) { return compile_levels(record, Level::Shift); }
+int compile_additive(LvalueInfo& record) { return compile_levels(record, Level::Additive); }
+int compile_multiplicative(LvalueInfo& record) { return compile_levels(record, Level::Multiplicative); }
 
 }  // namespace quindle
