@@ -54,7 +54,11 @@ void gen_store_indirect(ValueType type) {
 }
 
 void gen_load_indirect(ValueType type) {
-    gen_runtime_call(type == ValueType::Char ? "ccgchar" : "ccgint");
+    if (type == ValueType::Char) {
+        gen_runtime_call("ccgchar");
+    } else {
+        gen_runtime_call("ccgint");
+    }
 }
 
 void gen_swap() { out_line("XCHG"); }
@@ -78,10 +82,9 @@ void gen_call(const char* name) {
     out_newline();
 }
 
-void gen_runtime_call(const char* routine) {
+void gen_runtime_call(const OperationText& routine) {
     out_operation("CALL ");
-    out_text_upper(routine);
-    out_newline();
+    out_operand_line(routine);
 }
 
 void gen_return() { out_line("RET"); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "output/output.h"
 #include "symbols/symbols.h"
 
 namespace quindle {
@@ -26,7 +27,8 @@ void gen_push();
 void gen_pop();
 void gen_swap_stack();
 void gen_call(const char* name);
-void gen_runtime_call(const char* routine);
+// routine is the routine's name in lower case; it is written upper-cased.
+void gen_runtime_call(const OperationText& routine);
 void gen_return();
 void gen_indirect_call();
 void gen_jump(int16_t label);

@@ -123,36 +123,26 @@ void out_colon() { out_char(':'); }
 void out_bell() { out_char(7); }
 void out_comment_mark() { out_char(';'); }
 
-// An instruction: a tab and the operation upper-cased, gathered in one piece
-// when it fits.
-static bool gather_operation(std::string_view s, bool newline) {
-    if (output_file == 0 || s.size() > static_cast<std::size_t>(piece)) return false;
-    char* out = room_for(2 * piece + 3);
-    char* start = out;
-    *out++ = '\t';
-    for (char c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-        out = put(out, c);
+// Part of an instruction line: a tab first or not, the text, the line end
+// or not.
+static void write_operation(const OperationText& s, bool tab, bool newline) {
+    if (output_file != 0) {
+        char* out = room_for(OperationText::capacity + 4);
+        if (tab) *out++ = '\t';
+        std::memcpy(out, s.text.data(), s.text.size());
+        out += s.length;
+        if (newline) out = put(out, '\n');
+        pending_fill = static_cast<int>(out - pending.data());
+        return;
     }
-    if (newline) out = put(out, '\n');
-    pending_fill += static_cast<int>(out - start);
-    return true;
+    if (tab) out_tab();
+    for (int i = 0; i < s.length; ++i) out_char(s.text[static_cast<std::size_t>(i)]);
+    if (newline) out_newline();
 }
 
-static void write_operation(std::string_view s) {
-    out_tab();
-    for (char c : s) out_char(to_upper(c));
-}
-
-void out_operation(std::string_view s) {
-    if (!gather_operation(s, false)) write_operation(s);
-}
-
-void out_line(std::string_view s) {
-    if (gather_operation(s, true)) return;
-    write_operation(s);
-    out_newline();
-}
+void out_operation(const OperationText& s) { write_operation(s, true, false); }
+void out_line(const OperationText& s) { write_operation(s, true, true); }
+void out_operand_line(const OperationText& s) { write_operation(s, false, true); }
 
 // Digits are worked out from the non-positive value, so the most negative
 // number needs no negation.

@@ -4,8 +4,8 @@
 // user symbols, the label counter, and the file's header and trailer.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace quindle {
 
@@ -25,8 +25,27 @@ void out_tab();
 void out_colon();
 void out_bell();
 void out_comment_mark();
-void out_operation(std::string_view s);
-void out_line(std::string_view s);
+// The text of an operation, upper-cased when the compiler itself is built,
+// so that writing it is one copy. Operation texts are short and never hold
+// a newline.
+struct OperationText {
+    static constexpr int capacity = 24;
+    std::array<char, capacity> text{};
+    int length = 0;
+
+    consteval OperationText(const char* s) {
+        for (; s[length] != 0; ++length) {
+            char c = s[length];
+            if (c == '\n' || length + 1 >= capacity) throw "an operation text is one short line";
+            text[static_cast<std::size_t>(length)] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    }
+};
+
+void out_operation(const OperationText& s);
+void out_line(const OperationText& s);
+// The end of an instruction line: the text upper-cased and the newline.
+void out_operand_line(const OperationText& s);
 void out_decimal(int16_t n);
 int to_upper(int c);
 
