@@ -37,7 +37,7 @@ void report_error(const char* message) {
     for (int i = 0; i < line_pos; ++i) out_char(source_line[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ');
     out_char('^');
     out_newline();
-    ++error_count;
+    if (error_count < 1000000000) ++error_count;  // a count that cannot overflow
     if (pause_on_error) {
         console_message("Continue (Y,n,g) ? ");
         std::array<char, 81> answer{};

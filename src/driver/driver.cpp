@@ -1,6 +1,8 @@
 // The run of one compilation, from the dialogue to the summary.
 #include "driver/driver.h"
 
+#include <array>
+
 #include "diagnostics/errors.h"
 #include "driver/host.h"
 #include "expressions/constants.h"
@@ -212,11 +214,24 @@ bool close_output() {
     return ok;
 }
 
+// The error count in full: a 16-bit count would wrap after 32767 errors and
+// could even come back to 0, reporting a failed compilation as a clean one.
+static void out_count(int count) {
+    std::array<char, 12> text{};
+    int at = static_cast<int>(text.size()) - 1;
+    unsigned value = count < 0 ? 0u : static_cast<unsigned>(count);
+    do {
+        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out_text(text.data() + at);
+}
+
 void report_summary() {
     if (block_depth != 0) report_error("missing closing bracket");
     out_newline();
     out_text("There were ");
-    out_decimal(static_cast<int16_t>(error_count));
+    out_count(error_count);
     out_text(" errors in compilation.");
     out_newline();
 }

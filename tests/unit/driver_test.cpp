@@ -313,3 +313,15 @@ TEST(Summary, OpenBlockIsReportedAndCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Summary, CountsBeyondSixteenBitsInFull) {
+    // 40000 errors: a 16-bit count would read -25536.
+    std::string source;
+    for (int i = 0; i < 40000; ++i) source += "int 1;\n";
+    Result run = compile_source(source);
+    EXPECT_NE(run.console.find("\nThere were 40000 errors in compilation.\n"), std::string::npos);
+}
+
+}  // namespace
