@@ -28,7 +28,7 @@ static int macro_slot(const char* name) {
     unsigned slot = name_hash(name) & (macro_index_size - 1);
     for (;;) {
         int16_t entry = macro_index[slot];
-        if (entry == 0 || names_equal(name, macro_table.data() + entry - 1, 8) != 0) return static_cast<int>(slot);
+        if (entry == 0 || same_name(name, macro_table.data() + entry - 1)) return static_cast<int>(slot);
         slot = (slot + 1) & (macro_index_size - 1);
     }
 }

@@ -37,6 +37,16 @@ bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
 
+// names_equal(a, b, 8) for two terminated names of at most 8 characters, as
+// the tables hold them: an exact comparison.
+inline bool same_name(const char* a, const char* b) {
+    while (*a == *b && *a != 0) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 // A hash of a name's first 8 characters, for the tables' lookup indexes.
 inline unsigned name_hash(const char* name) {
     unsigned h = 2166136261u;

@@ -21,7 +21,7 @@ static int global_slot(const char* name) {
     unsigned slot = name_hash(name) & (global_index_size - 1);
     for (;;) {
         int16_t entry = global_index[slot];
-        if (entry == 0 || names_equal(name, global_table[static_cast<std::size_t>(entry - 1)].name.data(), 8) != 0) {
+        if (entry == 0 || same_name(name, global_table[static_cast<std::size_t>(entry - 1)].name.data())) {
             return static_cast<int>(slot);
         }
         slot = (slot + 1) & (global_index_size - 1);
@@ -45,7 +45,7 @@ bool read_declarator_name() {
 static SymbolEntry* find_in(SymbolEntry* table, int fill, const char* name) {
     for (int i = 0; i < fill; ++i) {
         // Most names differ already in their first character.
-        if (table[i].name[0] == name[0] && names_equal(name, table[i].name.data(), 8) != 0) return &table[i];
+        if (table[i].name[0] == name[0] && same_name(name, table[i].name.data())) return &table[i];
     }
     return nullptr;
 }
