@@ -1,8 +1,6 @@
 // The run of one compilation, from the dialogue to the summary.
 #include "driver/driver.h"
 
-#include <array>
-
 #include "diagnostics/errors.h"
 #include "driver/host.h"
 #include "expressions/constants.h"
@@ -214,24 +212,13 @@ bool close_output() {
     return ok;
 }
 
-// The error count in full: a 16-bit count would wrap after 32767 errors and
-// could even come back to 0, reporting a failed compilation as a clean one.
-static void out_count(int count) {
-    std::array<char, 12> text{};
-    int at = static_cast<int>(text.size()) - 1;
-    unsigned value = count < 0 ? 0u : static_cast<unsigned>(count);
-    do {
-        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    out_text(text.data() + at);
-}
-
 void report_summary() {
     if (block_depth != 0) report_error("missing closing bracket");
     out_newline();
     out_text("There were ");
-    out_count(error_count);
+    // The count in full: a 16-bit count would wrap after 32767 errors and
+    // could even come back to 0, reporting a failed compilation as clean.
+    out_unsigned(static_cast<unsigned>(error_count));
     out_text(" errors in compilation.");
     out_newline();
 }

@@ -181,9 +181,12 @@ int16_t new_label() {
 // would not be a name to the assembler.
 void out_label_name(int16_t n) {
     out_text_upper("cc");
-    std::array<char, 8> text{};
+    out_unsigned(static_cast<uint16_t>(n));
+}
+
+void out_unsigned(unsigned value) {
+    std::array<char, 12> text{};
     int at = static_cast<int>(text.size()) - 1;
-    unsigned value = static_cast<uint16_t>(n);
     do {
         text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + value % 10);
         value /= 10;

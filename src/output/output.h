@@ -47,6 +47,8 @@ void out_line(const OperationText& s);
 // The end of an instruction line: the text upper-cased and the newline.
 void out_operand_line(const OperationText& s);
 void out_decimal(int16_t n);
+// A number without sign, in decimal.
+void out_unsigned(unsigned value);
 int to_upper(int c);
 
 void divert_to_console();
