@@ -144,19 +144,16 @@ void out_operation(const OperationText& s) { write_operation(s, true, false); }
 void out_line(const OperationText& s) { write_operation(s, true, true); }
 void out_operand_line(const OperationText& s) { write_operation(s, false, true); }
 
-// Digits are worked out from the non-positive value, so the most negative
-// number needs no negation.
+// A signed 16-bit number: a minus sign for a negative one (the most
+// negative one included, as the digits come from a wider word), no plus
+// sign, no leading zeros or blanks.
 void out_decimal(int16_t n) {
-    std::array<char, 8> text{};
-    int at = static_cast<int>(text.size()) - 1;  // text[7] stays the terminator
-    int m = n < 0 ? n : -n;
-    do {
-        int q = m / 10;
-        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + (10 * q - m));
-        m = q;
-    } while (m != 0);
-    if (n < 0) text[static_cast<std::size_t>(--at)] = '-';
-    out_text(text.data() + at);
+    int value = n;
+    if (value < 0) {
+        out_char('-');
+        value = -value;
+    }
+    out_unsigned(static_cast<unsigned>(value));
 }
 
 int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
