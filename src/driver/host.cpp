@@ -445,11 +445,6 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
     }
 }
 
-void unread_file_char(int handle, int c) {
-    HostFile* f = file_of(handle);
-    if (f != nullptr) f->pushback = c;
-}
-
 int write_file_char(int c, int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr || !f->writing) return -1;

@@ -35,10 +35,6 @@ enum class LineEnd { newline, end_of_text, full };
 // Returns the number of characters stored.
 int read_file_line(int handle, char* dest, int capacity, LineEnd& how);
 
-// Gives back one character that read_file_char delivered, so that the next
-// read of this handle returns it again.
-void unread_file_char(int handle, int c);
-
 // Writes one character (a newline as CR LF). Returns c, or -1 once writing
 // to this handle has failed; the failure may show a few characters late,
 // since writes are buffered.
