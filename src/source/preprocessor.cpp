@@ -25,12 +25,7 @@ constexpr int macro_index_size = 2048;
 static std::array<int16_t, macro_index_size> macro_index{};
 
 static int macro_slot(const char* name) {
-    unsigned slot = name_hash(name) & (macro_index_size - 1);
-    for (;;) {
-        int16_t entry = macro_index[slot];
-        if (entry == 0 || same_name(name, macro_table.data() + entry - 1)) return static_cast<int>(slot);
-        slot = (slot + 1) & (macro_index_size - 1);
-    }
+    return name_slot(macro_index, name, [](int start) { return macro_table.data() + start; });
 }
 
 void clear_macros() {

@@ -57,4 +57,19 @@ inline unsigned name_hash(const char* name) {
 // The line at the cursor.
 inline const char* cursor_text() { return source_line.data() + line_pos; }
 
+// The slot of name in an index by name of Size slots (a power of two), each
+// holding a position plus one, 0 when empty: the slot that holds the name,
+// or the empty one where it belongs. name_at(position) is the name stored at
+// a position. The index must keep an empty slot.
+template <std::size_t Size, typename NameAt>
+int name_slot(const std::array<int16_t, Size>& slots, const char* name, NameAt name_at) {
+    static_assert((Size & (Size - 1)) == 0, "the index has a power of two slots");
+    unsigned slot = name_hash(name) & (Size - 1);
+    for (;;) {
+        int16_t entry = slots[slot];
+        if (entry == 0 || same_name(name, name_at(entry - 1))) return static_cast<int>(slot);
+        slot = (slot + 1) & (Size - 1);
+    }
+}
+
 }  // namespace quindle

@@ -18,14 +18,8 @@ constexpr int global_index_size = 1024;
 static std::array<int16_t, global_index_size> global_index{};
 
 static int global_slot(const char* name) {
-    unsigned slot = name_hash(name) & (global_index_size - 1);
-    for (;;) {
-        int16_t entry = global_index[slot];
-        if (entry == 0 || same_name(name, global_table[static_cast<std::size_t>(entry - 1)].name.data())) {
-            return static_cast<int>(slot);
-        }
-        slot = (slot + 1) & (global_index_size - 1);
-    }
+    return name_slot(global_index, name,
+                     [](int entry) { return global_table[static_cast<std::size_t>(entry)].name.data(); });
 }
 
 void clear_symbol_tables() {
