@@ -94,7 +94,7 @@ static void gather_text(const char* s) {
         char* start = out;
         for (int i = 0; i < piece && *s != 0; ++i, ++s) {
             char c = *s;
-            if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+            if (upper) c = static_cast<char>(to_upper(c));
             out = put(out, c);
         }
         pending_fill += static_cast<int>(out - start);
@@ -156,7 +156,6 @@ void out_decimal(int16_t n) {
     out_unsigned(static_cast<unsigned>(value));
 }
 
-int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 void divert_to_console() {
     held_output = output_file;

@@ -25,6 +25,9 @@ void out_tab();
 void out_colon();
 void out_bell();
 void out_comment_mark();
+// "a" to "z" turned into "A" to "Z"; every other character unchanged.
+constexpr int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
 // The text of an operation, upper-cased when the compiler itself is built,
 // so that writing it is one copy. Operation texts are short and never hold
 // a newline.
@@ -37,7 +40,7 @@ struct OperationText {
         for (; s[length] != 0; ++length) {
             char c = s[length];
             if (c == '\n' || length + 1 >= capacity) throw "an operation text is one short line";
-            text[static_cast<std::size_t>(length)] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            text[static_cast<std::size_t>(length)] = static_cast<char>(to_upper(c));
         }
     }
 };
@@ -49,7 +52,6 @@ void out_operand_line(const OperationText& s);
 void out_decimal(int16_t n);
 // A number without sign, in decimal.
 void out_unsigned(unsigned value);
-int to_upper(int c);
 
 void divert_to_console();
 void restore_output();
