@@ -11,6 +11,11 @@ namespace quindle {
 
 int expression_depth = 0;
 
+bool names_int_pointer(const LvalueInfo& record) {
+    return record.symbol != nullptr && record.symbol->identity == IdentityKind::Pointer &&
+           record.symbol->type == ValueType::Int;
+}
+
 // Every nested operand passes through compile_unary, and every chained
 // assignment through compile_assignment: counting there bounds the depth
 // of the compiler's own recursion on expressions.
@@ -84,11 +89,6 @@ struct BinaryOperator {
     void (*generate)();
     Relation relation;
 };
-
-bool names_int_pointer(const LvalueInfo& record) {
-    return record.symbol != nullptr && record.symbol->identity == IdentityKind::Pointer &&
-           record.symbol->type == ValueType::Int;
-}
 
 bool names_pointer(const LvalueInfo& record) {
     return record.symbol != nullptr && record.symbol->identity == IdentityKind::Pointer;

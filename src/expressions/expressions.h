@@ -27,6 +27,9 @@ extern int expression_depth;
 void enter_expression();
 void leave_expression();
 
+// Whether the record names a pointer to int, which moves by two bytes.
+bool names_int_pointer(const LvalueInfo& record);
+
 void compile_expression();
 void compile_condition(int16_t label);
 void load_value(const LvalueInfo& record);

@@ -14,14 +14,10 @@ namespace quindle {
 
 namespace {
 
-bool is_int_pointer(const SymbolEntry* symbol) {
-    return symbol != nullptr && symbol->identity == IdentityKind::Pointer && symbol->type == ValueType::Int;
-}
-
 // A pointer to int moves by two bytes.
 void step(const LvalueInfo& record, void (*generate)()) {
     generate();
-    if (is_int_pointer(record.symbol)) generate();
+    if (names_int_pointer(record)) generate();
 }
 
 void load_address_of(const SymbolEntry* symbol) {
