@@ -33,8 +33,6 @@ void clear_macros() {
     macro_index.fill(0);
 }
 
-static bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
-
 int keep_char(int c) {
     expanded_line[static_cast<std::size_t>(expanded_pos)] = static_cast<char>(c);
     if (expanded_pos < 79) ++expanded_pos;

@@ -16,13 +16,13 @@ int16_t line_number = 0;
 int current_char() { return source_line[static_cast<std::size_t>(line_pos)] & 127; }
 
 int peek_char() {
-    if (source_line[static_cast<std::size_t>(line_pos)] == 0) return 0;
+    if (at_line_end()) return 0;
     return source_line[static_cast<std::size_t>(line_pos + 1)] & 127;
 }
 
 int take_char() {
     int c = current_char();
-    if (source_line[static_cast<std::size_t>(line_pos)] != 0) ++line_pos;
+    if (!at_line_end()) ++line_pos;
     return c;
 }
 
@@ -30,8 +30,6 @@ void clear_line() {
     line_pos = 0;
     source_line[0] = 0;
 }
-
-static bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
 
 int take_input_char() {
     while (at_line_end()) {

@@ -54,6 +54,10 @@ inline unsigned name_hash(const char* name) {
     return h;
 }
 
+// Whether the cursor stands on the terminator (a byte whose low 7 bits are
+// 0 is not the end of the line).
+inline bool at_line_end() { return source_line[static_cast<std::size_t>(line_pos)] == 0; }
+
 // The line at the cursor.
 inline const char* cursor_text() { return source_line.data() + line_pos; }
 
