@@ -3,13 +3,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +36,7 @@ struct HostFile {
     bool at_end = false;    // Ctrl-Z or the end of the data was met
     bool after_cr = false;  // the last byte read was CR: a following LF is part of that line end
     bool is_output_file = false;
+    bool in_background = false;  // written by the background writer
     int fd = -1;
     const unsigned char* memory = nullptr;
     std::size_t memory_size = 0;
@@ -63,6 +71,7 @@ void reset_file(HostFile& f) {
     f.at_end = false;
     f.after_cr = false;
     f.is_output_file = false;
+    f.in_background = false;
     f.fd = -1;
     f.memory = nullptr;
     f.memory_size = 0;
@@ -78,28 +87,142 @@ HostStream stream_of(const HostFile& f) {
     return HostStream::output_file;
 }
 
-void flush(HostFile& f) {
-    if (f.fill == 0) return;
-    if (f.failed) {
-        f.fill = 0;
+// Writes size bytes to a file descriptor. Returns false when the system
+// refuses them.
+bool write_all(int fd, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// An output file on disk is written beside the compilation: the bytes are
+// gathered in large blocks, and a thread of its own hands each full block
+// to the system, so that the kernel's work of storing them overlaps the
+// compiler's. Two blocks take turns: the compiler fills one while the
+// thread writes the other. A failed write shows at the next block handed
+// over, or when the file is closed.
+namespace background {
+
+constexpr std::size_t block_size = 131072;
+
+std::array<std::array<unsigned char, block_size>, 2> blocks;
+std::array<std::size_t, 2> sizes{};
+int filling = 0;       // the block the compiler fills
+std::size_t fill = 0;  // bytes in it
+int fd = -1;
+bool running = false;
+std::atomic<bool> failed{false};
+sem_t filled;   // counts blocks handed to the thread
+sem_t emptied;  // counts blocks the thread has given back
+pthread_t thread;
+
+extern "C" void* write_blocks(void*) {
+    for (int block = 0;; block ^= 1) {
+        while (sem_wait(&filled) != 0) {
+        }
+        std::size_t size = sizes[static_cast<std::size_t>(block)];
+        // A block of no bytes ends the file.
+        if (size == 0) return nullptr;
+        if (!failed.load(std::memory_order_relaxed) && !write_all(fd, blocks[static_cast<std::size_t>(block)].data(), size)) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+        sem_post(&emptied);
+    }
+}
+
+// Takes the file over; false when no thread can be started, and the file
+// is then written the ordinary way.
+bool start(int descriptor) {
+    if (running) return false;
+    if (sem_init(&filled, 0, 0) != 0) return false;
+    if (sem_init(&emptied, 0, 1) != 0) {
+        sem_destroy(&filled);
+        return false;
+    }
+    fd = descriptor;
+    filling = 0;
+    fill = 0;
+    failed.store(false);
+    if (pthread_create(&thread, nullptr, write_blocks, nullptr) != 0) {
+        sem_destroy(&filled);
+        sem_destroy(&emptied);
+        return false;
+    }
+    running = true;
+    return true;
+}
+
+// Hands the block being filled to the thread (size 0 tells it to stop),
+// then waits until the other block is free to be filled.
+void hand_over(std::size_t size) {
+    sizes[static_cast<std::size_t>(filling)] = size;
+    sem_post(&filled);
+    filling ^= 1;
+    fill = 0;
+    while (sem_wait(&emptied) != 0) {
+    }
+}
+
+void take(const unsigned char* data, std::size_t size) {
+    while (size != 0) {
+        std::size_t run = std::min(size, block_size - fill);
+        std::memcpy(blocks[static_cast<std::size_t>(filling)].data() + fill, data, run);
+        fill += run;
+        data += run;
+        size -= run;
+        if (fill == block_size) hand_over(fill);
+    }
+}
+
+// Writes out the rest and stops the thread. Returns false when a write
+// failed at any time.
+bool finish() {
+    if (fill != 0) hand_over(fill);
+    sizes[static_cast<std::size_t>(filling)] = 0;
+    sem_post(&filled);
+    pthread_join(thread, nullptr);
+    sem_destroy(&filled);
+    sem_destroy(&emptied);
+    running = false;
+    fd = -1;
+    return !failed.load();
+}
+
+}  // namespace background
+
+// Hands size bytes to the file's destination at once; a failure is kept
+// in the file's state, and nothing more goes out after one.
+void send(HostFile& f, const unsigned char* data, std::size_t size) {
+    if (f.in_background) {
+        if (background::failed.load(std::memory_order_relaxed)) f.failed = true;
+        if (!f.failed) background::take(data, size);
         return;
     }
+    if (size == 0 || f.failed) return;
     if (in_memory) {
-        bool ok = memory_host.sink == nullptr ||
-                  memory_host.sink(memory_host.context, stream_of(f), f.buffer.data(), f.fill);
+        bool ok = memory_host.sink == nullptr || memory_host.sink(memory_host.context, stream_of(f), data, size);
         if (!ok && f.is_output_file) f.failed = true;
-    } else {
-        std::size_t done = 0;
-        while (done < f.fill) {
-            ssize_t n = ::write(f.fd, f.buffer.data() + done, f.fill - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                f.failed = true;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        return;
     }
+    if (!write_all(f.fd, data, size)) f.failed = true;
+}
+
+// Closes the file's descriptor, after the background writer has written
+// all it holds. Returns false when a write or the close failed.
+bool close_descriptor(HostFile& f) {
+    bool ok = !f.failed;
+    if (f.in_background && !background::finish()) ok = false;
+    if (f.fd >= 0 && ::close(f.fd) != 0 && f.writing) ok = false;
+    return ok;
+}
+
+void flush(HostFile& f) {
+    send(f, f.buffer.data(), f.fill);
     f.fill = 0;
 }
 
@@ -178,6 +301,29 @@ constexpr std::array<bool, 256> ordinary_bytes = [] {
 }();
 
 inline bool is_ordinary_byte(unsigned char b) { return ordinary_bytes[b]; }
+
+// How many bytes from at on, before end, the text convention delivers
+// unchanged. Where the processor has 16-byte vector compares, sixteen bytes
+// are tested at once; no load reaches past end.
+std::size_t ordinary_run(const unsigned char* at, const unsigned char* end) {
+    const unsigned char* p = at;
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i control_z = _mm_set1_epi8(26);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, line_feed), _mm_cmpeq_epi8(bytes, carriage_return)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, control_z), _mm_cmpeq_epi8(bytes, zero)));
+        int mask = _mm_movemask_epi8(special);
+        if (mask != 0) return static_cast<std::size_t>(p - at) + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        p += 16;
+    }
+#endif
+    while (p < end && is_ordinary_byte(*p)) ++p;
+    return static_cast<std::size_t>(p - at);
+}
 
 HostFile* file_of(int handle) {
     if (handle < 1 || handle > max_files) return nullptr;
@@ -288,7 +434,7 @@ void finish_all_files() {
     for (HostFile& f : files) {
         if (f.open) {
             if (f.writing) flush(f);
-            if (!in_memory && f.fd >= 0) ::close(f.fd);
+            if (!in_memory) close_descriptor(f);
             reset_file(f);
         }
     }
@@ -385,6 +531,7 @@ int open_file(const char* name, const char* mode) {
             return 0;
         }
         f.fd = fd;
+        f.in_background = writing && background::start(fd);
     }
     f.open = true;
     f.writing = writing;
@@ -416,17 +563,15 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
                 at = f->buffer.data() + f->pos;
                 end = f->buffer.data() + f->fill;
             }
-            const unsigned char* start = at;
-            if (end - at > capacity - n) end = at + (capacity - n);
-            char* out = dest + n;
-            while (at < end && is_ordinary_byte(*at)) *out++ = static_cast<char>(*at++);
-            n = static_cast<int>(out - dest);
-            if (at != start) {
+            std::size_t run = std::min(ordinary_run(at, end), static_cast<std::size_t>(capacity - n));
+            if (run != 0) {
+                std::memcpy(dest + n, at, run);
+                n += static_cast<int>(run);
                 f->after_cr = false;
                 if (f->memory != nullptr) {
-                    f->memory_pos += static_cast<std::size_t>(at - start);
+                    f->memory_pos += run;
                 } else {
-                    f->pos += static_cast<std::size_t>(at - start);
+                    f->pos += run;
                 }
             }
         }
@@ -456,6 +601,14 @@ int write_file_bytes(const char* data, int n, int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr || !f->writing) return -1;
     std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0;
+    // A block at least as large as the buffer goes out as it stands, with
+    // what the buffer holds before it: copying it would gain nothing. The
+    // background writer gathers its own blocks.
+    if (left >= f->buffer.size() || f->in_background) {
+        flush(*f);
+        send(*f, reinterpret_cast<const unsigned char*>(data), left);
+        return f->failed ? -1 : 0;
+    }
     while (left != 0) {
         if (f->fill == f->buffer.size()) flush(*f);
         std::size_t run = std::min(left, f->buffer.size() - f->fill);
@@ -471,8 +624,7 @@ int close_file(int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr) return -1;
     if (f->writing) flush(*f);
-    bool failed = f->failed;
-    if (!in_memory && f->fd >= 0 && ::close(f->fd) != 0 && f->writing) failed = true;
+    bool failed = in_memory ? f->failed : !close_descriptor(*f);
     reset_file(*f);
     return failed ? -1 : 0;
 }
