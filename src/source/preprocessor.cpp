@@ -24,6 +24,11 @@ static bool macro_overflow = false;
 constexpr int macro_index_size = 2048;
 static std::array<int16_t, macro_index_size> macro_index{};
 
+// Which first two characters begin some macro's name (the second is 0 for
+// a one-character name). A name that begins otherwise is no macro, and is
+// kept without a lookup.
+static std::array<uint64_t, 128 * 128 / 64> macro_starts{};
+
 static int macro_slot(const char* name) {
     return name_slot(macro_index, name, [](int start) { return macro_table.data() + start; });
 }
@@ -31,6 +36,7 @@ static int macro_slot(const char* name) {
 void clear_macros() {
     macro_fill = 0;
     macro_index.fill(0);
+    macro_starts.fill(0);
 }
 
 int keep_char(int c) {
@@ -61,12 +67,55 @@ static void copy_literal(char quote, const char* message) {
     keep_char(quote);
 }
 
+// How the preprocessor treats a raw byte of the line. Every byte counts by
+// its low 7 bits, except that only a byte that is 0 ends the line; one that
+// is 0 in its low 7 bits only is left out.
+enum class CharKind : uint8_t { Plain, Blank, Quote, Apostrophe, Slash, Letter, Nothing, End };
+
+constexpr CharKind kind_of(int b) {
+    int c = b & 127;
+    if (b == 0) return CharKind::End;
+    if (c == 0) return CharKind::Nothing;
+    if (c == ' ' || c == '\t') return CharKind::Blank;
+    if (c == '"') return CharKind::Quote;
+    if (c == '\'') return CharKind::Apostrophe;
+    if (c == '/') return CharKind::Slash;
+    if (is_letter(c)) return CharKind::Letter;
+    return CharKind::Plain;
+}
+
+constexpr std::array<CharKind, 256> char_kinds = [] {
+    std::array<CharKind, 256> kinds{};
+    for (int b = 0; b < 256; ++b) kinds[static_cast<std::size_t>(b)] = kind_of(b);
+    return kinds;
+}();
+
+// The raw bytes that continue a name, and those where a comment may end or
+// its line ends: the rest of a comment is passed over a byte at a time
+// without further tests.
+constexpr std::array<bool, 256> name_bytes = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = is_name_char(b);
+    return table;
+}();
+
+constexpr std::array<bool, 256> comment_stops = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = b == 0 || (b & 127) == '*';
+    return table;
+}();
+
+inline std::size_t byte_at(const char* at) { return static_cast<unsigned char>(*at); }
+
 // A comment, from "/*" to the first "*/", over any number of lines. Nothing
 // of it is kept, so the text before and after it is joined.
 static void skip_comment() {
     take_raw_char();
     take_raw_char();
     for (;;) {
+        const char* at = cursor_text();
+        while (!comment_stops[byte_at(at)]) ++at;
+        line_pos = static_cast<int16_t>(at - source_line.data());
         if (current_char() == '*' && peek_char() == '/') break;
         if (at_line_end()) {
             read_source_line();
@@ -79,84 +128,118 @@ static void skip_comment() {
     take_raw_char();
 }
 
-// Keeps n characters at once when they fit before the last position, which
-// is where keep_char would pile up the characters of an overlong line.
-static void keep_text(const char* text, int n) {
-    if (expanded_pos + n < 79) {
-        std::memcpy(expanded_line.data() + expanded_pos, text, static_cast<std::size_t>(n));
-        expanded_pos = static_cast<int16_t>(expanded_pos + n);
-        return;
+// The characters of the expanded line are kept through a cursor; like
+// keep_char, it stops at the last position, where the characters of an
+// overlong line pile up.
+namespace {
+
+struct Keeper {
+    char* out = expanded_line.data();
+    char* const last = expanded_line.data() + 79;
+
+    void keep(char c) {
+        *out = c;
+        out += out < last ? 1 : 0;
     }
-    for (int k = 0; k < n; ++k) keep_char(text[k]);
+
+    // n characters at once when they fit before the last position.
+    void keep_text(const char* text, int n) {
+        if (out + n < last) {
+            std::memcpy(out, text, static_cast<std::size_t>(n));
+            out += n;
+            return;
+        }
+        for (int k = 0; k < n; ++k) keep(text[k]);
+    }
+
+    int16_t position() const { return static_cast<int16_t>(out - expanded_line.data()); }
+    void move_to(int16_t position) { out = expanded_line.data() + position; }
+};
+
+// Which first two characters begin some macro's name (the second is 0 for
+// a one-character name). A name that begins otherwise is no macro, and is
+// kept without a lookup.
+
+std::size_t start_key(const char* name) {
+    return static_cast<std::size_t>(name[0] & 127) * 128 + static_cast<std::size_t>(name[0] != 0 ? name[1] & 127 : 0);
 }
 
-static void copy_name() {
-    std::array<char, 9> name{};
+bool may_be_macro(const char* name) {
+    std::size_t key = start_key(name);
+    return (macro_starts[key / 64] >> (key % 64) & 1) != 0;
+}
+
+void note_macro_start(const char* name) {
+    std::size_t key = start_key(name);
+    macro_starts[key / 64] |= uint64_t{1} << (key % 64);
+}
+
+// A name, cut to 8 characters, or the text of the macro it names. Returns
+// where the raw line goes on.
+const char* copy_name(const char* at, Keeper& keeper) {
+    std::array<char, 9> name;
     int n = 0;
-    const char* at = cursor_text();
-    int length = 0;
-    while (is_name_char(at[length])) {
-        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(at[length] & 127);
-        ++length;
+    for (; name_bytes[byte_at(at)]; ++at) {
+        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(*at & 127);
     }
-    line_pos = static_cast<int16_t>(line_pos + length);
     name[static_cast<std::size_t>(n)] = 0;
-    int text = macro_fill != 0 ? find_macro(name.data()) : 0;
-    if (text != 0) {
-        const char* replacement = macro_table.data() + text;
-        keep_text(replacement, static_cast<int>(std::strlen(replacement)));
-    } else {
-        keep_text(name.data(), n);
-    }
-}
-
-// How the preprocessor treats a character (its low 7 bits).
-enum class CharKind : uint8_t { Plain, Blank, Quote, Apostrophe, Slash, Letter, Nothing };
-
-constexpr std::array<CharKind, 128> char_kinds = [] {
-    std::array<CharKind, 128> kinds{};
-    for (int c = 0; c < 128; ++c) {
-        CharKind kind = CharKind::Plain;
-        if (c == ' ' || c == '\t') kind = CharKind::Blank;
-        if (c == '"') kind = CharKind::Quote;
-        if (c == '\'') kind = CharKind::Apostrophe;
-        if (c == '/') kind = CharKind::Slash;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') kind = CharKind::Letter;
-        if (c == 0) kind = CharKind::Nothing;  // a byte whose low 7 bits are 0 is left out
-        kinds[static_cast<std::size_t>(c)] = kind;
-    }
-    return kinds;
-}();
-
-void preprocess_line() {
-    if (!preprocess_enabled) return;
-    line_pos = 0;
-    expanded_pos = 0;
-    while (!at_line_end()) {
-        int c = current_char();
-        switch (char_kinds[static_cast<std::size_t>(c)]) {
-            case CharKind::Blank:
-                keep_char(' ');
-                while (current_char() == ' ' || current_char() == '\t') take_char();
-                break;
-            case CharKind::Quote: copy_literal('"', "missing quote"); break;
-            case CharKind::Apostrophe: copy_literal('\'', "missing apostrophe"); break;
-            case CharKind::Letter: copy_name(); break;
-            case CharKind::Slash:
-                if (peek_char() == '*') {
-                    skip_comment();
-                    break;
-                }
-                keep_char(c);
-                ++line_pos;
-                break;
-            case CharKind::Plain:
-                keep_char(c);
-                ++line_pos;
-                break;
-            case CharKind::Nothing: ++line_pos; break;
+    if (macro_fill != 0 && may_be_macro(name.data())) {
+        if (int text = find_macro(name.data()); text != 0) {
+            const char* replacement = macro_table.data() + text;
+            keeper.keep_text(replacement, static_cast<int>(std::strlen(replacement)));
+            return at;
         }
     }
+    keeper.keep_text(name.data(), n);
+    return at;
+}
+
+}  // namespace
+
+// The literals and comments are handled through the cursor of the raw line
+// (line_pos) and keep_char; the rest through pointers, the raw line being
+// walked once.
+void preprocess_line() {
+    if (!preprocess_enabled) return;
+    const char* const base = source_line.data();
+    const char* in = base;
+    Keeper keeper;
+    auto through_cursor = [&](auto handle) {
+        line_pos = static_cast<int16_t>(in - base);
+        expanded_pos = keeper.position();
+        handle();
+        keeper.move_to(expanded_pos);
+        in = base + line_pos;
+    };
+    for (bool more = true; more;) {
+        unsigned char b = static_cast<unsigned char>(*in);
+        switch (char_kinds[b]) {
+            case CharKind::End: more = false; break;
+            case CharKind::Plain:
+                keeper.keep(static_cast<char>(b & 127));
+                ++in;
+                break;
+            case CharKind::Blank:
+                keeper.keep(' ');
+                do ++in;
+                while (char_kinds[byte_at(in)] == CharKind::Blank);
+                break;
+            case CharKind::Letter: in = copy_name(in, keeper); break;
+            case CharKind::Quote: through_cursor([] { copy_literal('"', "missing quote"); }); break;
+            case CharKind::Apostrophe: through_cursor([] { copy_literal('\'', "missing apostrophe"); }); break;
+            case CharKind::Slash:
+                if ((in[1] & 127) == '*') {
+                    through_cursor(skip_comment);
+                    break;
+                }
+                keeper.keep('/');
+                ++in;
+                break;
+            case CharKind::Nothing: ++in; break;
+        }
+    }
+    line_pos = static_cast<int16_t>(in - base);
+    expanded_pos = keeper.position();
     keep_char(0);
     if (expanded_pos >= 79) report_error("line too long");
     expanded_pos = 0;
@@ -209,6 +292,7 @@ void define_macro() {
     int slot = macro_slot(name.data());
     if (macro_index[static_cast<std::size_t>(slot)] == 0) {
         macro_index[static_cast<std::size_t>(slot)] = static_cast<int16_t>(start + 1);
+        note_macro_start(name.data());
     }
     if (macro_fill >= macro_table_limit) report_error("macro table full");
 }

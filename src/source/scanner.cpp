@@ -166,18 +166,6 @@ bool read_name(char* buffer) {
     return true;
 }
 
-bool is_letter(int c) {
-    c &= 127;
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool is_digit(int c) {
-    c &= 127;
-    return c >= '0' && c <= '9';
-}
-
-bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
-
 bool at_statement_end() {
     skip_blanks();
     return prefix_length(cursor_text(), ";") != 0 || current_char() == 0;

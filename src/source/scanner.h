@@ -30,9 +30,18 @@ bool match_text(const char* literal);
 int names_equal(const char* a, const char* b, int limit);
 bool match_keyword(const char* word, int length);
 bool read_name(char* buffer);
-bool is_letter(int c);
-bool is_digit(int c);
-bool is_name_char(int c);
+// The character classes look at the low 7 bits only.
+constexpr bool is_letter(int c) {
+    c &= 127;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+constexpr bool is_digit(int c) {
+    c &= 127;
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
 bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
