@@ -82,10 +82,7 @@ void gen_call(const char* name) {
     out_newline();
 }
 
-void gen_runtime_call(const OperationText& routine) {
-    out_operation("CALL ");
-    out_operand_line(routine);
-}
+void gen_runtime_call(const RuntimeRoutine& routine) { out_line(routine.call); }
 
 void gen_return() { out_line("RET"); }
 

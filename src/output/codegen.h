@@ -28,7 +28,12 @@ void gen_pop();
 void gen_swap_stack();
 void gen_call(const char* name);
 // routine is the routine's name in lower case; it is written upper-cased.
-void gen_runtime_call(const OperationText& routine);
+// A call of a run-time routine, its whole line made when the compiler is built.
+struct RuntimeRoutine {
+    OperationText call;
+    consteval RuntimeRoutine(const char* name) : call("CALL ", name) {}
+};
+void gen_runtime_call(const RuntimeRoutine& routine);
 void gen_return();
 void gen_indirect_call();
 void gen_jump(int16_t label);

@@ -117,32 +117,38 @@ void out_text_upper(const char* s) {
     gather_text<true>(s);
 }
 
-void out_newline() { out_char('\n'); }
+void out_newline() {
+    if (output_file == 0) {
+        write_console_char('\n');
+        return;
+    }
+    char* out = room_for(sizeof host_line_end);
+    std::memcpy(out, host_line_end, sizeof host_line_end - 1);
+    pending_fill += static_cast<int>(sizeof host_line_end) - 1;
+}
 void out_tab() { out_char('\t'); }
 void out_colon() { out_char(':'); }
 void out_bell() { out_char(7); }
 void out_comment_mark() { out_char(';'); }
 
-// Part of an instruction line: a tab first or not, the text, the line end
-// or not.
-static void write_operation(const OperationText& s, bool tab, bool newline) {
+// A tab and the operation's text, with its line end or not. For the file
+// the whole capacity is copied at once, and the fill moves by the part
+// that counts.
+static void write_operation(const OperationText& s, bool newline) {
+    int n = 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
     if (output_file != 0) {
-        char* out = room_for(OperationText::capacity + 4);
-        if (tab) *out++ = '\t';
-        std::memcpy(out, s.text.data(), s.text.size());
-        out += s.length;
-        if (newline) out = put(out, '\n');
-        pending_fill = static_cast<int>(out - pending.data());
+        char* out = room_for(OperationText::capacity);
+        std::memcpy(out, s.line.data(), s.line.size());
+        pending_fill += n;
         return;
     }
-    if (tab) out_tab();
-    for (int i = 0; i < s.length; ++i) out_char(s.text[static_cast<std::size_t>(i)]);
+    out_tab();
+    for (int i = 0; i < s.length; ++i) out_char(s.text()[i]);
     if (newline) out_newline();
 }
 
-void out_operation(const OperationText& s) { write_operation(s, true, false); }
-void out_line(const OperationText& s) { write_operation(s, true, true); }
-void out_operand_line(const OperationText& s) { write_operation(s, false, true); }
+void out_operation(const OperationText& s) { write_operation(s, false); }
+void out_line(const OperationText& s) { write_operation(s, true); }
 
 // A signed 16-bit number: a minus sign for a negative one (the most
 // negative one included, as the digits come from a wider word), no plus
@@ -180,14 +186,38 @@ void out_label_name(int16_t n) {
     out_unsigned(static_cast<uint16_t>(n));
 }
 
+// "00" to "99": the digits are made two at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+        pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+        pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
 void out_unsigned(unsigned value) {
-    std::array<char, 12> text{};
-    int at = static_cast<int>(text.size()) - 1;
-    do {
-        text[static_cast<std::size_t>(--at)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    out_text(text.data() + at);
+    int n = 1;
+    for (unsigned rest = value; rest >= 10; rest /= 10) ++n;
+    std::array<char, 12> text;
+    char* out = text.data();
+    if (output_file != 0) out = room_for(static_cast<int>(text.size()));
+    char* at = out + n;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, digit_pairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(at - 2, digit_pairs.data() + 2 * value, 2);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    if (output_file != 0) {
+        pending_fill += n;
+        return;
+    }
+    for (int k = 0; k < n; ++k) out_char(text[static_cast<std::size_t>(k)]);
 }
 
 void out_symbol_name(const char* name) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "driver/host.h"
+
 namespace quindle {
 
 extern int output_file;      // host handle of the output file; 0 is the console
@@ -28,27 +30,39 @@ void out_comment_mark();
 // "a" to "z" turned into "A" to "Z"; every other character unchanged.
 constexpr int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-// The text of an operation, upper-cased when the compiler itself is built,
-// so that writing it is one copy. Operation texts are short and never hold
-// a newline.
+// An instruction line, upper-cased when the compiler itself is built, so
+// that writing it is one copy: a tab, the text and the line end, of which
+// out_operation writes the tab and the text only. Operation texts are short
+// and never hold a newline.
 struct OperationText {
-    static constexpr int capacity = 24;
-    std::array<char, capacity> text{};
-    int length = 0;
+    static constexpr int capacity = 32;
+    std::array<char, capacity> line{};
+    int length = 0;  // of the text, without the tab and the line end
 
-    consteval OperationText(const char* s) {
-        for (; s[length] != 0; ++length) {
-            char c = s[length];
-            if (c == '\n' || length + 1 >= capacity) throw "an operation text is one short line";
-            text[static_cast<std::size_t>(length)] = static_cast<char>(to_upper(c));
+    consteval OperationText(const char* s) : OperationText("", s) {}
+
+    // The prefix and the text, as one operation.
+    consteval OperationText(const char* prefix, const char* s) {
+        line[0] = '\t';
+        append(prefix);
+        append(s);
+        for (int k = 0; host_line_end[k] != 0; ++k) line[static_cast<std::size_t>(1 + length + k)] = host_line_end[k];
+    }
+
+    // The text without the tab or the line end.
+    constexpr const char* text() const { return line.data() + 1; }
+
+  private:
+    consteval void append(const char* s) {
+        for (; *s != 0; ++s) {
+            if (*s == '\n' || length + 4 >= capacity) throw "an operation text is one short line";
+            line[static_cast<std::size_t>(1 + length++)] = static_cast<char>(to_upper(*s));
         }
     }
 };
 
 void out_operation(const OperationText& s);
 void out_line(const OperationText& s);
-// The end of an instruction line: the text upper-cased and the newline.
-void out_operand_line(const OperationText& s);
 void out_decimal(int16_t n);
 // A number without sign, in decimal.
 void out_unsigned(unsigned value);

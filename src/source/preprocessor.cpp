@@ -90,15 +90,8 @@ constexpr std::array<CharKind, 256> char_kinds = [] {
     return kinds;
 }();
 
-// The raw bytes that continue a name, and those where a comment may end or
-// its line ends: the rest of a comment is passed over a byte at a time
-// without further tests.
-constexpr std::array<bool, 256> name_bytes = [] {
-    std::array<bool, 256> table{};
-    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = is_name_char(b);
-    return table;
-}();
-
+// The raw bytes where a comment may end or its line ends: the rest of a
+// comment is passed over a byte at a time without further tests.
 constexpr std::array<bool, 256> comment_stops = [] {
     std::array<bool, 256> table{};
     for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = b == 0 || (b & 127) == '*';

@@ -104,7 +104,7 @@ void read_source_line() {
     line_pos = 0;
 }
 
-void skip_blanks() {
+void skip_more_blanks() {
     for (;;) {
         if (at_line_end()) {
             read_source_line();
@@ -120,23 +120,6 @@ void skip_blanks() {
     }
 }
 
-int prefix_length(const char* text, const char* literal) {
-    int i = 0;
-    for (;;) {
-        if (literal[i] == 0) return i;
-        if (text[i] != literal[i]) return 0;
-        ++i;
-    }
-}
-
-bool match_text(const char* literal) {
-    skip_blanks();
-    int n = prefix_length(cursor_text(), literal);
-    if (n == 0) return false;
-    line_pos = static_cast<int16_t>(line_pos + n);
-    return true;
-}
-
 int names_equal(const char* a, const char* b, int limit) {
     int i = 0;
     while (i < limit && a[i] == b[i] && a[i] != 0) ++i;
@@ -149,20 +132,6 @@ bool match_keyword(const char* word, int length) {
     int n = names_equal(cursor_text(), word, length);
     if (n == 0) return false;
     line_pos = static_cast<int16_t>(line_pos + n);
-    return true;
-}
-
-bool read_name(char* buffer) {
-    skip_blanks();
-    if (!is_letter(current_char())) return false;
-    // The preprocessor has cut every name to 8 characters; should a longer
-    // one still arrive, only its first 8 are stored and the rest is skipped.
-    int n = 0;
-    while (is_name_char(current_char())) {
-        int c = take_char();
-        if (n < 8) buffer[n++] = static_cast<char>(c);
-    }
-    buffer[n] = 0;
     return true;
 }
 

@@ -24,12 +24,10 @@ int take_raw_char();
 void read_source_line();
 // Starts the line reader afresh for a new compilation.
 void reset_line_reader();
-void skip_blanks();
-int prefix_length(const char* text, const char* literal);
-bool match_text(const char* literal);
+// skip_blanks when the cursor does not stand on a plain character.
+void skip_more_blanks();
 int names_equal(const char* a, const char* b, int limit);
 bool match_keyword(const char* word, int length);
-bool read_name(char* buffer);
 // The character classes look at the low 7 bits only.
 constexpr bool is_letter(int c) {
     c &= 127;
@@ -83,6 +81,59 @@ int name_slot(const std::array<int16_t, Size>& slots, const char* name, NameAt n
         if (entry == 0 || same_name(name, name_at(entry - 1))) return static_cast<int>(slot);
         slot = (slot + 1) & (Size - 1);
     }
+}
+
+// Skips blanks, reading further lines at the end of a line. Most calls
+// find a character that is neither a blank nor the end and return at once.
+inline void skip_blanks() {
+    unsigned char c = static_cast<unsigned char>(source_line[static_cast<std::size_t>(line_pos)]);
+    if (c > ' ' && c < 128) return;
+    skip_more_blanks();
+}
+
+// How many characters of literal begin text: all of them or none.
+inline int prefix_length(const char* text, const char* literal) {
+    int i = 0;
+    for (;;) {
+        if (literal[i] == 0) return i;
+        if (text[i] != literal[i]) return 0;
+        ++i;
+    }
+}
+
+// After blanks, consumes literal when the text begins with it.
+inline bool match_text(const char* literal) {
+    skip_blanks();
+    int n = prefix_length(cursor_text(), literal);
+    if (n == 0) return false;
+    line_pos = static_cast<int16_t>(line_pos + n);
+    return true;
+}
+
+// The raw bytes that are name characters.
+inline constexpr std::array<bool, 256> name_bytes = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = is_name_char(b);
+    return table;
+}();
+
+// After blanks, a name at the cursor: its first 8 characters are stored
+// (with the terminator) and the rest is passed over. False, consuming
+// nothing more, when no letter stands there.
+inline bool read_name(char* buffer) {
+    skip_blanks();
+    const char* at = cursor_text();
+    if (!is_letter(*at)) return false;
+    // The preprocessor has cut every name to 8 characters; should a longer
+    // one still arrive, only its first 8 are stored and the rest is skipped.
+    int length = 0;
+    int n = 0;
+    for (; name_bytes[static_cast<unsigned char>(at[length])]; ++length) {
+        if (n < 8) buffer[n++] = static_cast<char>(at[length] & 127);
+    }
+    buffer[n] = 0;
+    line_pos = static_cast<int16_t>(line_pos + length);
+    return true;
 }
 
 }  // namespace quindle
