@@ -109,9 +109,10 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 namespace background {
 
 constexpr std::size_t block_size = 131072;
+constexpr int block_count = 3;
 
-std::array<std::array<unsigned char, block_size>, 2> blocks;
-std::array<std::size_t, 2> sizes{};
+std::array<std::array<unsigned char, block_size>, block_count> blocks;
+std::array<std::size_t, block_count> sizes{};
 int filling = 0;       // the block the compiler fills
 std::size_t fill = 0;  // bytes in it
 int fd = -1;
@@ -121,10 +122,26 @@ sem_t filled;   // counts blocks handed to the thread
 sem_t emptied;  // counts blocks the thread has given back
 pthread_t thread;
 
+// An existing file is emptied, as opening it for writing promises, by the
+// thread as its first step: freeing the old contents takes the kernel a
+// while, and the compiler goes on meanwhile. Should the compiler open the
+// same file for reading, it waits until the file is empty.
+bool emptying = false;
+dev_t emptied_device{};
+ino_t emptied_inode{};
+sem_t file_emptied;
+bool known_empty = false;
+
+void wait(sem_t& semaphore) {
+    while (sem_wait(&semaphore) != 0) {
+    }
+}
+
 extern "C" void* write_blocks(void*) {
-    for (int block = 0;; block ^= 1) {
-        while (sem_wait(&filled) != 0) {
-        }
+    if (emptying && ftruncate(fd, 0) != 0) failed.store(true, std::memory_order_relaxed);
+    sem_post(&file_emptied);
+    for (int block = 0;; block = (block + 1) % block_count) {
+        wait(filled);
         std::size_t size = sizes[static_cast<std::size_t>(block)];
         // A block of no bytes ends the file.
         if (size == 0) return nullptr;
@@ -135,37 +152,56 @@ extern "C" void* write_blocks(void*) {
     }
 }
 
-// Takes the file over; false when no thread can be started, and the file
-// is then written the ordinary way.
-bool start(int descriptor) {
+// Takes the file over, emptying it first when it is a plain file; false
+// when no thread can be started, and the file is then written the ordinary
+// way.
+bool start(int descriptor, const struct stat& info) {
     if (running) return false;
     if (sem_init(&filled, 0, 0) != 0) return false;
-    if (sem_init(&emptied, 0, 1) != 0) {
+    if (sem_init(&emptied, 0, block_count - 1) != 0) {
         sem_destroy(&filled);
+        return false;
+    }
+    if (sem_init(&file_emptied, 0, 0) != 0) {
+        sem_destroy(&filled);
+        sem_destroy(&emptied);
         return false;
     }
     fd = descriptor;
     filling = 0;
     fill = 0;
     failed.store(false);
+    emptying = S_ISREG(info.st_mode);
+    emptied_device = info.st_dev;
+    emptied_inode = info.st_ino;
+    known_empty = false;
     if (pthread_create(&thread, nullptr, write_blocks, nullptr) != 0) {
         sem_destroy(&filled);
         sem_destroy(&emptied);
+        sem_destroy(&file_emptied);
         return false;
     }
     running = true;
     return true;
 }
 
+// Called for a file opened for reading: when it is the file being written,
+// its old contents must be gone first.
+void wait_until_emptied(const struct stat& info) {
+    if (!running || !emptying || known_empty) return;
+    if (info.st_dev != emptied_device || info.st_ino != emptied_inode) return;
+    wait(file_emptied);
+    known_empty = true;
+}
+
 // Hands the block being filled to the thread (size 0 tells it to stop),
-// then waits until the other block is free to be filled.
+// then waits until the next block is free to be filled.
 void hand_over(std::size_t size) {
     sizes[static_cast<std::size_t>(filling)] = size;
     sem_post(&filled);
-    filling ^= 1;
+    filling = (filling + 1) % block_count;
     fill = 0;
-    while (sem_wait(&emptied) != 0) {
-    }
+    wait(emptied);
 }
 
 void take(const unsigned char* data, std::size_t size) {
@@ -188,6 +224,7 @@ bool finish() {
     pthread_join(thread, nullptr);
     sem_destroy(&filled);
     sem_destroy(&emptied);
+    sem_destroy(&file_emptied);
     running = false;
     fd = -1;
     return !failed.load();
@@ -521,7 +558,9 @@ int open_file(const char* name, const char* mode) {
             f.memory_size = found->size;
         }
     } else {
-        int fd = writing ? ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666) : ::open(name, O_RDONLY);
+        // A file opened for writing is emptied by the background writer, or
+        // here when there is none.
+        int fd = writing ? ::open(name, O_WRONLY | O_CREAT, 0666) : ::open(name, O_RDONLY);
         if (fd < 0) return 0;
         struct stat info{};
         // A folder, or anything else that is not a plain file or a device,
@@ -530,8 +569,16 @@ int open_file(const char* name, const char* mode) {
             ::close(fd);
             return 0;
         }
+        if (writing) {
+            f.in_background = background::start(fd, info);
+            if (!f.in_background && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return 0;
+            }
+        } else {
+            background::wait_until_emptied(info);
+        }
         f.fd = fd;
-        f.in_background = writing && background::start(fd);
     }
     f.open = true;
     f.writing = writing;

@@ -131,20 +131,28 @@ void out_colon() { out_char(':'); }
 void out_bell() { out_char(7); }
 void out_comment_mark() { out_char(';'); }
 
-// A tab and the operation's text, with its line end or not. For the file
-// the whole capacity is copied at once, and the fill moves by the part
-// that counts.
-static void write_operation(const OperationText& s, bool newline) {
-    int n = 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
+// A tab and the operation's text, with its line end or not: to the console,
+// or to the file when its block is full.
+[[gnu::noinline]] static void write_operation_slowly(const OperationText& s, bool newline) {
     if (output_file != 0) {
-        char* out = room_for(OperationText::capacity);
-        std::memcpy(out, s.line.data(), s.line.size());
-        pending_fill += n;
+        std::memcpy(room_for(OperationText::capacity), s.line.data(), s.line.size());
+        pending_fill += 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
         return;
     }
     out_tab();
     for (int i = 0; i < s.length; ++i) out_char(s.text()[i]);
     if (newline) out_newline();
+}
+
+// For the file the whole capacity is copied at once, and the fill moves by
+// the part that counts.
+static inline void write_operation(const OperationText& s, bool newline) {
+    if (output_file != 0 && pending_fill + OperationText::capacity <= static_cast<int>(pending.size())) {
+        std::memcpy(pending.data() + pending_fill, s.line.data(), s.line.size());
+        pending_fill += 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
+        return;
+    }
+    write_operation_slowly(s, newline);
 }
 
 void out_operation(const OperationText& s) { write_operation(s, false); }
