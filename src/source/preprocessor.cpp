@@ -1,7 +1,12 @@
 // Preprocessing of source lines and the macro table.
 #include "source/preprocessor.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
@@ -100,14 +105,49 @@ constexpr std::array<bool, 256> comment_stops = [] {
 
 inline std::size_t byte_at(const char* at) { return static_cast<unsigned char>(*at); }
 
+// Passes over spaces eight at a time (indentation), as long as the raw
+// line's buffer holds eight more bytes; the rest is left to the caller.
+static const char* skip_spaces(const char* at) {
+    uint64_t spaces;
+    std::memset(&spaces, ' ', sizeof spaces);
+    for (;;) {
+        if (at + 8 > source_line.data() + source_line.size()) return at;
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (word != spaces) return at;
+        at += 8;
+    }
+}
+
+// Where a comment's text may end, from at on: the first byte whose low 7
+// bits are "*", or the end of the line. Sixteen bytes are tested at once
+// while the buffer holds them; stale bytes after the line's end are never
+// reached, as the end stops the search.
+static const char* find_comment_stop(const char* at) {
+#if defined(__SSE2__)
+    const char* end = source_line.data() + source_line.size();
+    const __m128i low_bits = _mm_set1_epi8(127);
+    const __m128i star = _mm_set1_epi8('*');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - at >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, low_bits), star), _mm_cmpeq_epi8(bytes, zero));
+        int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) return at + __builtin_ctz(static_cast<unsigned>(mask));
+        at += 16;
+    }
+#endif
+    while (!comment_stops[byte_at(at)]) ++at;
+    return at;
+}
+
 // A comment, from "/*" to the first "*/", over any number of lines. Nothing
 // of it is kept, so the text before and after it is joined.
 static void skip_comment() {
     take_raw_char();
     take_raw_char();
     for (;;) {
-        const char* at = cursor_text();
-        while (!comment_stops[byte_at(at)]) ++at;
+        const char* at = find_comment_stop(cursor_text());
         line_pos = static_cast<int16_t>(at - source_line.data());
         if (current_char() == '*' && peek_char() == '/') break;
         if (at_line_end()) {
@@ -145,45 +185,62 @@ struct Keeper {
         for (int k = 0; k < n; ++k) keep(text[k]);
     }
 
+    // A name of n characters (at most 8) from text, which holds at least 8
+    // bytes: when they fit, all 8 are copied at once and the cursor moves
+    // by n.
+    void keep_name(const char* text, int n) {
+        if (out + 8 <= expanded_line.data() + expanded_line.size() && out + n < last) {
+            std::memcpy(out, text, 8);
+            out += n;
+            return;
+        }
+        keep_text(text, n);
+    }
+
     int16_t position() const { return static_cast<int16_t>(out - expanded_line.data()); }
     void move_to(int16_t position) { out = expanded_line.data() + position; }
 };
 
-// Which first two characters begin some macro's name (the second is 0 for
-// a one-character name). A name that begins otherwise is no macro, and is
-// kept without a lookup.
-
-std::size_t start_key(const char* name) {
-    return static_cast<std::size_t>(name[0] & 127) * 128 + static_cast<std::size_t>(name[0] != 0 ? name[1] & 127 : 0);
+// The key of a name's first two characters, of a name of length
+// characters (the second counts as 0 for a name of one).
+std::size_t start_key(const char* name, int length) {
+    return static_cast<std::size_t>(name[0] & 127) * 128 + static_cast<std::size_t>(length > 1 ? name[1] & 127 : 0);
 }
 
-bool may_be_macro(const char* name) {
-    std::size_t key = start_key(name);
+bool may_be_macro(const char* name, int length) {
+    std::size_t key = start_key(name, length);
     return (macro_starts[key / 64] >> (key % 64) & 1) != 0;
 }
 
 void note_macro_start(const char* name) {
-    std::size_t key = start_key(name);
+    std::size_t key = start_key(name, name[0] != 0 ? static_cast<int>(std::strlen(name)) : 0);
     macro_starts[key / 64] |= uint64_t{1} << (key % 64);
 }
 
 // A name, cut to 8 characters, or the text of the macro it names. Returns
-// where the raw line goes on.
+// where the raw line goes on. Most names are kept straight from the raw
+// line; one with a byte above 127 is kept by its low 7 bits.
 const char* copy_name(const char* at, Keeper& keeper) {
-    std::array<char, 9> name;
-    int n = 0;
-    for (; name_bytes[byte_at(at)]; ++at) {
-        if (n < 8) name[static_cast<std::size_t>(n++)] = static_cast<char>(*at & 127);
+    const char* start = at;
+    unsigned high = 0;
+    for (; name_bytes[byte_at(at)]; ++at) high |= byte_at(at);
+    int n = static_cast<int>(std::min<std::ptrdiff_t>(at - start, 8));
+    std::array<char, 9> name{};
+    const char* kept = start;
+    if (high > 127 || start + 8 > source_line.data() + source_line.size()) {
+        for (int k = 0; k < n; ++k) name[static_cast<std::size_t>(k)] = static_cast<char>(start[k] & 127);
+        kept = name.data();
     }
-    name[static_cast<std::size_t>(n)] = 0;
-    if (macro_fill != 0 && may_be_macro(name.data())) {
+    if (macro_fill != 0 && may_be_macro(kept, n)) {
+        if (kept == start) std::memcpy(name.data(), start, static_cast<std::size_t>(n));
+        name[static_cast<std::size_t>(n)] = 0;
         if (int text = find_macro(name.data()); text != 0) {
             const char* replacement = macro_table.data() + text;
             keeper.keep_text(replacement, static_cast<int>(std::strlen(replacement)));
             return at;
         }
     }
-    keeper.keep_text(name.data(), n);
+    keeper.keep_name(kept, n);
     return at;
 }
 
@@ -214,8 +271,9 @@ void preprocess_line() {
                 break;
             case CharKind::Blank:
                 keeper.keep(' ');
-                do ++in;
-                while (char_kinds[byte_at(in)] == CharKind::Blank);
+                ++in;
+                in = skip_spaces(in);
+                while (char_kinds[byte_at(in)] == CharKind::Blank) ++in;
                 break;
             case CharKind::Letter: in = copy_name(in, keeper); break;
             case CharKind::Quote: through_cursor([] { copy_literal('"', "missing quote"); }); break;
