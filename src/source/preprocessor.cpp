@@ -244,6 +244,83 @@ const char* copy_name(const char* at, Keeper& keeper) {
     return at;
 }
 
+// Ordinary text sixteen bytes at a time: a stretch that preprocessing
+// leaves exactly as it stands is copied whole. Such a stretch holds no
+// byte the one-token path must see (the line's end, quotes, apostrophes,
+// slashes, tabs, bytes above 127), no run of two or more blanks, no name
+// that may be a macro, no run of more than 8 name characters and no letter
+// right after a digit; and it ends neither inside a name nor inside a blank
+// run. Returns where the one-token path goes on.
+const char* keep_plain_chunks(const char* in, Keeper& keeper) {
+#if defined(__SSE2__)
+    const char* const end = source_line.data() + source_line.size();
+    for (;;) {
+        if (end - in < 16 || keeper.last - keeper.out < 16) return in;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        auto within = [](__m128i b, char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                                 _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+        };
+        auto mask_of = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+        unsigned stops = mask_of(_mm_or_si128(_mm_or_si128(_mm_or_si128(equal(0), equal('"')), _mm_or_si128(equal('\''), equal('/'))), equal('\t'))) |
+                         mask_of(bytes);
+        unsigned first_stop = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+        unsigned before_stop = (1u << first_stop) - 1;
+        unsigned blanks = mask_of(equal(' ')) & before_stop;
+        unsigned letters = mask_of(_mm_or_si128(within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z'), equal('_'))) & before_stop;
+        unsigned digits = mask_of(within(bytes, '0', '9')) & before_stop;
+        unsigned names = letters | digits;
+        // The byte before the first one is never a blank or a name
+        // character: the one-token path consumes whole runs, and so does a
+        // stretch.
+        unsigned name_starts = names & ~(names << 1);
+        unsigned blank_starts = blanks & ~(blanks << 1);
+        auto run_start = [](unsigned starts, unsigned at) {
+            return static_cast<unsigned>(31 - __builtin_clz(starts & ((2u << at) - 1)));
+        };
+        unsigned length = first_stop;
+        auto end_at = [&](unsigned at) { length = std::min(length, at); };
+        if (unsigned pairs = blanks & (blanks >> 1); pairs != 0) {
+            end_at(run_start(blank_starts, static_cast<unsigned>(__builtin_ctz(pairs))));
+        }
+        // Where nine name characters in a row begin: runs of 2, 4, 8, 9.
+        unsigned pairs_of_names = names & (names >> 1);
+        unsigned fours = pairs_of_names & (pairs_of_names >> 2);
+        unsigned long_names = fours & (fours >> 4) & (names >> 8);
+        if (long_names != 0) end_at(run_start(name_starts, static_cast<unsigned>(__builtin_ctz(long_names))));
+        if (unsigned after_digit = letters & (digits << 1); after_digit != 0) {
+            end_at(run_start(name_starts, static_cast<unsigned>(__builtin_ctz(after_digit))));
+        }
+        // A run that reaches the next sixteen bytes, a tab or a byte above
+        // 127 may go on there: it is left to what follows.
+        bool may_go_on = first_stop == 16 || in[first_stop] == '\t' || byte_at(in + first_stop) > 127;
+        if (length == first_stop && may_go_on && length != 0) {
+            unsigned last = length - 1;
+            if ((names >> last & 1) != 0) length = run_start(name_starts, last);
+            else if ((blanks >> last & 1) != 0) length = run_start(blank_starts, last);
+        }
+        if (macro_fill != 0) {
+            for (unsigned starts = name_starts & letters & ((1u << length) - 1); starts != 0; starts &= starts - 1) {
+                unsigned at = static_cast<unsigned>(__builtin_ctz(starts));
+                if (may_be_macro(in + at, (names >> (at + 1) & 1) != 0 ? 2 : 1)) {
+                    length = at;
+                    break;
+                }
+            }
+        }
+        if (length == 0) return in;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keeper.out), bytes);
+        keeper.out += length;
+        in += length;
+        if (length < 16) return in;
+    }
+#else
+    (void)keeper;
+    return in;
+#endif
+}
+
 }  // namespace
 
 // The literals and comments are handled through the cursor of the raw line
@@ -262,6 +339,7 @@ void preprocess_line() {
         in = base + line_pos;
     };
     for (bool more = true; more;) {
+        in = keep_plain_chunks(in, keeper);
         unsigned char b = static_cast<unsigned char>(*in);
         switch (char_kinds[b]) {
             case CharKind::End: more = false; break;

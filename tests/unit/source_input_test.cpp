@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,6 +219,90 @@ TEST(Names, MacroDefinedInOneInputFileAppliesInTheNext) {
     Result run = compile("n\ny\nn\nout.asm\na.c\nb.c\n\n", files);
     EXPECT_EQ(code_of(run), "QZX:\tDS 8\n");
     EXPECT_EQ(reports_of(run), "\nInput filename? \nInput filename? \nThere were 0 errors in compilation.\n");
+}
+
+// ---------------------------------------------------------------------------
+// Random lines against a plain reading of the rules, one character after the
+// other: blank runs, names of every length, macros and near misses, letters
+// after digits, comments, literals, tabs and bytes above 127, placed at every
+// offset of the line.
+
+bool low_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool low_name_char(int c) { return low_letter(c) || (c >= '0' && c <= '9'); }
+
+// The line as preprocessing leaves it; nothing when a literal or a comment
+// does not end on the line.
+std::optional<std::string> plain_reading(const std::string& raw,
+                                         const std::vector<std::pair<std::string, std::string>>& macros) {
+    auto low = [&](std::size_t i) { return i < raw.size() ? raw[i] & 127 : 0; };
+    std::string out;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        int c = low(i);
+        if (c == 0) {
+            ++i;
+        } else if (c == ' ' || c == '\t') {
+            out += ' ';
+            while (low(i) == ' ' || low(i) == '\t') ++i;
+        } else if (c == '"' || c == '\'') {
+            out += static_cast<char>(c);
+            for (++i; low(i) != c; ++i) {
+                if (i >= raw.size()) return std::nullopt;
+                if (low(i) != 0) out += static_cast<char>(low(i));
+            }
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c == '/' && low(i + 1) == '*') {
+            for (i += 2; !(low(i) == '*' && low(i + 1) == '/'); ++i) {
+                if (i >= raw.size()) return std::nullopt;
+            }
+            i += 2;
+        } else if (low_letter(c)) {
+            std::string name;
+            for (; low_name_char(low(i)); ++i) name += static_cast<char>(low(i));
+            name = name.substr(0, 8);
+            for (const auto& [macro, text] : macros) {
+                if (macro == name) {
+                    name = text;
+                    break;
+                }
+            }
+            out += name;
+        } else {
+            out += static_cast<char>(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+TEST(Preprocessing, RandomLinesAgreeWithAPlainReadingOfTheRules) {
+    const std::vector<std::pair<std::string, std::string>> macros = {
+        {"NA", "1"}, {"NB", "22"}, {"NCNT", "(3)"}, {"NLONGNAM", "4"}, {"ab", "x"}, {"_u", "5"}};
+    const std::vector<std::string> pieces = {
+        " ", "  ", "   ", "\t", " \t ", "        ", std::string(17, ' '), "NA", "NB", "NCNT", "NLONGNAME1",
+        "NAX", "N", "nA", "ab", "abc", "_u", "x", "v12", "gch001", "abcdefgh", "abcdefghijk", "i", "0", "123",
+        "123456789", "12ab", "1NA", "x1a", "+", "-", "(", ")", "[", "]", ";", ",", "==", "<<", "*", "&", "/",
+        "/x", "/* c */", "/**/", "/* a*b / */", "\"s  t\"", "'a'", "\"\"", "\"/*\"", "\x80", "\xA0", "\xC1",
+        "\xAA", "\xAF", "\xE1", "\xB1", "\x01", "\x7F"};
+    std::mt19937 random(1977);
+    std::string source;
+    for (const auto& [macro, text] : macros) source += "#define " + macro + " " + text + "\n";
+    std::string expected;
+    int line = static_cast<int>(macros.size());
+    while (line < 2000) {
+        std::string raw = "#define (";
+        std::size_t length = 10 + random() % 60;
+        while (raw.size() < length) raw += pieces[random() % pieces.size()];
+        raw += " zz";  // skip_junk stops there, so the next line is not taken
+        std::optional<std::string> expanded = plain_reading(raw, macros);
+        if (raw.size() > 79 || !expanded || expanded->size() >= 78) continue;
+        source += raw + "\n";
+        ++line;
+        expected += early(line, no_name, *expanded, 8);
+    }
+    Result run = compile_source(source);
+    EXPECT_EQ(reports_of(run), expected + end_of_run(line - static_cast<int>(macros.size())));
 }
 
 // ---------------------------------------------------------------------------
