@@ -103,9 +103,19 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 // An output file on disk is written beside the compilation: the bytes are
 // gathered in large blocks, and a thread of its own hands each full block
 // to the system, so that the kernel's work of storing them overlaps the
-// compiler's. Two blocks take turns: the compiler fills one while the
-// thread writes the other. A failed write shows at the next block handed
+// compiler's. Three blocks take turns: the compiler fills one while the
+// thread writes the others. A failed write shows at the next block handed
 // over, or when the file is closed.
+//
+// An existing file is emptied, as opening it for writing promises, by the
+// thread as its first step, down to its first byte, which the first block
+// then overwrites; a file that ends up empty is cut to nothing when it is
+// closed. Emptying a file completely makes the file system (ext4) flush it
+// to disk when it is closed, and the next run's emptying then waits for the
+// disk: cutting it to one byte costs neither. Should the compiler open that
+// same file for reading, the thread is stopped first and the file cut to
+// what has been written, exactly as if it had been emptied at once, and the
+// file is written the ordinary way from then on.
 namespace background {
 
 constexpr std::size_t block_size = 131072;
@@ -115,22 +125,16 @@ std::array<std::array<unsigned char, block_size>, block_count> blocks;
 std::array<std::size_t, block_count> sizes{};
 int filling = 0;       // the block the compiler fills
 std::size_t fill = 0;  // bytes in it
+std::size_t handed = 0;  // bytes handed to the thread
 int fd = -1;
 bool running = false;
+bool emptying = false;  // the file had contents when it was opened
+dev_t device{};
+ino_t inode{};
 std::atomic<bool> failed{false};
 sem_t filled;   // counts blocks handed to the thread
 sem_t emptied;  // counts blocks the thread has given back
 pthread_t thread;
-
-// An existing file is emptied, as opening it for writing promises, by the
-// thread as its first step: freeing the old contents takes the kernel a
-// while, and the compiler goes on meanwhile. Should the compiler open the
-// same file for reading, it waits until the file is empty.
-bool emptying = false;
-dev_t emptied_device{};
-ino_t emptied_inode{};
-sem_t file_emptied;
-bool known_empty = false;
 
 void wait(sem_t& semaphore) {
     while (sem_wait(&semaphore) != 0) {
@@ -138,8 +142,7 @@ void wait(sem_t& semaphore) {
 }
 
 extern "C" void* write_blocks(void*) {
-    if (emptying && ftruncate(fd, 0) != 0) failed.store(true, std::memory_order_relaxed);
-    sem_post(&file_emptied);
+    if (emptying && ftruncate(fd, 1) != 0) failed.store(true, std::memory_order_relaxed);
     for (int block = 0;; block = (block + 1) % block_count) {
         wait(filled);
         std::size_t size = sizes[static_cast<std::size_t>(block)];
@@ -152,9 +155,8 @@ extern "C" void* write_blocks(void*) {
     }
 }
 
-// Takes the file over, emptying it first when it is a plain file; false
-// when no thread can be started, and the file is then written the ordinary
-// way.
+// Takes the file over; false when no thread can be started, and the file
+// is then emptied and written the ordinary way.
 bool start(int descriptor, const struct stat& info) {
     if (running) return false;
     if (sem_init(&filled, 0, 0) != 0) return false;
@@ -162,43 +164,31 @@ bool start(int descriptor, const struct stat& info) {
         sem_destroy(&filled);
         return false;
     }
-    if (sem_init(&file_emptied, 0, 0) != 0) {
-        sem_destroy(&filled);
-        sem_destroy(&emptied);
-        return false;
-    }
     fd = descriptor;
     filling = 0;
     fill = 0;
+    handed = 0;
     failed.store(false);
-    emptying = S_ISREG(info.st_mode);
-    emptied_device = info.st_dev;
-    emptied_inode = info.st_ino;
-    known_empty = false;
+    emptying = S_ISREG(info.st_mode) && info.st_size > 0;
+    device = info.st_dev;
+    inode = info.st_ino;
     if (pthread_create(&thread, nullptr, write_blocks, nullptr) != 0) {
         sem_destroy(&filled);
         sem_destroy(&emptied);
-        sem_destroy(&file_emptied);
         return false;
     }
     running = true;
     return true;
 }
 
-// Called for a file opened for reading: when it is the file being written,
-// its old contents must be gone first.
-void wait_until_emptied(const struct stat& info) {
-    if (!running || !emptying || known_empty) return;
-    if (info.st_dev != emptied_device || info.st_ino != emptied_inode) return;
-    wait(file_emptied);
-    known_empty = true;
-}
+bool writes(const struct stat& info) { return running && info.st_dev == device && info.st_ino == inode; }
 
 // Hands the block being filled to the thread (size 0 tells it to stop),
 // then waits until the next block is free to be filled.
 void hand_over(std::size_t size) {
     sizes[static_cast<std::size_t>(filling)] = size;
     sem_post(&filled);
+    handed += size;
     filling = (filling + 1) % block_count;
     fill = 0;
     wait(emptied);
@@ -215,8 +205,8 @@ void take(const unsigned char* data, std::size_t size) {
     }
 }
 
-// Writes out the rest and stops the thread. Returns false when a write
-// failed at any time.
+// Writes out the rest, stops the thread and leaves the file exactly as
+// long as what was written. Returns false when a write failed at any time.
 bool finish() {
     if (fill != 0) hand_over(fill);
     sizes[static_cast<std::size_t>(filling)] = 0;
@@ -224,10 +214,11 @@ bool finish() {
     pthread_join(thread, nullptr);
     sem_destroy(&filled);
     sem_destroy(&emptied);
-    sem_destroy(&file_emptied);
     running = false;
+    bool ok = !failed.load();
+    if (emptying && handed == 0 && ftruncate(fd, 0) != 0) ok = false;
     fd = -1;
-    return !failed.load();
+    return ok;
 }
 
 }  // namespace background
@@ -576,7 +567,12 @@ int open_file(const char* name, const char* mode) {
                 return 0;
             }
         } else {
-            background::wait_until_emptied(info);
+            for (HostFile& output : files) {
+                if (output.open && output.in_background && background::writes(info)) {
+                    if (!background::finish()) output.failed = true;
+                    output.in_background = false;
+                }
+            }
         }
         f.fd = fd;
     }
