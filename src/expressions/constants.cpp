@@ -18,16 +18,16 @@ constexpr int literal_limit = literal_pool_size - 1;
 
 bool compile_constant(int16_t& value) {
     if (read_number(value) || read_char_constant(value)) {
-        gen_immediate();
+        out_number_line("LXI H,", value);
     } else if (read_string_literal(value)) {
         gen_immediate();
         out_label_name(literal_label);
         out_char('+');
+        out_decimal(value);
+        out_newline();
     } else {
         return false;
     }
-    out_decimal(value);
-    out_newline();
     return true;
 }
 

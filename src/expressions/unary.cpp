@@ -21,9 +21,7 @@ void step(const LvalueInfo& record, void (*generate)()) {
 }
 
 void load_address_of(const SymbolEntry* symbol) {
-    gen_immediate();
-    out_symbol_name(symbol->name.data());
-    out_newline();
+    out_symbol_line("LXI H,", symbol->name.data());
 }
 
 // "++" or "--" on an operand with the given flag: the object is updated, and

@@ -14,33 +14,25 @@ static bool is_byte_sized(const SymbolEntry* symbol) {
 
 void gen_load_global(const SymbolEntry* symbol) {
     if (is_byte_sized(symbol)) {
-        out_operation("LDA ");
-        out_symbol_name(symbol->name.data());
-        out_newline();
+        out_symbol_line("LDA ", symbol->name.data());
         gen_runtime_call("ccsxt");
     } else {
-        out_operation("LHLD ");
-        out_symbol_name(symbol->name.data());
-        out_newline();
+        out_symbol_line("LHLD ", symbol->name.data());
     }
 }
 
 void gen_address_local(const SymbolEntry* symbol) {
-    gen_immediate();
-    out_decimal(static_cast<int16_t>(symbol->value() - stack_offset));
-    out_newline();
+    out_number_line("LXI H,", static_cast<int16_t>(symbol->value() - stack_offset));
     out_line("DAD SP");
 }
 
 void gen_store_global(const SymbolEntry* symbol) {
     if (is_byte_sized(symbol)) {
         out_line("MOV A,L");
-        out_operation("STA ");
+        out_symbol_line("STA ", symbol->name.data());
     } else {
-        out_operation("SHLD ");
+        out_symbol_line("SHLD ", symbol->name.data());
     }
-    out_symbol_name(symbol->name.data());
-    out_newline();
 }
 
 void gen_store_indirect(ValueType type) {
@@ -77,9 +69,7 @@ void gen_pop() {
 void gen_swap_stack() { out_line("XTHL"); }
 
 void gen_call(const char* name) {
-    out_operation("CALL ");
-    out_symbol_name(name);
-    out_newline();
+    out_symbol_line("CALL ", name);
 }
 
 void gen_runtime_call(const RuntimeRoutine& routine) { out_line(routine.call); }
@@ -96,17 +86,13 @@ void gen_indirect_call() {
 }
 
 void gen_jump(int16_t label) {
-    out_operation("JMP ");
-    out_label_name(label);
-    out_newline();
+    out_label_line("JMP ", label);
 }
 
 void gen_test_jump(int16_t label) {
     out_line("MOV A,H");
     out_line("ORA L");
-    out_operation("JZ ");
-    out_label_name(label);
-    out_newline();
+    out_label_line("JZ ", label);
 }
 
 void gen_define_byte() { out_operation("DB "); }
@@ -131,9 +117,7 @@ int16_t adjust_stack(int16_t new_offset) {
         for (; delta < 0; delta += 2) out_line("PUSH B");
     } else {
         out_line("XCHG");
-        gen_immediate();
-        out_decimal(static_cast<int16_t>(delta));
-        out_newline();
+        out_number_line("LXI H,", static_cast<int16_t>(delta));
         out_line("DAD SP");
         out_line("SPHL");
         out_line("XCHG");

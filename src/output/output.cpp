@@ -158,18 +158,170 @@ static inline void write_operation(const OperationText& s, bool newline) {
 void out_operation(const OperationText& s) { write_operation(s, false); }
 void out_line(const OperationText& s) { write_operation(s, true); }
 
+
+
+// ---- Whole lines and their parts, put straight into the block --------------
+//
+// Each writer for the file takes room for all it writes at once and puts
+// the characters with a cursor; for the console it goes through out_char.
+
+// "00" to "99": the digits are made two at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+        pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+        pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
+// The most characters the parts below put: a number, a name with its
+// prefix, an operation with its tab.
+constexpr int number_room = 12;
+constexpr int name_room = 2 + 8;
+
+static char* put_unsigned(char* out, unsigned value) {
+    int n = 1;
+    for (unsigned rest = value; rest >= 10; rest /= 10) ++n;
+    char* at = out + n;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, digit_pairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(at - 2, digit_pairs.data() + 2 * value, 2);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return out + n;
+}
+
 // A signed 16-bit number: a minus sign for a negative one (the most
 // negative one included, as the digits come from a wider word), no plus
 // sign, no leading zeros or blanks.
-void out_decimal(int16_t n) {
+static char* put_decimal(char* out, int16_t n) {
     int value = n;
     if (value < 0) {
-        out_char('-');
+        *out++ = '-';
         value = -value;
     }
-    out_unsigned(static_cast<unsigned>(value));
+    return put_unsigned(out, static_cast<unsigned>(value));
 }
 
+// The number is written as an unsigned 16-bit value: a label such as
+// "CC-3" (from a negative starting number, or a counter that passed 32767)
+// would not be a name to the assembler.
+static char* put_label_name(char* out, int16_t n) {
+    *out++ = 'C';
+    *out++ = 'C';
+    return put_unsigned(out, static_cast<uint16_t>(n));
+}
+
+// A user symbol of at most 8 characters.
+static char* put_symbol_name(char* out, const char* name) {
+    *out++ = 'Q';
+    *out++ = 'Z';
+    for (int i = 0; i < 8 && name[i] != 0; ++i) *out++ = static_cast<char>(to_upper(name[i]));
+    return out;
+}
+
+static char* put_operation(char* out, const OperationText& s) {
+    std::memcpy(out, s.line.data(), s.line.size());
+    return out + 1 + s.length;
+}
+
+static char* put_line_end(char* out) {
+    std::memcpy(out, host_line_end, sizeof host_line_end - 1);
+    return out + sizeof host_line_end - 1;
+}
+
+static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.data()); }
+
+static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
+
+// A number put for the file, or through out_char for the console.
+template <typename Put>
+static void write_number(Put put) {
+    if (output_file != 0) {
+        end_put(put(room_for(number_room)));
+        return;
+    }
+    std::array<char, number_room + 1> text{};
+    *put(text.data()) = 0;
+    out_text(text.data());
+}
+
+void out_unsigned(unsigned value) {
+    write_number([value](char* out) { return put_unsigned(out, value); });
+}
+
+void out_decimal(int16_t n) {
+    write_number([n](char* out) { return put_decimal(out, n); });
+}
+
+void out_label_name(int16_t n) {
+    if (output_file == 0) {
+        out_text_upper("cc");
+        out_unsigned(static_cast<uint16_t>(n));
+        return;
+    }
+    end_put(put_label_name(room_for(2 + number_room), n));
+}
+
+void out_symbol_name(const char* name) {
+    if (output_file == 0 || !fits_symbol(name)) {
+        out_text_upper("qz");
+        out_text_upper(name);
+        return;
+    }
+    end_put(put_symbol_name(room_for(name_room), name));
+}
+
+void out_number_line(const OperationText& s, int16_t n) {
+    if (output_file == 0) {
+        out_operation(s);
+        out_decimal(n);
+        out_newline();
+        return;
+    }
+    char* out = put_operation(room_for(OperationText::capacity + number_room + 2), s);
+    end_put(put_line_end(put_decimal(out, n)));
+}
+
+void out_symbol_line(const OperationText& s, const char* name) {
+    if (output_file == 0 || !fits_symbol(name)) {
+        out_operation(s);
+        out_symbol_name(name);
+        out_newline();
+        return;
+    }
+    char* out = put_operation(room_for(OperationText::capacity + name_room + 2), s);
+    end_put(put_line_end(put_symbol_name(out, name)));
+}
+
+void out_label_line(const OperationText& s, int16_t label) {
+    if (output_file == 0) {
+        out_operation(s);
+        out_label_name(label);
+        out_newline();
+        return;
+    }
+    char* out = put_operation(room_for(OperationText::capacity + 2 + number_room + 2), s);
+    end_put(put_line_end(put_label_name(out, label)));
+}
+
+void out_label_definition(int16_t label) {
+    if (output_file == 0) {
+        out_label_name(label);
+        out_colon();
+        out_newline();
+        return;
+    }
+    char* out = put_label_name(room_for(2 + number_room + 3), label);
+    *out++ = ':';
+    end_put(put_line_end(out));
+}
 
 void divert_to_console() {
     held_output = output_file;
@@ -184,53 +336,6 @@ void restore_output() {
 int16_t new_label() {
     next_label = static_cast<int16_t>(next_label + 1);
     return next_label;
-}
-
-// The number is written as an unsigned 16-bit value: a label such as
-// "CC-3" (from a negative starting number, or a counter that passed 32767)
-// would not be a name to the assembler.
-void out_label_name(int16_t n) {
-    out_text_upper("cc");
-    out_unsigned(static_cast<uint16_t>(n));
-}
-
-// "00" to "99": the digits are made two at a time.
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (int k = 0; k < 100; ++k) {
-        pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
-        pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
-    }
-    return pairs;
-}();
-
-void out_unsigned(unsigned value) {
-    int n = 1;
-    for (unsigned rest = value; rest >= 10; rest /= 10) ++n;
-    std::array<char, 12> text;
-    char* out = text.data();
-    if (output_file != 0) out = room_for(static_cast<int>(text.size()));
-    char* at = out + n;
-    while (value >= 100) {
-        at -= 2;
-        std::memcpy(at, digit_pairs.data() + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(at - 2, digit_pairs.data() + 2 * value, 2);
-    } else {
-        at[-1] = static_cast<char>('0' + value);
-    }
-    if (output_file != 0) {
-        pending_fill += n;
-        return;
-    }
-    for (int k = 0; k < n; ++k) out_char(text[static_cast<std::size_t>(k)]);
-}
-
-void out_symbol_name(const char* name) {
-    out_text_upper("qz");
-    out_text_upper(name);
 }
 
 void write_header() {

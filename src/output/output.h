@@ -63,6 +63,13 @@ struct OperationText {
 
 void out_operation(const OperationText& s);
 void out_line(const OperationText& s);
+// Whole instruction lines: the operation, then a number, a user symbol or
+// a label, then the line end.
+void out_number_line(const OperationText& s, int16_t n);
+void out_symbol_line(const OperationText& s, const char* name);
+void out_label_line(const OperationText& s, int16_t label);
+// A label's own line: its name and a colon.
+void out_label_definition(int16_t label);
 void out_decimal(int16_t n);
 // A number without sign, in decimal.
 void out_unsigned(unsigned value);

@@ -19,11 +19,7 @@ int statement_depth = 0;
 
 static bool input_exhausted() { return end_of_input && current_char() == 0; }
 
-static void write_label(int16_t label) {
-    out_label_name(label);
-    out_colon();
-    out_newline();
-}
+static void write_label(int16_t label) { out_label_definition(label); }
 
 // Whether a statement beginning with c could be one of the kinds that start
 // with a keyword or a sign; any other is an expression statement.
