@@ -278,37 +278,35 @@ void out_symbol_name(const char* name) {
     end_put(put_symbol_name(room_for(name_room), name));
 }
 
-void out_number_line(const OperationText& s, int16_t n) {
-    if (output_file == 0) {
+// An instruction line: the operation, a part of at most room characters,
+// the line end; put for the file when direct, else written piece by piece.
+template <typename Put, typename Write>
+static void write_line(const OperationText& s, bool direct, int room, Put put, Write write) {
+    if (!direct) {
         out_operation(s);
-        out_decimal(n);
+        write();
         out_newline();
         return;
     }
-    char* out = put_operation(room_for(OperationText::capacity + number_room + 2), s);
-    end_put(put_line_end(put_decimal(out, n)));
+    char* out = put_operation(room_for(OperationText::capacity + room + 2), s);
+    end_put(put_line_end(put(out)));
+}
+
+void out_number_line(const OperationText& s, int16_t n) {
+    write_line(
+        s, output_file != 0, number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
 }
 
 void out_symbol_line(const OperationText& s, const char* name) {
-    if (output_file == 0 || !fits_symbol(name)) {
-        out_operation(s);
-        out_symbol_name(name);
-        out_newline();
-        return;
-    }
-    char* out = put_operation(room_for(OperationText::capacity + name_room + 2), s);
-    end_put(put_line_end(put_symbol_name(out, name)));
+    write_line(
+        s, output_file != 0 && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
+        [name] { out_symbol_name(name); });
 }
 
 void out_label_line(const OperationText& s, int16_t label) {
-    if (output_file == 0) {
-        out_operation(s);
-        out_label_name(label);
-        out_newline();
-        return;
-    }
-    char* out = put_operation(room_for(OperationText::capacity + 2 + number_room + 2), s);
-    end_put(put_line_end(put_label_name(out, label)));
+    write_line(
+        s, output_file != 0, 2 + number_room, [label](char* out) { return put_label_name(out, label); },
+        [label] { out_label_name(label); });
 }
 
 void out_label_definition(int16_t label) {
