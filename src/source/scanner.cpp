@@ -162,11 +162,12 @@ bool read_number(int16_t& result) {
         if (!matched) break;
     }
     if (!is_digit(current_char())) return false;
+    // The digits end at the line's end at the latest: the terminator is no
+    // digit.
+    const char* at = cursor_text();
     uint16_t value = 0;
-    while (is_digit(current_char())) {
-        int digit = take_input_char() - '0';
-        value = static_cast<uint16_t>(value * 10 + digit);
-    }
+    for (; is_digit(*at); ++at) value = static_cast<uint16_t>(value * 10 + ((*at & 127) - '0'));
+    line_pos = static_cast<int16_t>(at - source_line.data());
     if (negative) value = static_cast<uint16_t>(0 - value);
     result = static_cast<int16_t>(value);
     return true;

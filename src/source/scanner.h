@@ -87,6 +87,12 @@ int name_slot(const std::array<int16_t, Size>& slots, const char* name, NameAt n
 // find a character that is neither a blank nor the end and return at once.
 inline void skip_blanks() {
     unsigned char c = static_cast<unsigned char>(source_line[static_cast<std::size_t>(line_pos)]);
+    // Preprocessing leaves single blanks between the words; one is passed
+    // here.
+    if (c == ' ' && line_pos < line_size - 1) {
+        ++line_pos;
+        c = static_cast<unsigned char>(source_line[static_cast<std::size_t>(line_pos)]);
+    }
     if (c > ' ' && c < 128) return;
     skip_more_blanks();
 }

@@ -17,17 +17,15 @@ std::array<char, name_size> name_buffer{};
 constexpr int global_index_size = 1024;
 static std::array<int16_t, global_index_size> global_index{};
 
-// The words of the local table's names, so that a lookup compares one
-// word for each entry.
+// The words of the local table's names, and an index of them: 64 buckets
+// chosen by the word, each a set of entry positions (the table has fewer
+// than 64 entries). A lookup compares the words of its bucket's entries
+// that are still in the table, mostly one or none. The entries up to
+// indexed have been entered; a position taken again leaves its old bucket.
 static std::array<uint64_t, local_capacity + 1> local_words{};
-
-// A filter of the local names: one bit, chosen by the name's word, set
-// for each name in it, so that most names that are not locals (globals and
-// functions) are told apart without a scan of the table. It holds the
-// entries up to filtered; the table shrinks when a block ends, and the
-// filter is then built again.
-static std::array<uint64_t, 16> local_filter{};
-static int filtered = 0;
+static std::array<uint64_t, 64> local_buckets{};
+static int indexed = 0;
+static_assert(local_capacity + 1 <= 64, "every local entry has a bit of its own");
 
 static int global_slot(const char* name) {
     return name_slot(global_index, name,
@@ -38,8 +36,8 @@ void clear_symbol_tables() {
     next_global = 0;
     next_local = 0;
     global_index.fill(0);
-    local_filter.fill(0);
-    filtered = 0;
+    local_buckets.fill(0);
+    indexed = 0;
 }
 
 void begin_declaration_list() { name_buffer[0] = 0; }
@@ -62,26 +60,10 @@ static uint64_t name_word(const char* name) {
     return word;
 }
 
-static unsigned filter_bit(uint64_t word) { return static_cast<unsigned>((word * 0x9E3779B97F4A7C15u) >> 54); }
-
-static void update_local_filter() {
-    if (next_local < filtered) {
-        local_filter.fill(0);
-        filtered = 0;
-    }
-    for (; filtered < next_local; ++filtered) {
-        unsigned bit = filter_bit(local_words[static_cast<std::size_t>(filtered)]);
-        local_filter[bit / 64] |= uint64_t{1} << (bit % 64);
-    }
-}
+static std::size_t local_bucket(uint64_t word) { return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> 58); }
 
 SymbolEntry* find_local(const char* name) {
     uint64_t word = name_word(name);
-    if (word != 0) {
-        update_local_filter();
-        unsigned bit = filter_bit(word);
-        if ((local_filter[bit / 64] >> (bit % 64) & 1) == 0) return nullptr;
-    }
     if (word == 0) {
         for (int i = 0; i < next_local; ++i) {
             if (same_name(name, local_table[static_cast<std::size_t>(i)].name.data())) {
@@ -90,8 +72,10 @@ SymbolEntry* find_local(const char* name) {
         }
         return nullptr;
     }
-    for (int i = 0; i < next_local; ++i) {
-        if (local_words[static_cast<std::size_t>(i)] == word) return &local_table[static_cast<std::size_t>(i)];
+    uint64_t in_table = (uint64_t{1} << next_local) - 1;
+    for (uint64_t entries = local_buckets[local_bucket(word)] & in_table; entries != 0; entries &= entries - 1) {
+        auto i = static_cast<std::size_t>(__builtin_ctzll(entries));
+        if (local_words[i] == word) return &local_table[i];
     }
     return nullptr;
 }
@@ -135,15 +119,15 @@ SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, 
         report_error("local symbol table overflow");
         return nullptr;
     }
-    // An entry that takes the place of one that left with its block is not
-    // yet in the filter, which still holds the old one: start it afresh.
-    if (next_local < filtered) {
-        local_filter.fill(0);
-        filtered = 0;
-    }
-    SymbolEntry& entry = local_table[static_cast<std::size_t>(next_local)];
+    auto at = static_cast<std::size_t>(next_local);
+    uint64_t bit = uint64_t{1} << at;
+    if (next_local < indexed) local_buckets[local_bucket(local_words[at])] &= ~bit;
+    SymbolEntry& entry = local_table[at];
     fill_entry(entry, name, identity, type, StorageClass::Stack, value);
-    local_words[static_cast<std::size_t>(next_local++)] = name_word(entry.name.data());
+    local_words[at] = name_word(entry.name.data());
+    local_buckets[local_bucket(local_words[at])] |= bit;
+    ++next_local;
+    if (next_local > indexed) indexed = next_local;
     return &entry;
 }
 
