@@ -18,7 +18,7 @@ constexpr int literal_limit = literal_pool_size - 1;
 
 bool compile_constant(int16_t& value) {
     if (read_number(value) || read_char_constant(value)) {
-        out_number_line("LXI H,", value);
+        out_number_line("LXI H,"_op, value);
     } else if (read_string_literal(value)) {
         gen_immediate();
         out_label_name(literal_label);

@@ -21,7 +21,7 @@ void step(const LvalueInfo& record, void (*generate)()) {
 }
 
 void load_address_of(const SymbolEntry* symbol) {
-    out_symbol_line("LXI H,", symbol->name.data());
+    out_symbol_line("LXI H,"_op, symbol->name.data());
 }
 
 // "++" or "--" on an operand with the given flag: the object is updated, and

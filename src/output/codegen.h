@@ -31,8 +31,16 @@ void gen_call(const char* name);
 // A call of a run-time routine, its whole line made when the compiler is built.
 struct RuntimeRoutine {
     OperationText call;
-    consteval RuntimeRoutine(const char* name) : call("CALL ", name) {}
+    explicit consteval RuntimeRoutine(const char* name) : call("CALL ", name) {}
 };
+template <FixedText s>
+inline constexpr RuntimeRoutine routine_of{s.text.data()};
+
+// "ccsub"_routine: the call of a run-time routine, made once.
+template <FixedText s>
+consteval const RuntimeRoutine& operator""_routine() {
+    return routine_of<s>;
+}
 void gen_runtime_call(const RuntimeRoutine& routine);
 void gen_return();
 void gen_indirect_call();

@@ -349,16 +349,16 @@ void write_header() {
     out_comment_mark();
     out_newline();
     if (first_module) {
-        out_line("ORG   0h");
-        out_line("JMP LI");
-        out_line("    ");
-        out_operation("CALL ");
+        out_line("ORG   0h"_op);
+        out_line("JMP LI"_op);
+        out_line("    "_op);
+        out_operation("CALL "_op);
         out_text_upper("ccgo");
         out_newline();
-        out_operation("CALL ");
+        out_operation("CALL "_op);
         out_symbol_name("main");
         out_newline();
-        out_operation("CALL ");
+        out_operation("CALL "_op);
         out_symbol_name("exit");
         out_newline();
     }

@@ -39,10 +39,10 @@ struct OperationText {
     std::array<char, capacity> line{};
     int length = 0;  // of the text, without the tab and the line end
 
-    consteval OperationText(const char* s) : OperationText("", s) {}
+    explicit consteval OperationText(const char* s) : OperationText("", s) {}
 
     // The prefix and the text, as one operation.
-    consteval OperationText(const char* prefix, const char* s) {
+    explicit consteval OperationText(const char* prefix, const char* s) {
         line[0] = '\t';
         append(prefix);
         append(s);
@@ -60,6 +60,25 @@ struct OperationText {
         }
     }
 };
+
+// A string literal as a template argument.
+template <std::size_t N>
+struct FixedText {
+    std::array<char, N> text{};
+    consteval FixedText(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+template <FixedText s>
+inline constexpr OperationText operation_of{s.text.data()};
+
+// "PUSH H"_op: the operation made once, when the compiler is built, and
+// handed on by reference, so that no call builds it anew.
+template <FixedText s>
+consteval const OperationText& operator""_op() {
+    return operation_of<s>;
+}
 
 void out_operation(const OperationText& s);
 void out_line(const OperationText& s);

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"CallUserFunction", [] { quindle::gen_call("main"); }, -4, "\tCALL QZMAIN\n", -4},
         OperationCase{"CallUserFunctionKeepsDigitsAndUnderscore", [] { quindle::gen_call("put_c2"); }, 0,
                       "\tCALL QZPUT_C2\n", 0},
-        OperationCase{"CallRuntimeRoutineUpperCased", [] { quindle::gen_runtime_call("ccgo"); }, -4,
+        OperationCase{"CallRuntimeRoutineUpperCased", [] { quindle::gen_runtime_call(quindle::routine_of<"ccgo">); }, -4,
                       "\tCALL CCGO\n", -4},
         OperationCase{"Return", [] { quindle::gen_return(); }, -4, "\tRET\n", -4},
         // The function address's slot is consumed by the indirect call.
@@ -201,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A run-time routine name is written upper-cased, whatever routine it is.
 TEST(GeneratorRuntimeCall, NamesAreWrittenUpperCased) {
     EXPECT_EQ(console_of([] {
-                  quindle::gen_runtime_call("ccsub");
-                  quindle::gen_runtime_call("ccgchar");
-                  quindle::gen_runtime_call("CcUgE");
+                  quindle::gen_runtime_call(quindle::routine_of<"ccsub">);
+                  quindle::gen_runtime_call(quindle::routine_of<"ccgchar">);
+                  quindle::gen_runtime_call(quindle::routine_of<"CcUgE">);
               }),
               "\tCALL CCSUB\n\tCALL CCGCHAR\n\tCALL CCUGE\n");
 }
