@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quindle {
 
@@ -123,9 +124,10 @@ inline constexpr std::array<bool, 256> name_bytes = [] {
     return table;
 }();
 
-// After blanks, a name at the cursor: its first 8 characters are stored
-// (with the terminator) and the rest is passed over. False, consuming
-// nothing more, when no letter stands there.
+// After blanks, a name at the cursor into a buffer of 9 bytes: its first 8
+// characters are stored (by their low 7 bits, with the terminator) and the
+// rest is passed over. False, consuming nothing more, when no letter stands
+// there. What the buffer holds after the terminator is not to be relied on.
 inline bool read_name(char* buffer) {
     skip_blanks();
     const char* at = cursor_text();
@@ -133,9 +135,17 @@ inline bool read_name(char* buffer) {
     // The preprocessor has cut every name to 8 characters; should a longer
     // one still arrive, only its first 8 are stored and the rest is skipped.
     int length = 0;
-    int n = 0;
-    for (; name_bytes[static_cast<unsigned char>(at[length])]; ++length) {
-        if (n < 8) buffer[n++] = static_cast<char>(at[length] & 127);
+    while (name_bytes[static_cast<unsigned char>(at[length])]) ++length;
+    int n = length < 8 ? length : 8;
+    if (at + 8 <= source_line.data() + source_line.size()) {
+        // Eight bytes at once; the terminator ends the name, and what
+        // follows it is left as it came.
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        word &= 0x7F7F7F7F7F7F7F7Fu;
+        std::memcpy(buffer, &word, sizeof word);
+    } else {
+        for (int k = 0; k < n; ++k) buffer[k] = static_cast<char>(at[k] & 127);
     }
     buffer[n] = 0;
     line_pos = static_cast<int16_t>(line_pos + length);
