@@ -175,8 +175,8 @@ constexpr std::array<char, 200> digit_pairs = [] {
     return pairs;
 }();
 
-// The most characters the parts below put: a number, a name with its
-// prefix, an operation with its tab.
+// The most characters the parts below put: a number, and a user symbol
+// with its prefix.
 constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
@@ -240,33 +240,29 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 
 static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
 
-// A number put for the file, or through out_char for the console.
+// A part of at most room characters, put for the file, or put into a
+// buffer of its own and written through out_char for the console.
 template <typename Put>
-static void write_number(Put put) {
+static void write_part(int room, Put put) {
     if (output_file != 0) {
-        end_put(put(room_for(number_room)));
+        end_put(put(room_for(room)));
         return;
     }
-    std::array<char, number_room + 1> text{};
+    std::array<char, 2 + number_room + 1> text{};
     *put(text.data()) = 0;
     out_text(text.data());
 }
 
 void out_unsigned(unsigned value) {
-    write_number([value](char* out) { return put_unsigned(out, value); });
+    write_part(number_room, [value](char* out) { return put_unsigned(out, value); });
 }
 
 void out_decimal(int16_t n) {
-    write_number([n](char* out) { return put_decimal(out, n); });
+    write_part(number_room, [n](char* out) { return put_decimal(out, n); });
 }
 
 void out_label_name(int16_t n) {
-    if (output_file == 0) {
-        out_text_upper("cc");
-        out_unsigned(static_cast<uint16_t>(n));
-        return;
-    }
-    end_put(put_label_name(room_for(2 + number_room), n));
+    write_part(2 + number_room, [n](char* out) { return put_label_name(out, n); });
 }
 
 void out_symbol_name(const char* name) {
