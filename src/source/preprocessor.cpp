@@ -256,6 +256,11 @@ const char* keep_plain_chunks(const char* in, Keeper& keeper) {
     const char* const end = source_line.data() + source_line.size();
     for (;;) {
         if (end - in < 16 || keeper.last - keeper.out < 16) return in;
+        // Nearly half of the calls meet a byte for the one-token path, or
+        // a run of blanks, at once: those are told by the first two bytes.
+        if (CharKind kind = char_kinds[byte_at(in)]; kind != CharKind::Plain && kind != CharKind::Letter) {
+            if (kind != CharKind::Blank || in[1] == ' ' || in[1] == '\t' || in[0] != ' ') return in;
+        }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
         auto within = [](__m128i b, char low, char high) {
