@@ -131,35 +131,6 @@ void out_colon() { out_char(':'); }
 void out_bell() { out_char(7); }
 void out_comment_mark() { out_char(';'); }
 
-// A tab and the operation's text, with its line end or not: to the console,
-// or to the file when its block is full.
-[[gnu::noinline]] static void write_operation_slowly(const OperationText& s, bool newline) {
-    if (output_file != 0) {
-        std::memcpy(room_for(OperationText::capacity), s.line.data(), s.line.size());
-        pending_fill += 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
-        return;
-    }
-    out_tab();
-    for (int i = 0; i < s.length; ++i) out_char(s.text()[i]);
-    if (newline) out_newline();
-}
-
-// For the file the whole capacity is copied at once, and the fill moves by
-// the part that counts.
-static inline void write_operation(const OperationText& s, bool newline) {
-    if (output_file != 0 && pending_fill + OperationText::capacity <= static_cast<int>(pending.size())) {
-        std::memcpy(pending.data() + pending_fill, s.line.data(), s.line.size());
-        pending_fill += 1 + s.length + (newline ? static_cast<int>(sizeof host_line_end) - 1 : 0);
-        return;
-    }
-    write_operation_slowly(s, newline);
-}
-
-void out_operation(const OperationText& s) { write_operation(s, false); }
-void out_line(const OperationText& s) { write_operation(s, true); }
-
-
-
 // ---- Whole lines and their parts, put straight into the block --------------
 //
 // Each writer for the file takes room for all it writes at once and puts
@@ -237,6 +208,27 @@ static char* put_line_end(char* out) {
 }
 
 static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.data()); }
+
+// A tab and the operation's text, with its line end or not. For the file
+// the whole capacity is copied at once, and the fill moves by the part
+// that counts; the console takes it through out_char.
+[[gnu::noinline]] static void write_operation_to_console(const OperationText& s, bool newline) {
+    out_tab();
+    for (int i = 0; i < s.length; ++i) out_char(s.text()[i]);
+    if (newline) out_newline();
+}
+
+static inline void write_operation(const OperationText& s, bool newline) {
+    if (output_file == 0) {
+        write_operation_to_console(s, newline);
+        return;
+    }
+    char* out = put_operation(room_for(OperationText::capacity), s);
+    end_put(newline ? put_line_end(out) : out);
+}
+
+void out_operation(const OperationText& s) { write_operation(s, false); }
+void out_line(const OperationText& s) { write_operation(s, true); }
 
 static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
 
