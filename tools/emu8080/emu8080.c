@@ -56,7 +56,7 @@
  * without the terminal's echo and editing (Enter gives CR), and the BDOS
  * echoes as CP/M's console does (function 1 echoes the key; function 10
  * echoes the line as it is edited and a CR at its end); the terminal's mode
- * is restored on every way out. Ctrl-C ends emulator. When standard input
+ * is restored on every way out. Ctrl-C ends emu8080. When standard input
  * is a file or a pipe nothing is echoed, and its end reads as Ctrl-Z (1AH).
  * Output bytes are written unchanged.
  *
@@ -464,13 +464,15 @@ static void end_run(int status)
    When standard input is a terminal, it is put in a mode that hands over
    every key at once, without echo and without turning Enter into a line
    feed, as a CP/M console delivers keys; the BDOS echoes as CP/M does.
-   Ctrl-C still interrupts emulator (the terminal is restored first); Ctrl-Z,
+   Ctrl-C still interrupts emu8080 (the terminal is restored first); Ctrl-Z,
    Ctrl-S and Ctrl-Q reach the program. The mode is restored on every way
    out: the end of the run, errors, and the signals that end the process.
 
    When standard input is a file or a pipe, nothing is echoed, and its end
-   reads as Ctrl-Z (1AH) as often as it is read. */
+   reads as Ctrl-Z (1AH) as often as it is read. Output to a terminal is
+   shown at the end of each BDOS or BIOS call. */
 static int console_is_terminal = 0;
+static int output_is_terminal = 0;
 static int terminal_changed = 0;
 static struct termios saved_terminal;
 
@@ -528,6 +530,7 @@ static void catch_fatal_signals(void)
 
 static void set_up_console(void)
 {
+    output_is_terminal = isatty(STDOUT_FILENO);
     console_is_terminal = isatty(STDIN_FILENO);
     if (!console_is_terminal)
         return;
@@ -1218,11 +1221,18 @@ static unsigned delete_files(unsigned fcb)
     unsigned char pattern[11];
     if (fcb_name(fcb, pattern, 1, NULL) != 0)
         return 0xFF;
-    read_disk();
+    /* Host names that differ only in case stand for one file, which goes
+       with all its names: each round removes the ones the disk shows. */
     unsigned result = 0xFF;
-    for (size_t i = 0; i < disk_count; ++i)
-        if (name_matches(pattern, disk_files[i].name) && unlink(disk_files[i].host) == 0)
+    for (int removed = 1; removed;) {
+        removed = 0;
+        read_disk();
+        for (size_t i = 0; i < disk_count; ++i)
+            if (name_matches(pattern, disk_files[i].name) && unlink(disk_files[i].host) == 0)
+                removed = 1;
+        if (removed)
             result = 0;
+    }
     return result;
 }
 
@@ -1731,10 +1741,13 @@ int main(int argc, char **argv)
             }
             if (cpm_machine) {
                 unsigned pc = z80ex_get_reg(cpu, regPC);
+                int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
                 if (pc == BDOS_ENTRY)
                     serve_bdos(cpu);
-                else if (pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0)
+                else if (bios_entry)
                     serve_bios(cpu, (pc - BIOS) / 3);
+                if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
+                    fflush(stdout);
                 if (cpm_ended) {
                     status = cpm_status;
                     break;
