@@ -890,7 +890,7 @@ struct disk_file {
 /* The files of the disk, sorted by name. Where host names differ only in
    case, the upper-case one is the file (else the first by host order). */
 static struct disk_file *disk_files = NULL;
-static size_t disk_count = 0;
+static size_t disk_count = 0, disk_capacity = 0;
 
 static int compare_disk_files(const void *a, const void *b)
 {
@@ -915,7 +915,6 @@ static void read_disk(void)
     DIR *dir = opendir(".");
     if (!dir)
         return;
-    size_t capacity = 0;
     struct dirent *entry;
     while ((entry = readdir(dir)) != NULL) {
         unsigned char name[11];
@@ -923,12 +922,13 @@ static void read_disk(void)
         if (strlen(entry->d_name) >= sizeof disk_files[0].host || host_to_cpm(entry->d_name, name) != 0 ||
             !regular_file(entry->d_name, &size))
             continue;
-        if (disk_count == capacity) {
-            capacity = capacity ? capacity * 2 : 64;
+        if (disk_count == disk_capacity) {
+            size_t capacity = disk_capacity ? disk_capacity * 2 : 64;
             struct disk_file *more = realloc(disk_files, capacity * sizeof *more);
             if (!more)
                 break;
             disk_files = more;
+            disk_capacity = capacity;
         }
         struct disk_file *f = &disk_files[disk_count++];
         memcpy(f->name, name, 11);
@@ -936,6 +936,8 @@ static void read_disk(void)
         f->size = size;
     }
     closedir(dir);
+    if (disk_count == 0)
+        return;
     qsort(disk_files, disk_count, sizeof *disk_files, compare_disk_files);
     /* One file per name: the upper-case host name sorts first among those
        that differ only in case. */
@@ -1117,7 +1119,8 @@ static unsigned search_first(unsigned fcb)
     found = malloc(capacity * sizeof *found);
     if (!found_files || !found)
         return 0xFF;
-    memcpy(found_files, disk_files, disk_count * sizeof *found_files);
+    if (disk_count > 0)
+        memcpy(found_files, disk_files, disk_count * sizeof *found_files);
     for (size_t i = 0; i < disk_count; ++i) {
         if (!name_matches(pattern, found_files[i].name))
             continue;
