@@ -635,15 +635,8 @@ static int echo_key(int c)
     return 1;
 }
 
-/* Function 10: reads a line into the buffer at DE (its size at DE, the
-   count returned at DE+1, the characters from DE+2; the line end is not
-   stored). Edits as CP/M's console does: Backspace and Delete remove the
-   last character, Ctrl-X and Ctrl-U the whole line, Ctrl-R types the line
-   again, Ctrl-E goes on on a new line, Ctrl-C at the start of the line is a
-   warm boot. A full buffer ends the line. The line ends at Enter (CR) or
-   Ctrl-J (LF); a LF straight after a CR that ended a line (a host text line
-   end) is passed over. At the end of piped input a line that has begun
-   ends, and an empty one reads as a single Ctrl-Z. */
+/* Set after a CR ended a line of function 10: a LF straight after it is
+   the rest of a host line end. */
 static int skip_line_feed = 0;
 
 /* Echoes a mark (if not 0) and goes on at the start of a new line. */
@@ -665,6 +658,15 @@ static void erase_echo(int width)
     }
 }
 
+/* Function 10: reads a line into the buffer at DE (its size at DE, the
+   count returned at DE+1, the characters from DE+2; the line end is not
+   stored). Edits as CP/M's console does: Backspace and Delete remove the
+   last character, Ctrl-X and Ctrl-U the whole line, Ctrl-R types the line
+   again, Ctrl-E goes on on a new line, Ctrl-C at the start of the line is a
+   warm boot. A full buffer ends the line. The line ends at Enter (CR) or
+   Ctrl-J (LF); a LF straight after a CR that ended a line (a host text line
+   end) is passed over. At the end of piped input a line that has begun
+   ends, and an empty one reads as a single Ctrl-Z. */
 static void read_console_line(unsigned de)
 {
     unsigned max = memory[de & 0xFFFF];
@@ -1622,7 +1624,7 @@ static int load_com(const char *name)
         return -1;
     }
     size_t room = CCP_BASE - TPA;
-    size_t length = fread(memory + TPA, 1, room, f);
+    (void)fread(memory + TPA, 1, room, f);
     int more = fgetc(f) != EOF;
     int failed = ferror(f);
     fclose(f);
@@ -1634,7 +1636,6 @@ static int load_com(const char *name)
         fprintf(stderr, "emu8080: %s is larger than the %zu bytes of the TPA\n", name, room);
         return -1;
     }
-    (void)length;
     return 0;
 }
 
