@@ -601,8 +601,13 @@ static int console_ready(void)
     return poll(&p, 1, 0) > 0;
 }
 
+/* Set after a CR ended a line of function 10: a LF straight after it is
+   the rest of a host line end. Any other read of a key clears it. */
+static int skip_line_feed = 0;
+
 static int console_in(void)
 {
+    skip_line_feed = 0;
     console_fetch();
     if (console_held < 0)
         return 0x1A;
@@ -635,9 +640,6 @@ static int echo_key(int c)
     return 1;
 }
 
-/* Set after a CR ended a line of function 10: a LF straight after it is
-   the rest of a host line end. */
-static int skip_line_feed = 0;
 
 /* Echoes a mark (if not 0) and goes on at the start of a new line. */
 static void echo_new_line(int mark)
@@ -672,6 +674,7 @@ static void read_console_line(unsigned de)
     unsigned max = memory[de & 0xFFFF];
     unsigned count = 0;
     unsigned char widths[256];
+    int after_cr = skip_line_feed;
     for (;;) {
         if (count >= max)
             break;
@@ -684,8 +687,8 @@ static void read_console_line(unsigned de)
             break;
         }
         int c = console_in();
-        if (skip_line_feed) {
-            skip_line_feed = 0;
+        if (after_cr) {
+            after_cr = 0;
             if (c == '\n')
                 continue;
         }
@@ -709,6 +712,7 @@ static void read_console_line(unsigned de)
         } else if (c == 5) {
             echo_new_line(0);
         } else if (c == 3 && count == 0) {
+            echo_key(c);
             end_run(return_code & 0xFF);
             return;
         } else if (c == 16) {
@@ -728,7 +732,6 @@ static void read_console_line(unsigned de)
    feed, tab or backspace. */
 static int read_console_key(void)
 {
-    skip_line_feed = 0;
     int c = console_in();
     if ((c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t' || c == 8)
         echo(c);
