@@ -1022,11 +1022,15 @@ static int fcb_file(unsigned fcb, char *host, size_t host_size, unsigned long lo
     return find_file(name, host, host_size, size);
 }
 
-/* The FCB's current record: s2, ex and cr. */
+/* The FCB's extent (s2 and ex) and its current record (with cr). */
+static unsigned long fcb_extent(unsigned fcb)
+{
+    return (unsigned long)(mem(fcb + FCB_S2) & 0x3F) * 32 + (mem(fcb + FCB_EX) & 0x1F);
+}
+
 static unsigned long fcb_position(unsigned fcb)
 {
-    unsigned long extent = (unsigned long)(mem(fcb + FCB_S2) & 0x3F) * 32 + (mem(fcb + FCB_EX) & 0x1F);
-    return extent * EXTENT_RECORDS + mem(fcb + FCB_CR);
+    return fcb_extent(fcb) * EXTENT_RECORDS + mem(fcb + FCB_CR);
 }
 
 /* Sets the FCB's current record, and its record count to what the
@@ -1115,7 +1119,7 @@ static unsigned search_first(unsigned fcb)
     if (fcb_name(fcb, pattern, 1, &wild) != 0)
         return 0xFF;
     int any_extent = mem(fcb + FCB_DR) == '?' || mem(fcb + FCB_EX) == '?';
-    unsigned wanted_extent = mem(fcb + FCB_EX) & 0x1F;
+    unsigned long wanted_extent = fcb_extent(fcb);
     read_disk();
     free(found_files);
     free(found);
@@ -1131,7 +1135,7 @@ static unsigned search_first(unsigned fcb)
             continue;
         unsigned long extents = (unsigned long)entries_of(found_files[i].size);
         for (unsigned long e = 0; e < extents; ++e) {
-            if (!any_extent && (e % 32 != wanted_extent || e / 32 != (mem(fcb + FCB_S2) & 0x3Fu)))
+            if (!any_extent && e != wanted_extent)
                 continue;
             if (found_count == capacity) {
                 capacity *= 2;
@@ -1185,7 +1189,7 @@ static unsigned open_file(unsigned fcb)
             f = &disk_files[i];
     if (!f)
         return 0xFF;
-    unsigned long extent = fcb_position(fcb) / EXTENT_RECORDS;
+    unsigned long extent = fcb_extent(fcb);
     unsigned long long records = records_of(f->size);
     if (extent > 0 && extent >= entries_of(f->size))
         return 0xFF;
