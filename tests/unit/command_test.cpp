@@ -163,6 +163,7 @@ const ArgumentCase argument_cases[] = {
     {"unknown_option_in_a_group", {"-cx", "ok.c"}, 2, "", "quindle: invalid option -- 'x'\n" + hint, {}},
     {"unknown_long_option", {"--bogus", "ok.c"}, 2, "", "quindle: unrecognized option '--bogus'\n" + hint, {}},
     {"unknown_M_option", {"-MF", "ok.c"}, 2, "", "quindle: unrecognized option '-MF'\n" + hint, {}},
+    {"M_apart_from_its_D", {"-M", "D", "ok.c"}, 2, "", "quindle: unrecognized option '-M'\n" + hint, {}},
     {"output_without_its_file", {"ok.c", "-o"}, 2, "", "quindle: option requires an argument -- 'o'\n" + hint, {}},
     {"labels_without_its_number",
      {"ok.c", "--module", "--labels"},
