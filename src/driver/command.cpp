@@ -136,9 +136,8 @@ int option_fault(int result, char** argv) {
         return usage_error("option '--", long_name_of(optopt), "' requires an argument");
     }
     if (optopt == 0) return usage_error("unrecognized option '", argv[optind - 1], "'");
-    if (optopt >= 256 || (is_letter && optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
-        return usage_error("option '--", long_name_of(optopt), "' doesn't allow an argument");
-    }
+    // A known option is refused only when it is a long one given an argument.
+    if (optopt >= 256 || is_letter) return usage_error("option '--", long_name_of(optopt), "' doesn't allow an argument");
     return usage_error("invalid option -- '", letter.data(), "'");
 }
 

@@ -179,6 +179,12 @@ const ArgumentCase argument_cases[] = {
      "",
      "quindle: option '--module' doesn't allow an argument\n" + hint,
      {}},
+    {"argument_to_a_long_option_that_has_a_letter",
+     {"--c-text=yes", "ok.c"},
+     2,
+     "",
+     "quindle: option '--c-text' doesn't allow an argument\n" + hint,
+     {}},
     {"no_input_file", {"-c"}, 2, "", "quindle: no input files\n" + hint, {}},
     // Failures of the files: status 1, nothing kept.
     {"input_that_does_not_exist",
