@@ -1,9 +1,11 @@
 /* _fname(fcb, name): fills the 36 bytes of a CP/M file control block at
    fcb for the file name: an optional drive letter and a colon (A: to P:),
    a name of 1 to 8 characters, and an optional dot and type of up to 3
-   characters, upper-cased and filled with blanks. Gives 0, or -1 when
-   name is no CP/M name: empty, too long, or holding a blank, a control
-   character or one of  < > . , ; : = ? * [ ] |  where it may not. */
+   characters, upper-cased and filled with blanks. The name and the type
+   are made of letters, digits and the signs  ! # $ % & ' ( ) + - @ ^ ` {
+   } ~ . Gives 0, or -1 when name is no such CP/M name: an empty or too
+   long name or type, a drive other than A: to P:, or any other character (a blank, a
+   wildcard ? or *, < > , ; : = [ ] _ and the like). */
 _fname(fcb, name)
 char *fcb, *name;
 {
@@ -47,8 +49,6 @@ char *fcb, *name;
             c = *name;
             if (_fbadch(c))
                 return -1;
-            if (c == '.')
-                return -1;
             if (n == 3)
                 return -1;
             fcb[9 + n++] = toupper(c);
@@ -62,11 +62,9 @@ char *fcb, *name;
 _fbadch(c)
 int c;
 {
-    if (c <= ' ')
-        return 1;
-    if (c > 126)
-        return 1;
-    if (strchr("<>,;:=?*[]|", c))
-        return 1;
-    return 0;
+    if (isalnum(c))
+        return 0;
+    if (strchr("!#$%&'()+-@^`{}~", c))
+        return 0;
+    return 1;
 }

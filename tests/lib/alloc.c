@@ -20,6 +20,20 @@ int n, v;
     return 1;
 }
 
+/* frees blocks[i], blocks[i + 2] and so on below blocks[end]; gives 0,
+   or -1 when free refused one of them */
+freeall(i, end)
+int i, end;
+{
+    int r;
+    r = 0;
+    while (i < end) {
+        r = r | free(blocks[i]);
+        i = i + 2;
+    }
+    return r;
+}
+
 /* alloc and free: sizes, splitting, growing until the margin below the
    stack, joining freed neighbours, and what free refuses. */
 main()
@@ -90,17 +104,9 @@ main()
        joins the block with its free neighbours, so that all of them make
        one block again */
     first = blocks[0];
-    i = 0;
-    while (i < k - 1) {
-        ok(free(blocks[i]), 0);
-        i = i + 2;
-    }
+    ok(freeall(0, k - 1), 0);
     ok(alloc(1500), 0);
-    i = 1;
-    while (i < k - 1) {
-        ok(free(blocks[i]), 0);
-        i = i + 2;
-    }
+    ok(freeall(1, k - 1), 0);
     n = (k - 1) * 1002 - 2;
     ok(alloc(n) == first, 1);
     ok(alloc(1000), 0);
