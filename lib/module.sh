@@ -13,7 +13,7 @@
 # the headers next to it.
 set -uo pipefail
 [ $# -eq 5 ] || { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST" >&2; exit 2; }
-quindle=$1
+quindle=$(realpath "$(command -v "$1")") || { echo "module.sh: no compiler at $1" >&2; exit 2; }
 source=$2
 output=$3
 first=$4
