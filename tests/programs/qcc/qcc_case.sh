@@ -14,6 +14,9 @@
 #             or the run-time library defines is not taken from the library
 #   statuses  exit statuses and messages of the bad cases, the default name
 #             of the program, --help
+#   installed `cmake --install` of the build QCC_TEST_BUILD into a fresh
+#             prefix gives a qcc that works from there with nothing of the
+#             source tree: its compiler, run-time library and assembler
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -130,7 +133,7 @@ case $case_name in
     expect 2 "-o needs a file name" "$qcc" "$hello" -o
     expect 5 "cannot read nosuch.c" "$qcc" nosuch.c
     expect 1 "missing semicolon" "$qcc" "$here/../run8080/compile_error.c"
-    check "the summary as well" grep -q 'There were 1 errors in compilation.' "$work/err"
+    check "the summary as well" grep -q '1 error generated.' "$work/err"
     check "no program after errors" test ! -e COMPILE_.COM
     expect 3 "undefined variable: QZNOSUCH" "$qcc" "$here/../run8080/undefined.c"
     check "the line of the compiled program" grep -q 'the compiled program (.*undefined.c), line [0-9]*:' "$work/err"
@@ -139,6 +142,14 @@ case $case_name in
     cp "$hello" averylongname.c
     expect 0 "" "$qcc" averylongname.c
     check "AVERYLON.COM" test -s AVERYLON.COM
+    ;;
+  installed)
+    expect 0 "" cmake --install "${QCC_TEST_BUILD:?}" --prefix "$work/prefix"
+    check "the man page" test -f prefix/share/man/man1/qcc.1
+    cp "$hello" hello.c
+    expect 0 "" env -u QCC_QUINDLE -u QCC_LIBDIR prefix/bin/qcc hello.c
+    "$RUN8080_EMU" HELLO.COM >out.txt
+    check "the installed qcc's HELLO.COM runs" test "$(tr -d '\r' <out.txt)" = "Hello, world!"
     ;;
   *)
     echo "qcc_case.sh: no case $case_name" >&2
