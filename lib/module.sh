@@ -10,7 +10,7 @@
 # outside FIRST to LAST.
 #
 # The source is compiled in its own folder, so that its #include lines name
-# the headers next to it.
+# the headers next to it. The compiler's reports go to standard error.
 set -uo pipefail
 [ $# -eq 5 ] || { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST" >&2; exit 2; }
 quindle=$(realpath "$(command -v "$1")") || { echo "module.sh: no compiler at $1" >&2; exit 2; }
@@ -27,14 +27,11 @@ while read -r header; do
   [ "$header" = "$name.h" ] || globals=n
 done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
 
-tmp="$output.tmp"
+tmp="$(realpath -m "$output").tmp"
 rm -f "$output" "$tmp"
-# The dialogue: no c-text, not the whole program, globals, not the first
-# file, the first label, no pause, the output file, the input file, the end.
-transcript=$(cd "$dir" && printf 'n\nn\n%s\nn\n%s\nn\n%s\n%s\n\n' "$globals" "$first" "$tmp" "$file" |
-  "$quindle" 2>&1)
-if ! printf '%s\n' "$transcript" | tr -d '\r' | grep -q 'There were 0 errors in compilation\.'; then
-  printf '%s\n' "$transcript" | tr -d '\r\f\a' | grep -v -e '^<><>' -e '?' -e '^======' -e '^$' >&2
+options=(--module --labels "$first" -o "$tmp")
+[ "$globals" = n ] || options+=(--globals)
+if ! (cd "$dir" && "$quindle" "${options[@]}" "$file"); then
   echo "module.sh: $source does not compile" >&2
   rm -f "$tmp"
   exit 1
