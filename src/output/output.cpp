@@ -24,11 +24,7 @@ static int pending_fill = 0;
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
-    if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) {
-        close_output();
-        report_error("Output file error");
-        abort_compilation();
-    }
+    if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
 
 static inline void gather(char c);
