@@ -318,10 +318,17 @@ TEST_P(ManualExample, AgreesWithTheCompiler) {
     if (ex.kind != "program") return;
     if (std::string(EMU8080_BINARY).empty()) GTEST_SKIP() << "emu8080 is not built (libz80ex-dev missing)";
     if (!fs::exists(QUINDLE_RUN8080)) GTEST_SKIP() << QUINDLE_RUN8080 << " is missing";
-    Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0],
-                              {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
-                               std::string("RUN8080_EMU=") + EMU8080_BINARY});
-    EXPECT_EQ(program.out, ex.outputs[0]) << program.err;
+    std::vector<std::string> env = {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
+                                    std::string("RUN8080_EMU=") + EMU8080_BINARY};
+    if (fs::is_directory(QUINDLE_LIBDIR)) env.push_back(std::string("QCC_LIBDIR=") + QUINDLE_LIBDIR);
+    Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0], env);
+    // The program runs on CP/M, where a line ends in CR LF.
+    std::string expected;
+    for (char c : ex.outputs[0]) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(program.out, expected) << program.err;
     // A main that ends without return leaves whatever HL holds as the status,
     // so the status is compared only where the manual states it.
     if (ex.words.count("status")) {
