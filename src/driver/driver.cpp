@@ -59,6 +59,7 @@ void set_initial_state() {
     statement_depth = 0;
     reset_line_reader();
     reset_places();
+    command_mode = false;
 }
 
 void main() {
