@@ -14,11 +14,14 @@
 #   --states N         the last line on standard error must be
 #                      "emu8080: N states" (and --cycles is passed)
 #   --emu OPTION       an option for emu8080 (repeatable)
+#   --port             the probe is for the port machine: it is assembled as
+#                      an Intel HEX image (from ORG 0) and run without ARGs
 #   --setup COMMAND    a shell command run in the folder before the run
 #   --files FILE       the folder's files after the run, one "NAME SIZE" a
-#                      line in name order, must be those of FILE
-#   --file NAME FILE   the folder's file NAME must hold exactly what FILE
-#                      holds (repeatable)
+#                      line in name order ("NAME d" for a folder, "NAME l"
+#                      for a symbolic link), must be those of FILE
+#   --file NAME FILE   the file NAME (relative to the folder) must hold
+#                      exactly what FILE holds (repeatable)
 #
 # EMU8080 names the emulator under test.
 set -uo pipefail
@@ -35,6 +38,7 @@ stderr_has=
 expected_states=
 expected_files=
 setup=
+port=0
 emu_options=()
 file_names=()
 file_expected=()
@@ -48,6 +52,7 @@ while [ $# -gt 0 ]; do
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
     --setup) setup=$2; shift 2 ;;
+    --port) port=1; shift ;;
     --files) expected_files=$2; shift 2 ;;
     --file) file_names+=("$2"); file_expected+=("$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"); shift 3 ;;
     *) break ;;
@@ -62,8 +67,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/probe.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/asm" "$work/run"
 cat "$probe" "$here/lib.a80" >"$work/asm/probe.a80"
-(cd "$work/asm" && node "$asm80" -m I8080 -t com -o PROBE.COM probe.a80) >"$work/asm/out" 2>&1
-if [ ! -s "$work/asm/PROBE.COM" ]; then
+image=PROBE.COM
+[ $port -eq 0 ] || image=probe.hex
+(cd "$work/asm" && node "$asm80" -m I8080 -t "$([ $port -eq 0 ] && echo com || echo hex)" -o $image probe.a80) \
+  >"$work/asm/out" 2>&1
+if [ ! -s "$work/asm/$image" ]; then
   cat "$work/asm/out" >&2
   echo "probe.sh: asm80 refused $probe" >&2
   exit 2
@@ -80,7 +88,7 @@ cd "$work/run" || exit 2
 if [ -n "$setup" ]; then
   bash -c "$setup" || { echo "probe.sh: the setup failed: $setup" >&2; exit 2; }
 fi
-"$emu" "${emu_options[@]}" "$work/asm/PROBE.COM" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
+"$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
 status=$?
 
 failed=0
@@ -103,7 +111,7 @@ if ! cmp -s "$work/expected" "$work/stdout"; then
   failed=1
 fi
 if [ -n "$expected_files" ]; then
-  find . -mindepth 1 -maxdepth 1 -printf '%P %s\n' | LC_ALL=C sort >"$work/files"
+  find . -mindepth 1 -maxdepth 1 \( -type f -printf '%P %s\n' \) -o -printf '%P %y\n' | LC_ALL=C sort >"$work/files"
   if ! cmp -s "$expected_files" "$work/files"; then
     echo "the folder's files differ from $expected_files (- expected, + actual):" >&2
     diff -u "$expected_files" "$work/files" | tail -n +3 >&2

@@ -56,7 +56,7 @@
  * without the terminal's echo and editing (Enter gives CR), and the BDOS
  * echoes as CP/M's console does (function 1 echoes the key; function 10
  * echoes the line as it is edited and a CR at its end); the terminal's mode
- * is restored on every way out. Ctrl-C ends emulator. When standard input
+ * is restored on every way out. Ctrl-C ends emu8080. When standard input
  * is a file or a pipe nothing is echoed, and its end reads as Ctrl-Z (1AH).
  * Output bytes are written unchanged.
  *
@@ -464,13 +464,15 @@ static void end_run(int status)
    When standard input is a terminal, it is put in a mode that hands over
    every key at once, without echo and without turning Enter into a line
    feed, as a CP/M console delivers keys; the BDOS echoes as CP/M does.
-   Ctrl-C still interrupts emulator (the terminal is restored first); Ctrl-Z,
+   Ctrl-C still interrupts emu8080 (the terminal is restored first); Ctrl-Z,
    Ctrl-S and Ctrl-Q reach the program. The mode is restored on every way
    out: the end of the run, errors, and the signals that end the process.
 
    When standard input is a file or a pipe, nothing is echoed, and its end
-   reads as Ctrl-Z (1AH) as often as it is read. */
+   reads as Ctrl-Z (1AH) as often as it is read. Output to a terminal is
+   shown at the end of each BDOS or BIOS call. */
 static int console_is_terminal = 0;
+static int output_is_terminal = 0;
 static int terminal_changed = 0;
 static struct termios saved_terminal;
 
@@ -528,6 +530,7 @@ static void catch_fatal_signals(void)
 
 static void set_up_console(void)
 {
+    output_is_terminal = isatty(STDOUT_FILENO);
     console_is_terminal = isatty(STDIN_FILENO);
     if (!console_is_terminal)
         return;
@@ -632,15 +635,8 @@ static int echo_key(int c)
     return 1;
 }
 
-/* Function 10: reads a line into the buffer at DE (its size at DE, the
-   count returned at DE+1, the characters from DE+2; the line end is not
-   stored). Edits as CP/M's console does: Backspace and Delete remove the
-   last character, Ctrl-X and Ctrl-U the whole line, Ctrl-R types the line
-   again, Ctrl-E goes on on a new line, Ctrl-C at the start of the line is a
-   warm boot. A full buffer ends the line. The line ends at Enter (CR) or
-   Ctrl-J (LF); a LF straight after a CR that ended a line (a host text line
-   end) is passed over. At the end of piped input a line that has begun
-   ends, and an empty one reads as a single Ctrl-Z. */
+/* Set after a CR ended a line of function 10: a LF straight after it is
+   the rest of a host line end. */
 static int skip_line_feed = 0;
 
 /* Echoes a mark (if not 0) and goes on at the start of a new line. */
@@ -662,6 +658,15 @@ static void erase_echo(int width)
     }
 }
 
+/* Function 10: reads a line into the buffer at DE (its size at DE, the
+   count returned at DE+1, the characters from DE+2; the line end is not
+   stored). Edits as CP/M's console does: Backspace and Delete remove the
+   last character, Ctrl-X and Ctrl-U the whole line, Ctrl-R types the line
+   again, Ctrl-E goes on on a new line, Ctrl-C at the start of the line is a
+   warm boot. A full buffer ends the line. The line ends at Enter (CR) or
+   Ctrl-J (LF); a LF straight after a CR that ended a line (a host text line
+   end) is passed over. At the end of piped input a line that has begun
+   ends, and an empty one reads as a single Ctrl-Z. */
 static void read_console_line(unsigned de)
 {
     unsigned max = memory[de & 0xFFFF];
@@ -887,7 +892,7 @@ struct disk_file {
 /* The files of the disk, sorted by name. Where host names differ only in
    case, the upper-case one is the file (else the first by host order). */
 static struct disk_file *disk_files = NULL;
-static size_t disk_count = 0;
+static size_t disk_count = 0, disk_capacity = 0;
 
 static int compare_disk_files(const void *a, const void *b)
 {
@@ -912,7 +917,6 @@ static void read_disk(void)
     DIR *dir = opendir(".");
     if (!dir)
         return;
-    size_t capacity = 0;
     struct dirent *entry;
     while ((entry = readdir(dir)) != NULL) {
         unsigned char name[11];
@@ -920,12 +924,13 @@ static void read_disk(void)
         if (strlen(entry->d_name) >= sizeof disk_files[0].host || host_to_cpm(entry->d_name, name) != 0 ||
             !regular_file(entry->d_name, &size))
             continue;
-        if (disk_count == capacity) {
-            capacity = capacity ? capacity * 2 : 64;
+        if (disk_count == disk_capacity) {
+            size_t capacity = disk_capacity ? disk_capacity * 2 : 64;
             struct disk_file *more = realloc(disk_files, capacity * sizeof *more);
             if (!more)
                 break;
             disk_files = more;
+            disk_capacity = capacity;
         }
         struct disk_file *f = &disk_files[disk_count++];
         memcpy(f->name, name, 11);
@@ -933,6 +938,8 @@ static void read_disk(void)
         f->size = size;
     }
     closedir(dir);
+    if (disk_count == 0)
+        return;
     qsort(disk_files, disk_count, sizeof *disk_files, compare_disk_files);
     /* One file per name: the upper-case host name sorts first among those
        that differ only in case. */
@@ -1114,7 +1121,8 @@ static unsigned search_first(unsigned fcb)
     found = malloc(capacity * sizeof *found);
     if (!found_files || !found)
         return 0xFF;
-    memcpy(found_files, disk_files, disk_count * sizeof *found_files);
+    if (disk_count > 0)
+        memcpy(found_files, disk_files, disk_count * sizeof *found_files);
     for (size_t i = 0; i < disk_count; ++i) {
         if (!name_matches(pattern, found_files[i].name))
             continue;
@@ -1218,11 +1226,18 @@ static unsigned delete_files(unsigned fcb)
     unsigned char pattern[11];
     if (fcb_name(fcb, pattern, 1, NULL) != 0)
         return 0xFF;
-    read_disk();
+    /* Host names that differ only in case stand for one file, which goes
+       with all its names: each round removes the ones the disk shows. */
     unsigned result = 0xFF;
-    for (size_t i = 0; i < disk_count; ++i)
-        if (name_matches(pattern, disk_files[i].name) && unlink(disk_files[i].host) == 0)
+    for (int removed = 1; removed;) {
+        removed = 0;
+        read_disk();
+        for (size_t i = 0; i < disk_count; ++i)
+            if (name_matches(pattern, disk_files[i].name) && unlink(disk_files[i].host) == 0)
+                removed = 1;
+        if (removed)
             result = 0;
+    }
     return result;
 }
 
@@ -1609,7 +1624,7 @@ static int load_com(const char *name)
         return -1;
     }
     size_t room = CCP_BASE - TPA;
-    size_t length = fread(memory + TPA, 1, room, f);
+    (void)fread(memory + TPA, 1, room, f);
     int more = fgetc(f) != EOF;
     int failed = ferror(f);
     fclose(f);
@@ -1621,7 +1636,6 @@ static int load_com(const char *name)
         fprintf(stderr, "emu8080: %s is larger than the %zu bytes of the TPA\n", name, room);
         return -1;
     }
-    (void)length;
     return 0;
 }
 
@@ -1731,10 +1745,13 @@ int main(int argc, char **argv)
             }
             if (cpm_machine) {
                 unsigned pc = z80ex_get_reg(cpu, regPC);
+                int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
                 if (pc == BDOS_ENTRY)
                     serve_bdos(cpu);
-                else if (pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0)
+                else if (bios_entry)
                     serve_bios(cpu, (pc - BIOS) / 3);
+                if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
+                    fflush(stdout);
                 if (cpm_ended) {
                     status = cpm_status;
                     break;
