@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST
+# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]
 #
 # Compiles one library module with QUINDLE as a separate module: no
 # start-up code, labels from FIRST on. Its globals are defined unless the
@@ -7,12 +7,14 @@
 # include NAME.h; the globals of NAME.h are defined by NAME.c alone, the
 # other modules including NAME.h only use them). Fails, leaving no output,
 # when the compiler reports an error or when a label of the module lies
-# outside FIRST to LAST.
+# outside FIRST to LAST. With -O the module is compiled from the command
+# line with the optimizer on, for programs built with -O.
 #
 # The source is compiled in its own folder, so that its #include lines name
 # the headers next to it.
 set -uo pipefail
-[ $# -eq 5 ] || { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST" >&2; exit 2; }
+[ $# -eq 5 ] || { [ $# -eq 6 ] && [ "$6" = -O ]; } ||
+  { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]" >&2; exit 2; }
 quindle=$1
 source=$2
 output=$3
@@ -29,10 +31,23 @@ done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
 
 tmp="$output.tmp"
 rm -f "$output" "$tmp"
-# The dialogue: no c-text, not the whole program, globals, not the first
-# file, the first label, no pause, the output file, the input file, the end.
-transcript=$(cd "$dir" && printf 'n\nn\n%s\nn\n%s\nn\n%s\n%s\n\n' "$globals" "$first" "$tmp" "$file" |
-  "$quindle" 2>&1)
+mkdir -p "$(dirname "$output")" || exit 1
+if [ $# -eq 6 ]; then
+  # The same module from the command line, optimized.
+  global_option=()
+  [ $globals = n ] || global_option=(--globals)
+  if ! (cd "$dir" && "$quindle" -O --module "${global_option[@]}" --labels "$first" -o "$tmp" "$file"); then
+    echo "module.sh: $source does not compile" >&2
+    rm -f "$tmp"
+    exit 1
+  fi
+  transcript="There were 0 errors in compilation."
+else
+  # The dialogue: no c-text, not the whole program, globals, not the first
+  # file, the first label, no pause, the output file, the input file, the end.
+  transcript=$(cd "$dir" && printf 'n\nn\n%s\nn\n%s\nn\n%s\n%s\n\n' "$globals" "$first" "$tmp" "$file" |
+    "$quindle" 2>&1)
+fi
 if ! printf '%s\n' "$transcript" | tr -d '\r' | grep -q 'There were 0 errors in compilation\.'; then
   printf '%s\n' "$transcript" | tr -d '\r\f\a' | grep -v -e '^<><>' -e '?' -e '^======' -e '^$' >&2
   echo "module.sh: $source does not compile" >&2
