@@ -262,8 +262,12 @@ constexpr Rule rule_table[] = {
     {{"DCX H", "LXI H,{S}"}, {"LXI H,{S}"}},
     {{"INX H", "LHLD {S}"}, {"LHLD {S}"}},
     {{"DCX H", "LHLD {S}"}, {"LHLD {S}"}},
-    // PUSH H / POP H leaves everything as it was but the word below SP.
+    // PUSH H / POP H leaves everything as it was but the word below SP;
+    // so does PUSH B / POP B around a load of HL (a local made room for and
+    // at once given its value).
     {{"PUSH H", "POP H"}, {}},
+    {{"PUSH B", "LXI H,{S}", "POP B"}, {"LXI H,{S}"}},
+    {{"PUSH B", "LHLD {S}", "POP B"}, {"LHLD {S}"}},
 };
 
 #undef LOAD_WORD

@@ -237,6 +237,8 @@ const Case rewrites[] = {
     {{"SHLD QZN", "DCX H", "LHLD QZM"}, {"SHLD QZN", "LHLD QZM"}},
     {{"SHLD QZN", "INX H", "LHLD QZM"}, {"SHLD QZN", "LHLD QZM"}},
     {{"LHLD QZN", "PUSH H", "POP H"}, {"LHLD QZN"}},
+    {{"PUSH B", "LXI H,0", "DAD SP", "PUSH H", "LXI H,0", "POP D", "CALL CCPINT"}, {"LXI H,0", "PUSH H"}},
+    {{"PUSH B", "LHLD QZN", "POP B"}, {"LHLD QZN"}},
 };
 
 // ---- Places where nothing may change ---------------------------------------------
