@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]
+#
+# Compiles one library module with QUINDLE as a separate module: no
+# start-up code, labels from FIRST on. Its globals are defined unless the
+# module includes a header of the library other than its own (NAME.c may
+# include NAME.h; the globals of NAME.h are defined by NAME.c alone, the
+# other modules including NAME.h only use them). Fails, leaving no output,
+# when the compiler reports an error or when a label of the module lies
+# outside FIRST to LAST. With -O the module is compiled from the command
+# line with the optimizer on, for programs built with -O.
+#
+# The source is compiled in its own folder, so that its #include lines name
+# the headers next to it. The compiler's reports go to standard error.
+set -uo pipefail
+[ $# -eq 5 ] || { [ $# -eq 6 ] && [ "$6" = -O ]; } ||
+  { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]" >&2; exit 2; }
+quindle=$(realpath "$(command -v "$1")") || { echo "module.sh: no compiler at $1" >&2; exit 2; }
+source=$2
+output=$3
+first=$4
+last=$5
+
+dir=$(dirname "$source")
+file=$(basename "$source")
+name=${file%.c}
+globals=y
+while read -r header; do
+  [ "$header" = "$name.h" ] || globals=n
+done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
+
+tmp="$(realpath -m "$output").tmp"
+rm -f "$output" "$tmp"
+mkdir -p "$(dirname "$output")" || exit 1
+options=(--module --labels "$first" -o "$tmp")
+[ "$globals" = n ] || options+=(--globals)
+[ $# -eq 5 ] || options+=(-O)
+if ! (cd "$dir" && "$quindle" "${options[@]}" "$file"); then
+  echo "module.sh: $source does not compile" >&2
+  rm -f "$tmp"
+  exit 1
+fi
+outside=$(tr -d '\r' <"$tmp" | grep -o '\bCC[0-9][0-9]*\b' | sort -u |
+  awk -v lo="$first" -v hi="$last" '{ n = substr($0, 3) + 0; if (n < lo || n > hi) print }')
+if [ -n "$outside" ]; then
+  echo "module.sh: $source uses labels outside $first to $last:" $outside >&2
+  rm -f "$tmp"
+  exit 1
+fi
+mv "$tmp" "$output"
