@@ -161,6 +161,9 @@ CommandResult run_command_line(const std::vector<std::string>& arguments, const 
     host.context = &capture;
     capture.result.status =
         quindle::run_command_in_memory(host, quindle::run_command, static_cast<int>(words.size()), argv.data());
+    // Tests that drive parts of the compiler without a whole run find the
+    // state a dialogue leaves, whatever ran before them.
+    quindle::command_mode = false;
     return capture.result;
 }
 
