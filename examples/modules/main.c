@@ -1,5 +1,5 @@
-/* main.c: the first module of the counter, with the start-up code and the
-   storage of the globals. Build it with make; see the Makefile. */
+/* main.c: the first module of the counter, with main and the storage of
+   the globals. Build it with make; see the Makefile. */
 #include count.h
 
 main()

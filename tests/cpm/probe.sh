@@ -19,8 +19,6 @@
 #                      what the terminal shows, echo included
 #   --kill             with --keys: end emu8080 by SIGTERM once it has
 #                      shown a '>'
-#   --port             the probe is for the port machine: it is assembled as
-#                      an Intel HEX image (from ORG 0) and run without ARGs
 #   --setup COMMAND    a shell command run in the folder before the run
 #   --files FILE       the folder's files after the run, one "NAME SIZE" a
 #                      line in name order ("NAME d" for a folder, "NAME l"
@@ -43,7 +41,6 @@ stderr_has=
 expected_states=
 expected_files=
 setup=
-port=0
 keys=
 use_keys=0
 kill_option=()
@@ -60,7 +57,6 @@ while [ $# -gt 0 ]; do
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
     --setup) setup=$2; shift 2 ;;
-    --port) port=1; shift ;;
     --keys) keys=$2; use_keys=1; shift 2 ;;
     --kill) kill_option=(-k); shift ;;
     --files) expected_files=$2; shift 2 ;;
@@ -78,9 +74,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/asm" "$work/run"
 cat "$probe" "$here/lib.a80" >"$work/asm/probe.a80"
 image=PROBE.COM
-[ $port -eq 0 ] || image=probe.hex
-(cd "$work/asm" && node "$asm80" -m I8080 -t "$([ $port -eq 0 ] && echo com || echo hex)" -o $image probe.a80) \
-  >"$work/asm/out" 2>&1
+(cd "$work/asm" && node "$asm80" -m I8080 -t com -o $image probe.a80) >"$work/asm/out" 2>&1
 if [ ! -s "$work/asm/$image" ]; then
   cat "$work/asm/out" >&2
   echo "probe.sh: asm80 refused $probe" >&2

@@ -69,7 +69,7 @@ run_make && fail "make went on after a compilation error"
 if [ -n "$emu" ]; then
   fresh
   RUN8080_QUINDLE="$quindle" RUN8080_EMU="$emu" run_make RUN8080="$example/../../tools/run8080" run || fail "make run: $(cat "$work/err")"
-  [ "$(tail -n 1 "$work/out")" = 55 ] || fail "the program printed: $(cat "$work/out")"
+  [ "$(tail -n 1 "$work/out" | tr -d '\r')" = 55 ] || fail "the program printed: $(cat "$work/out")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
