@@ -12,6 +12,7 @@
 #include "expressions/constants.h"
 #include "driver/driver.h"
 #include "driver/host.h"
+#include "optimizer/optimizer.h"
 #include "output/output.h"
 #include "source/include.h"
 #include "source/place.h"
@@ -45,7 +46,7 @@ const option long_options[] = {
 // A leading ':' makes a missing argument come back as ':', told apart from
 // an unknown option; -M takes its letter as an argument, so that -MD is an
 // option of its own as in GCC.
-constexpr char short_options[] = ":o:chvM:";
+constexpr char short_options[] = ":o:chvOM:";
 
 const char usage_text[] =
     "Usage: quindle [OPTION]... FILE...\n"
@@ -61,6 +62,7 @@ const char usage_text[] =
     "      --first      (with --module) the output is the first file the assembler\n"
     "                   sees: the start-up code is written\n"
     "      --labels N   (with --module) label numbers start at N\n"
+    "  -O             optimize the code: faster and smaller, the same results\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
     "  -v             show the progress lines on standard error\n"
@@ -82,6 +84,7 @@ struct Options {
     bool first = false;
     bool dependencies = false;
     bool verbose = false;
+    bool optimize = false;
 };
 
 // Names made from other names: the default output name and the make
@@ -156,6 +159,7 @@ int read_options(int argc, char** argv, Options& options) {
             case 'o': options.output = optarg; break;
             case 'c': options.echo = true; break;
             case 'v': options.verbose = true; break;
+            case 'O': options.optimize = true; break;
             case 'M':
                 if (!is_dependency_option(argv)) return usage_error("unrecognized option '-M", optarg, "'");
                 options.dependencies = true;
@@ -240,6 +244,7 @@ void set_options(const Options& options, int16_t first_label) {
         next_label = 0;
     }
     pause_on_error = 0;
+    optimize_code = options.optimize;
     literal_label = new_label();
 }
 
@@ -345,6 +350,7 @@ int compile_with(const Options& options) {
 
 int run_command(int argc, char** argv) {
     command_mode = false;
+    optimize_code = false;
     input_names = nullptr;
     input_count = 0;
     next_input = 0;

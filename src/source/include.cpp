@@ -81,8 +81,7 @@ void copy_assembly() {
         read_source_line();
         if (match_text("#endasm")) break;
         if (end_of_input) break;
-        out_text(source_line.data());
-        out_newline();
+        out_copied_line(source_line.data());
     }
     clear_line();
     preprocess_enabled = 1;
