@@ -14,8 +14,11 @@
 #   --states N         the last line on standard error must be
 #                      "emu8080: N states" (and --cycles is passed)
 #   --emu OPTION       an option for emu8080 (repeatable)
-#   --port             the probe is for the port machine: it is assembled as
-#                      an Intel HEX image (from ORG 0) and run without ARGs
+#   --keys KEYS        run on a pseudo-terminal (with pty_run, named by
+#                      PTY_RUN) and type KEYS there; the output is then
+#                      what the terminal shows, echo included
+#   --kill             with --keys: end emu8080 by SIGTERM once it has
+#                      shown a '>'
 #   --setup COMMAND    a shell command run in the folder before the run
 #   --files FILE       the folder's files after the run, one "NAME SIZE" a
 #                      line in name order ("NAME d" for a folder, "NAME l"
@@ -38,7 +41,9 @@ stderr_has=
 expected_states=
 expected_files=
 setup=
-port=0
+keys=
+use_keys=0
+kill_option=()
 emu_options=()
 file_names=()
 file_expected=()
@@ -52,7 +57,8 @@ while [ $# -gt 0 ]; do
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
     --setup) setup=$2; shift 2 ;;
-    --port) port=1; shift ;;
+    --keys) keys=$2; use_keys=1; shift 2 ;;
+    --kill) kill_option=(-k); shift ;;
     --files) expected_files=$2; shift 2 ;;
     --file) file_names+=("$2"); file_expected+=("$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"); shift 3 ;;
     *) break ;;
@@ -68,9 +74,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/asm" "$work/run"
 cat "$probe" "$here/lib.a80" >"$work/asm/probe.a80"
 image=PROBE.COM
-[ $port -eq 0 ] || image=probe.hex
-(cd "$work/asm" && node "$asm80" -m I8080 -t "$([ $port -eq 0 ] && echo com || echo hex)" -o $image probe.a80) \
-  >"$work/asm/out" 2>&1
+(cd "$work/asm" && node "$asm80" -m I8080 -t com -o $image probe.a80) >"$work/asm/out" 2>&1
 if [ ! -s "$work/asm/$image" ]; then
   cat "$work/asm/out" >&2
   echo "probe.sh: asm80 refused $probe" >&2
@@ -88,8 +92,18 @@ cd "$work/run" || exit 2
 if [ -n "$setup" ]; then
   bash -c "$setup" || { echo "probe.sh: the setup failed: $setup" >&2; exit 2; }
 fi
-"$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
-status=$?
+if [ $use_keys -eq 1 ]; then
+  "${PTY_RUN:?PTY_RUN must name pty_run}" "${kill_option[@]}" "$keys" "$emu" "${emu_options[@]}" \
+    "$work/asm/$image" "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  if [ $status -eq 77 ] && grep -q "pty_run: no pseudo-terminal" "$work/stderr"; then
+    cat "$work/stderr" >&2
+    exit 77
+  fi
+else
+  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+fi
 
 failed=0
 if [ "$status" != "$expected_status" ]; then
