@@ -339,7 +339,7 @@ using Names = std::vector<std::string>;
 TEST(CommandLine, VimFindsEveryReportAtItsPlace) {
     if (std::system("command -v vim > /dev/null 2>&1") != 0) GTEST_SKIP() << "vim is not installed";
     Folder f;
-    f.write("main.c", "int a;\n#include defs.h\nmain() {\n\ta = 1\n}\nint 2;\n");
+    f.write("main.c", "int a;\n#include defs.h\nmain() {\n\ta = 1\n}\n\tint 2;\n");
     f.write("defs.h", "int b;\n  char 3;\n");
     Outcome o = run_command(f, "main.c");
     EXPECT_EQ(o.status, 1);
@@ -353,12 +353,12 @@ TEST(CommandLine, VimFindsEveryReportAtItsPlace) {
     EXPECT_EQ(f.read("places.txt"),
               "defs.h:2:8: error: illegal symbol name\n"
               "main.c:5:1: error: missing semicolon\n"
-              "main.c:6:5: error: illegal symbol name\n")
+              "main.c:6:6: error: illegal symbol name\n")
         << o.err;
     EXPECT_EQ(o.err,
               "defs.h:2:8: error: illegal symbol name\n  char 3;\n       ^\n"
               "main.c:5:1: error: missing semicolon\n}\n^\n"
-              "main.c:6:5: error: illegal symbol name\nint 2;\n    ^\n"
+              "main.c:6:6: error: illegal symbol name\n\tint 2;\n\t    ^\n"
               "3 errors generated.\n");
 }
 

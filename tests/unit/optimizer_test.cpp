@@ -778,4 +778,31 @@ TEST(OptimizerCompilation, ErrorReportsStillComeBetweenTheLines) {
     EXPECT_NE(run.output.find("SHLD QZN"), std::string::npos);
 }
 
+// ---- The command line --------------------------------------------------------------
+
+const char* const loop_source = "int n; main() { int i; i = 0; while (i < 10) { n = n + i; i++; } return n; }\n";
+
+TEST(OptimizerCommandLine, DashOSwitchesTheOptimizerOnForThatRunOnly) {
+    quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
+    quindle_test::CommandResult plain = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult optimized = quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult again = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(optimized.status, 0);
+    EXPECT_NE(plain.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_EQ(optimized.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_LT(optimized.out.size(), plain.out.size());
+    EXPECT_EQ(again.out, plain.out);
+    // The dialogue after an optimized run writes the plain code.
+    quindle::optimize_code = false;
+    quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    std::string dialogue = quindle_test::code_of(quindle_test::compile_source(loop_source));
+    EXPECT_NE(dialogue.find("CALL CCLT"), std::string::npos);
+}
+
+TEST(OptimizerCommandLine, HelpNamesDashO) {
+    quindle_test::CommandResult run = quindle_test::run_command_line({"--help"}, {});
+    EXPECT_NE(run.out.find("  -O  "), std::string::npos) << run.out;
+}
+
 }  // namespace
