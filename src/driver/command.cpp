@@ -374,11 +374,7 @@ int run_command(int argc, char** argv) {
     int status = read_options(argc, argv, options);
     if (status >= 0) return status;
     status = compile_with(options);
-    // -O and the command line's way of reporting hold for this compilation
-    // only: a later one in the same process (the in-process tests) starts
-    // from the dialogue's state, without names that pointed into argv.
-    optimize_code = false;
-    command_mode = false;
+    optimize_code = false;  // -O holds for this compilation only
     return status;
 }
 
