@@ -7,8 +7,8 @@
 # include NAME.h; the globals of NAME.h are defined by NAME.c alone, the
 # other modules including NAME.h only use them). Fails, leaving no output,
 # when the compiler reports an error or when a label of the module lies
-# outside FIRST to LAST. With -O the module is compiled from the command
-# line with the optimizer on, for programs built with -O.
+# outside FIRST to LAST. With -O the module is compiled with the
+# optimizer on, for programs built with -O.
 #
 # The source is compiled in its own folder, so that its #include lines name
 # the headers next to it. The compiler's reports go to standard error.

@@ -374,7 +374,9 @@ int run_command(int argc, char** argv) {
     Options options;
     int status = read_options(argc, argv, options);
     if (status >= 0) return status;
-    return compile_with(options);
+    status = compile_with(options);
+    optimize_code = false;  // -O holds for this compilation only
+    return status;
 }
 
 void open_next_input() {

@@ -30,13 +30,17 @@ fail() {
 # then a Ctrl-Z; the machine fills the last record up with more Ctrl-Z).
 # SAMPLE.TXT ends in a Ctrl-Z, PLAIN.TXT ends at its last line end, so that
 # its text ends at the end of its last record; BYTES.BIN holds every byte
-# value, 300 bytes; REC.BIN is exactly two records.
+# value, 300 bytes; REC.BIN is exactly two records; BIG.TXT holds 1500
+# numbered lines, 58500 bytes, over four extents of 16 KiB.
 cp "$here/utils/sample.txt" "$work/host/sample.txt"
 sed 's/$/\r/' "$work/host/sample.txt" >"$work/host/crlf.txt"
 { cat "$work/host/crlf.txt"; printf '\032'; } >"$work/disk/SAMPLE.TXT"
 cp "$work/host/crlf.txt" "$work/disk/PLAIN.TXT"
 awk 'BEGIN { for (i = 0; i < 300; i++) printf "%c", (i * 7) % 256 }' LC_ALL=C >"$work/disk/BYTES.BIN"
 head -c 256 "$work/disk/BYTES.BIN" >"$work/disk/REC.BIN"
+awk 'BEGIN { for (i = 0; i < 1500; i++) printf "line %05d of many, in no order: %05d\r\n", i, (i * 37) % 1500 }' \
+  >"$work/disk/BIG.TXT"
+tr -d '\r' <"$work/disk/BIG.TXT" >"$work/host/big.txt"
 
 # run EXPECTED_STATUS ARG...: runs the utility in the disk's folder; its
 # console output, CR LF read as LF, in $work/out.
@@ -81,6 +85,8 @@ case "$utility" in
     padded "$work/disk/BYTES.BIN" | cmp -s - "$work/disk/COPY.BIN" || fail "copy BYTES.BIN: not the same records"
     run 0 REC.BIN COPY2.BIN
     cmp -s "$work/disk/REC.BIN" "$work/disk/COPY2.BIN" || fail "copy REC.BIN: not the same file"
+    run 0 BIG.TXT COPY3.TXT
+    padded "$work/disk/BIG.TXT" | cmp -s - "$work/disk/COPY3.TXT" || fail "copy BIG.TXT: not the same records"
     run 1 NOSUCH.TXT X.TXT
     [ ! -e "$work/disk/X.TXT" ] || fail "copy NOSUCH.TXT made X.TXT"
     ;;
@@ -90,7 +96,9 @@ case "$utility" in
       run 0 "$f"
       [ "$(cat "$work/out")" = "$expected $f" ] || fail "wc $f: $(cat "$work/out"), wc gives $expected"
     done
-    run 0 REC.BIN
+    run 0 BIG.TXT
+    expected="$(wc -l <"$work/host/big.txt") $(wc -w <"$work/host/big.txt") $(wc -c <"$work/host/big.txt")"
+    [ "$(cat "$work/out")" = "$expected BIG.TXT" ] || fail "wc BIG.TXT: $(cat "$work/out"), wc gives $expected"
     ;;
   upcasef)
     run 0 SAMPLE.TXT UP.TXT
@@ -138,9 +146,9 @@ case "$utility" in
     run 1 HUGE.TXT
     grep -q 'does not fit' "$work/out" || fail "sort HUGE.TXT: $(head -c 200 "$work/out")"
     # many short lines still fit
-    head -c 40000 "$work/disk/HUGE.TXT" >"$work/disk/BIG.TXT"
-    run 0 BIG.TXT
-    cmp -s "$work/out" <(tr -d '\r' <"$work/disk/BIG.TXT" | LC_ALL=C sort) || fail "sort BIG.TXT differs from sort"
+    head -c 40000 "$work/disk/HUGE.TXT" >"$work/disk/PART.TXT"
+    run 0 PART.TXT
+    cmp -s "$work/out" <(tr -d '\r' <"$work/disk/PART.TXT" | LC_ALL=C sort) || fail "sort PART.TXT differs from sort"
     ;;
   *)
     echo "utils.sh: no cases for $utility" >&2

@@ -84,6 +84,11 @@ const Case rewrites[] = {
     {{"LXI H,QZA", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,QZA+3"}},
     {{"LXI H,CC1+2", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,CC1+2+3"}},
     {{"LXI H,QZA", "PUSH H", "LXI H,3", "DAD H", "POP D", "DAD D"}, {"LXI H,QZA+6"}},
+    {{"LXI H,1", "CALL CCNEG"}, {"LXI H,-1"}},
+    {{"LXI H,-32768", "CALL CCNEG"}, {"LXI H,-32768"}},
+    {{"LXI H,7", "DAD H"}, {"LXI H,14"}},
+    {{"LHLD QZN", "PUSH H", "LXI H,1", "CALL CCNEG", "POP D", "CALL CCEQ", "MOV A,H", "ORA L", "JZ CC3"},
+     {"LHLD QZN", "INX H", "MOV A,H", "ORA L", "JNZ CC3"}},
     {{"PUSH H", "LXI H,1", "POP D", "DAD D"}, {"INX H"}},
     {{"PUSH H", "LXI H,2", "POP D", "DAD D"}, {"INX H", "INX H"}},
     {{"PUSH H", "LXI H,-1", "POP D", "DAD D"}, {"DCX H"}},
@@ -445,6 +450,7 @@ void call_routine(Machine& m, const std::string& name) {
     else if (name == "CCSXT") { m.set_hl(static_cast<uint16_t>(static_cast<int8_t>(m.a))); keeps_de = true; }
     else if (name == "CCPINT") m.set_word(de, hl);
     else if (name == "CCSUB") m.set_hl(de - hl);
+    else if (name == "CCNEG") m.set_hl(0u - hl);
     else if (name == "CCMULT") m.set_hl(de * hl);
     else if (name == "CCASL") m.set_hl(hl >= 16 ? 0 : de << hl);
     else if (name == "CCEQ") answer(de == hl);
@@ -776,6 +782,33 @@ TEST(OptimizerCompilation, ErrorReportsStillComeBetweenTheLines) {
     quindle::optimize_code = false;
     EXPECT_NE(run.console.find("invalid expression"), std::string::npos);
     EXPECT_NE(run.output.find("SHLD QZN"), std::string::npos);
+}
+
+// ---- The command line --------------------------------------------------------------
+
+const char* const loop_source = "int n; main() { int i; i = 0; while (i < 10) { n = n + i; i++; } return n; }\n";
+
+TEST(OptimizerCommandLine, DashOSwitchesTheOptimizerOnForThatRunOnly) {
+    quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
+    quindle_test::CommandResult plain = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult optimized = quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult again = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(optimized.status, 0);
+    EXPECT_NE(plain.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_EQ(optimized.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_LT(optimized.out.size(), plain.out.size());
+    EXPECT_EQ(again.out, plain.out);
+    // The dialogue after an optimized run writes the plain code.
+    quindle::optimize_code = false;
+    quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    std::string dialogue = quindle_test::code_of(quindle_test::compile_source(loop_source));
+    EXPECT_NE(dialogue.find("CALL CCLT"), std::string::npos);
+}
+
+TEST(OptimizerCommandLine, HelpNamesDashO) {
+    quindle_test::CommandResult run = quindle_test::run_command_line({"--help"}, {});
+    EXPECT_NE(run.out.find("  -O  "), std::string::npos) << run.out;
 }
 
 }  // namespace
