@@ -107,6 +107,11 @@ case $case_name in
     rm -f copy.com
     check "kpii: cpmcp copies it out" cpmcp -f kpii k.img 0:PRIMES.COM copy.com
     check "kpii: byte for byte" cmp PRIMES.COM copy.com
+    # A name that CP/M cannot hold is refused, not cut or changed by cpmtools.
+    for name in averylongname.com "my prog.com" x.comx; do
+      expect 4 "is not a CP/M file name" "$qcc" -o "$name" --disk a.img "$hello"
+    done
+    check "only HELLO.COM on the disk" test "$(cpmls -f ibm-3740 a.img | grep -c '[a-z]')" -eq 1
     expect 4 "nosuch" "$qcc" -o X.COM --disk n.img --format nosuch "$hello"
     check "no image is left after a failed mkfs.cpm" test ! -e n.img
     ;;
