@@ -114,6 +114,20 @@ case $case_name in
     check "only HELLO.COM on the disk" test "$(cpmls -f ibm-3740 a.img | grep -c '[a-z]')" -eq 1
     expect 4 "nosuch" "$qcc" -o X.COM --disk n.img --format nosuch "$hello"
     check "no image is left after a failed mkfs.cpm" test ! -e n.img
+    # A program that does not fit on the disk leaves the image as it was,
+    # the old program of that name on it: f.img is filled up to less than a
+    # block beside a one-block HELLO.COM, and a larger HELLO.COM is put on it.
+    expect 0 "" "$qcc" -o HELLO.COM --disk f.img "$hello"
+    size=$((244 * 1024))
+    while [ $size -gt 0 ]; do
+      head -c $size /dev/zero >FILL.DAT
+      cpmcp -f ibm-3740 f.img FILL.DAT 0:FILL.DAT 2>/dev/null && break
+      cpmrm -f ibm-3740 f.img 0:FILL.DAT 2>/dev/null
+      size=$((size - 1024))
+    done
+    cp f.img full.img
+    expect 4 "cpmcp could not put HELLO.COM" "$qcc" -o HELLO.COM --disk f.img "$root/examples/sort.c"
+    check "a full disk is left as it was" cmp f.img full.img
     ;;
   library)
     export QCC_LIBDIR="$here/lib"
