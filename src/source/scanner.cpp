@@ -110,6 +110,8 @@ void skip_more_blanks() {
             read_source_line();
             preprocess_line();
             if (end_of_input) return;
+            // A line that held only a comment is empty now: read on.
+            continue;
         }
         int c = current_char();
         if (c == ' ' || c == '\t') {
