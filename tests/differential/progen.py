@@ -422,16 +422,17 @@ class Machine:
             else:
                 p = self.pointer_of(s)
                 obj, base = p.obj, p.host
-            i = self.int_value(lv.idx)
+            idx = lv.idx
+            i = self.int_value(idx)
             size = s.elem_size()
             off = base + i * size
             if off < 0 or off + size > len(obj.data):
                 room = (len(obj.data) - base) // size
-                self.fix(lv.idx, 'index', room)
-                if isinstance(lv.idx, Const):
-                    i = lv.idx.host
+                self.fix(idx, 'index', room)
+                if isinstance(idx, Const):
+                    i = idx.host
                 else:
-                    i &= lv.idx.right.host
+                    i &= idx.right.host
                 off = base + i * size
             return obj, off, s.elem
         if isinstance(lv, Deref):
@@ -499,19 +500,22 @@ class Machine:
             o.data[:len(n.text)] = n.text.encode()
             return Ptr(o, 0, 0)
         if isinstance(n, PAdd):
-            p = self.ptr_value(n.ptr)
-            i = self.int_value(n.e)
-            rs = rec_sym(n.ptr)
+            base, e = n.ptr, n.e
+            p = self.ptr_value(base)
+            i = self.int_value(e)
+            rs = rec_sym(base)
             tscale = 2 if (rs is not None and rs.kind == 'ptr' and rs.elem == 'int') else 1
             hscale = 2 if n.elem == 'int' else 1
             return Ptr(p.obj, p.host + i * hscale, p.target + wrap16(i * tscale))
         raise Reject('unknown node')
 
     def binary(self, n):
-        op = n.op
-        if op in ('==', '!=', '<', '<=', '>', '>=') and is_ptr_node(n.left):
-            p = self.ptr_value(n.left)
-            q = self.ptr_value(n.right)
+        # A recursive call inside an operand may repair this very node (the
+        # run goes on with the operands it holds here; the next run checks).
+        op, left, right, is_mask = n.op, n.left, n.right, getattr(n, 'mask', False)
+        if op in ('==', '!=', '<', '<=', '>', '>=') and is_ptr_node(left):
+            p = self.ptr_value(left)
+            q = self.ptr_value(right)
             if p.obj is not q.obj:
                 if op in ('==', '!='):
                     r = int(op == '!=')
@@ -519,26 +523,26 @@ class Machine:
                 self.fix(n, 'const')
                 return (n.host, n.host)
             if op not in ('==', '!=') and not any(
-                    s is not None and s.kind == 'ptr' for s in (rec_sym(n.left), rec_sym(n.right))):
+                    s is not None and s.kind == 'ptr' for s in (rec_sym(left), rec_sym(right))):
                 raise Reject('addresses compared as signed numbers')
             r = int(compare(op, p.host, q.host))
             return (r, r)
-        if getattr(n, 'mask', False):
-            v = self.eval(n.left)
+        if is_mask:
+            v = self.eval(left)
             if isinstance(v, Ptr):
                 raise Reject('pointer used as a number')
-            m = n.right.host
+            m = right.host
             if v[0] & m != v[1] & m:
                 raise Reject('readings differ beyond a mask')
             return (v[0] & m, v[1] & m)
-        a = self.int_value(n.left)
-        b = self.int_value(n.right)
+        a = self.int_value(left)
+        b = self.int_value(right)
         if op in ('+', '-'):
             # The compiler doubles the right operand when the left one's
             # record names a pointer to int, even for a number.
-            ls = rec_sym(n.left)
+            ls = rec_sym(left)
             if b and ls is not None and ls.kind == 'ptr' and ls.elem == 'int':
-                self.fix(n.left, 'unname')
+                self.fix(left, 'unname')
             if op == '+':
                 return (a + b, wrap16(a + b))
             return (a - b, wrap16(a - b))
@@ -546,7 +550,7 @@ class Machine:
             return (a * b, wrap16(a * b))
         if op in ('/', '%'):
             if b == 0:
-                self.fix(n.right, 'nonzero')
+                self.fix(right, 'nonzero')
                 b = 1
             q = trunc_div(a, b)
             if op == '/':
@@ -554,12 +558,12 @@ class Machine:
             return (a - q * b, wrap16(a - q * b))
         if op == '<<':
             if not 0 <= b <= 15:
-                self.fix(n.right, 'count')
+                self.fix(right, 'count')
                 b &= 15
             return (a << b, wrap16(a << b))
         if op == '>>':
             if not 0 <= b <= 31:
-                self.fix(n.right, 'count')
+                self.fix(right, 'count')
                 b &= 15
             return (a >> b, wrap16(a >> min(b, 16)))
         if op == '&':
@@ -570,7 +574,7 @@ class Machine:
             return (a ^ b, a ^ b)
         # Comparisons of numbers: the compiler compares without sign when
         # an operand's record names a pointer.
-        unsigned = any(s is not None and s.kind == 'ptr' for s in (rec_sym(n.left), rec_sym(n.right)))
+        unsigned = any(s is not None and s.kind == 'ptr' for s in (rec_sym(left), rec_sym(right)))
         while True:
             h = int(compare(op, a, b))
             t = int(compare(op, a & 0xFFFF, b & 0xFFFF)) if unsigned else h
@@ -579,11 +583,11 @@ class Machine:
             # Compared without sign on the 8080 only: make the negative
             # operand positive.
             if a < 0:
-                self.fix(n.left, 'diverge', (a, a & 0xFFFF))
-                a &= n.left.right.host
+                self.fix(left, 'diverge', (a, a & 0xFFFF))
+                a &= left.right.host
             else:
-                self.fix(n.right, 'diverge', (b, b & 0xFFFF))
-                b &= n.right.right.host
+                self.fix(right, 'diverge', (b, b & 0xFFFF))
+                b &= right.right.host
 
     def step(self, n):
         lv = n.lv
@@ -607,13 +611,13 @@ class Machine:
         return (host, wrap16(new))
 
     def assign(self, n):
-        lv = n.lv
+        lv, e = n.lv, n.e
         if isinstance(lv, Name) and lv.sym.kind == 'ptr':
-            p = self.ptr_value(n.e)
+            p = self.ptr_value(e)
             self.obj(lv.sym).ptr = p
             return p
         obj, off, elem = self.location(lv)
-        v = self.int_value(n.e)
+        v = self.int_value(e)
         self.store(obj, off, elem, v, lv)
         host = wrap8(v) if elem == 'char' else v
         return (host, v)
@@ -985,14 +989,15 @@ class Gen:
     # --- statements
     def stmt(self, ctx, budget):
         r = self.rng
-        choices = [(14, 'assign'), (10, 'print'), (5, 'step'), (4, 'chain')]
+        choices = [(14, 'assign'), (16, 'print'), (5, 'step'), (4, 'chain')]
         if ctx.nest < 3:
             choices += [(8, 'if'), (6, 'while'), (3, 'block')]
         if not ctx.pure():
             choices += [(4, 'call'), (2, 'walk')]
         if ctx.loops:
             choices += [(3, 'break'), (3, 'continue')]
-        choices += [(1, 'return')]
+        if ctx.func.name != 'main':
+            choices += [(1, 'return')]
         kind = r.weighted(choices)
         if kind == 'assign':
             return self.assign_stmt(ctx)
@@ -1359,6 +1364,11 @@ class Gen:
         body = pre
         for _ in range(r.between(4, 12)):
             body.append(self.stmt(ctx, 10))
+        # Every function runs at least once, and its result is shown.
+        for f in self.user_funcs:
+            c = self.make_call(ctx, f, 1)
+            if c is not None:
+                body.append(ExprStmt(Call(self.helpers['pn'], [c])))
         for s in prog.globals:
             if s.kind == 'var':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Name(s)])))
