@@ -2,10 +2,13 @@
 #include "diagnostics/errors.h"
 
 #include <array>
+#include <cstdio>
 
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
 #include "output/output.h"
+#include "source/place.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"
 
@@ -14,7 +17,44 @@ namespace quindle {
 int error_count = 0;
 int pause_on_error = 0;
 
+// The report as GCC and Clang write it, on standard error: the place, the
+// message, the line as it stands in the file and a caret under the column.
+// Tabs before the column are kept in the caret line, so that the caret
+// stands under its character whatever the tab width.
+static void report_for_build(const char* message) {
+    SourcePlace place = place_of_cursor();
+    std::array<char, 32> numbers{};
+    if (place.file != nullptr) {
+        write_plain_text(HostStream::standard_error, place.file);
+        std::snprintf(numbers.data(), numbers.size(), ":%d:%d: ", place.line, place.column);
+        write_plain_text(HostStream::standard_error, numbers.data());
+    } else {
+        write_plain_text(HostStream::standard_error, "quindle: ");
+    }
+    write_plain_text(HostStream::standard_error, "error: ");
+    write_plain_text(HostStream::standard_error, message);
+    write_plain_text(HostStream::standard_error, "\n");
+    if (place.text[0] == 0) return;
+    write_plain_text(HostStream::standard_error, place.text);
+    std::array<char, line_size + 2> caret{};
+    int n = 0;
+    for (; n < place.caret && n < line_size - 1; ++n) caret[static_cast<std::size_t>(n)] = place.text[n] == '\t' ? '\t' : ' ';
+    caret[static_cast<std::size_t>(n)] = '^';
+    write_plain_text(HostStream::standard_error, "\n");
+    write_plain_text(HostStream::standard_error, caret.data());
+    write_plain_text(HostStream::standard_error, "\n");
+}
+
+static void count_error() {
+    if (error_count < 1000000000) ++error_count;  // a count that cannot overflow
+}
+
 void report_error(const char* message) {
+    if (command_mode) {
+        report_for_build(message);
+        count_error();
+        return;
+    }
     divert_to_console();
     out_bell();
     out_text("Line ");
@@ -37,7 +77,7 @@ void report_error(const char* message) {
     for (int i = 0; i < line_pos; ++i) out_char(source_line[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ');
     out_char('^');
     out_newline();
-    if (error_count < 1000000000) ++error_count;  // a count that cannot overflow
+    count_error();
     if (pause_on_error) {
         console_message("Continue (Y,n,g) ? ");
         std::array<char, 81> answer{};

@@ -2,12 +2,14 @@
 #include "driver/driver.h"
 
 #include "diagnostics/errors.h"
+#include "driver/command.h"
 #include "driver/host.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
 #include "output/codegen.h"
 #include "output/output.h"
 #include "source/include.h"
+#include "source/place.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
@@ -26,7 +28,7 @@ int end_of_input = 0;
 
 // Every piece of state starts afresh, so that one process (a test, a fuzzer)
 // can run any number of compilations one after another.
-static void set_initial_state() {
+void set_initial_state() {
     clear_symbol_tables();
     while_top = 0;
     in_function = 0;
@@ -56,6 +58,8 @@ static void set_initial_state() {
     expression_depth = 0;
     statement_depth = 0;
     reset_line_reader();
+    reset_places();
+    command_mode = false;
 }
 
 void main() {
@@ -63,18 +67,29 @@ void main() {
     ask_options();
     open_output();
     open_input();
+    compile_program();
+    // A write failure that shows only when the file is written out at its
+    // close still ends the run as a failed one.
+    if (!close_output()) fail_output();
+    report_summary();
+}
+
+void compile_program() {
     write_header();
     compile_top_level();
     dump_literals();
     dump_globals();
     write_trailer();
-    // A write failure that shows only when the file is written out at its
-    // close still ends the run as a failed one.
-    if (!close_output()) {
+}
+
+void fail_output() {
+    close_output();
+    if (command_mode) {
+        report_output_failure();
+    } else {
         report_error("Output file error");
-        abort_compilation();
     }
-    report_summary();
+    abort_compilation();
 }
 
 void console_message(const char* text) {
@@ -114,12 +129,18 @@ static bool answer_holds_number() {
     return false;
 }
 
+bool read_label_answer(int16_t& number) {
+    line_pos = 0;
+    number = 0;
+    if (current_char() == 0) return true;
+    return answer_holds_number() && read_number(number);
+}
+
 static int16_t ask_starting_label() {
     for (;;) {
         ask("Starting number for labels (0) ? ");
-        if (current_char() == 0) return 0;
         int16_t number = 0;
-        if (answer_holds_number() && read_number(number)) return number;
+        if (read_label_answer(number)) return number;
     }
 }
 
@@ -161,6 +182,10 @@ void open_output() {
 }
 
 void open_input() {
+    if (command_mode) {
+        open_next_input();
+        return;
+    }
     input_file = 0;
     while (input_file == 0) {
         clear_line();
@@ -223,7 +248,8 @@ void report_summary() {
     out_newline();
 }
 
-// An aborted run ends with status 1, so that it never passes for a success.
+// An aborted run ends with status 1, so that it never passes for a success;
+// on the command line the output file is dropped, not kept.
 void abort_compilation() {
     if (include_file != 0) {
         close_file(include_file);
@@ -234,8 +260,13 @@ void abort_compilation() {
         input_file = 0;
     }
     close_output();
-    console_message("Compilation aborted.");
-    out_newline();
+    if (command_mode) {
+        drop_command_files();
+        write_plain_text(HostStream::standard_error, "Compilation aborted.\n");
+    } else {
+        console_message("Compilation aborted.");
+        out_newline();
+    }
     exit_program(1);
 }
 

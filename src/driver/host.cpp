@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <climits>
 #include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -37,6 +39,15 @@ struct HostFile {
     bool after_cr = false;  // the last byte read was CR: a following LF is part of that line end
     bool is_output_file = false;
     bool in_background = false;  // written by the background writer
+    bool empty_first = false;    // an existing file, emptied before its first byte
+    bool created = false;        // made by create_file: kept or dropped at its end
+    bool anonymous = false;      // created without a name (O_TMPFILE), linked when kept
+    bool in_place = false;       // created file written straight to its target
+    bool standard_stream = false;  // the process's standard input or output, never closed
+    bool has_identity = false;   // device and inode of the file being written
+    dev_t device{};
+    ino_t inode{};
+    const char* memory_name = nullptr;  // an in-memory created file's target
     int fd = -1;
     const unsigned char* memory = nullptr;
     std::size_t memory_size = 0;
@@ -59,6 +70,12 @@ MemoryHost memory_host;
 std::jmp_buf memory_exit;
 int memory_status = 0;
 
+// The system's error number of the last failure, for failure_reason.
+int last_error = 0;
+
+ConsoleRoute console_route = ConsoleRoute::standard_output;
+bool exit_code_shown = true;
+
 bool terminal_checked = false;
 bool input_is_terminal = false;
 bool terminal_raw = false;
@@ -72,6 +89,13 @@ void reset_file(HostFile& f) {
     f.after_cr = false;
     f.is_output_file = false;
     f.in_background = false;
+    f.empty_first = false;
+    f.created = false;
+    f.anonymous = false;
+    f.in_place = false;
+    f.standard_stream = false;
+    f.has_identity = false;
+    f.memory_name = nullptr;
     f.fd = -1;
     f.memory = nullptr;
     f.memory_size = 0;
@@ -82,7 +106,7 @@ void reset_file(HostFile& f) {
 }
 
 HostStream stream_of(const HostFile& f) {
-    if (&f == &console_out) return HostStream::standard_output;
+    if (&f == &console_out || (f.standard_stream && f.writing)) return HostStream::standard_output;
     if (&f == &console_err) return HostStream::standard_error;
     return HostStream::output_file;
 }
@@ -94,7 +118,10 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
     while (done < size) {
         ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -107,15 +134,13 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 // thread writes the others. A failed write shows at the next block handed
 // over, or when the file is closed.
 //
-// An existing file is emptied, as opening it for writing promises, by the
-// thread as its first step, down to its first byte, which the first block
-// then overwrites; a file that ends up empty is cut to nothing when it is
-// closed. Emptying a file completely makes the file system (ext4) flush it
-// to disk when it is closed, and the next run's emptying then waits for the
-// disk: cutting it to one byte costs neither. Should the compiler open that
-// same file for reading, the thread is stopped first and the file cut to
-// what has been written, exactly as if it had been emptied at once, and the
-// file is written the ordinary way from then on.
+// An existing file keeps its contents until the compiler writes to it: the
+// thread empties it, as opening it for writing promises, just before it
+// writes the first block, down to its first byte, which that block then
+// overwrites. Emptying a file completely makes the file system (ext4) flush
+// it to disk when it is closed, and the next run's emptying then waits for
+// the disk: cutting it to one byte costs neither. A file to which nothing
+// was written is left as it was.
 namespace background {
 
 constexpr std::size_t block_size = 131072;
@@ -125,13 +150,11 @@ std::array<std::array<unsigned char, block_size>, block_count> blocks;
 std::array<std::size_t, block_count> sizes{};
 int filling = 0;       // the block the compiler fills
 std::size_t fill = 0;  // bytes in it
-std::size_t handed = 0;  // bytes handed to the thread
 int fd = -1;
 bool running = false;
 bool emptying = false;  // the file had contents when it was opened
-dev_t device{};
-ino_t inode{};
 std::atomic<bool> failed{false};
+std::atomic<int> failure{0};  // the system's error number of the failure
 sem_t filled;   // counts blocks handed to the thread
 sem_t emptied;  // counts blocks the thread has given back
 pthread_t thread;
@@ -141,15 +164,23 @@ void wait(sem_t& semaphore) {
     }
 }
 
+void fail() {
+    failure.store(errno, std::memory_order_relaxed);
+    failed.store(true, std::memory_order_relaxed);
+}
+
 extern "C" void* write_blocks(void*) {
-    if (emptying && ftruncate(fd, 1) != 0) failed.store(true, std::memory_order_relaxed);
     for (int block = 0;; block = (block + 1) % block_count) {
         wait(filled);
         std::size_t size = sizes[static_cast<std::size_t>(block)];
         // A block of no bytes ends the file.
         if (size == 0) return nullptr;
+        if (emptying) {
+            emptying = false;
+            if (ftruncate(fd, 1) != 0) fail();
+        }
         if (!failed.load(std::memory_order_relaxed) && !write_all(fd, blocks[static_cast<std::size_t>(block)].data(), size)) {
-            failed.store(true, std::memory_order_relaxed);
+            fail();
         }
         sem_post(&emptied);
     }
@@ -167,11 +198,9 @@ bool start(int descriptor, const struct stat& info) {
     fd = descriptor;
     filling = 0;
     fill = 0;
-    handed = 0;
     failed.store(false);
+    failure.store(0);
     emptying = S_ISREG(info.st_mode) && info.st_size > 0;
-    device = info.st_dev;
-    inode = info.st_ino;
     if (pthread_create(&thread, nullptr, write_blocks, nullptr) != 0) {
         sem_destroy(&filled);
         sem_destroy(&emptied);
@@ -181,14 +210,11 @@ bool start(int descriptor, const struct stat& info) {
     return true;
 }
 
-bool writes(const struct stat& info) { return running && info.st_dev == device && info.st_ino == inode; }
-
 // Hands the block being filled to the thread (size 0 tells it to stop),
 // then waits until the next block is free to be filled.
 void hand_over(std::size_t size) {
     sizes[static_cast<std::size_t>(filling)] = size;
     sem_post(&filled);
-    handed += size;
     filling = (filling + 1) % block_count;
     fill = 0;
     wait(emptied);
@@ -205,8 +231,8 @@ void take(const unsigned char* data, std::size_t size) {
     }
 }
 
-// Writes out the rest, stops the thread and leaves the file exactly as
-// long as what was written. Returns false when a write failed at any time.
+// Writes out the rest and stops the thread. Returns false when a write
+// failed at any time; the error number is then in last_error.
 bool finish() {
     if (fill != 0) hand_over(fill);
     sizes[static_cast<std::size_t>(filling)] = 0;
@@ -216,7 +242,7 @@ bool finish() {
     sem_destroy(&emptied);
     running = false;
     bool ok = !failed.load();
-    if (emptying && handed == 0 && ftruncate(fd, 0) != 0) ok = false;
+    if (!ok) last_error = failure.load();
     fd = -1;
     return ok;
 }
@@ -227,17 +253,39 @@ bool finish() {
 // in the file's state, and nothing more goes out after one.
 void send(HostFile& f, const unsigned char* data, std::size_t size) {
     if (f.in_background) {
-        if (background::failed.load(std::memory_order_relaxed)) f.failed = true;
+        if (!f.failed && background::failed.load(std::memory_order_relaxed)) {
+            f.failed = true;
+            last_error = background::failure.load();
+        }
         if (!f.failed) background::take(data, size);
         return;
     }
     if (size == 0 || f.failed) return;
     if (in_memory) {
-        bool ok = memory_host.sink == nullptr || memory_host.sink(memory_host.context, stream_of(f), data, size);
-        if (!ok && f.is_output_file) f.failed = true;
+        bool ok;
+        if (f.memory_name != nullptr && memory_host.file_sink != nullptr) {
+            ok = memory_host.file_sink(memory_host.context, f.memory_name, data, size);
+        } else {
+            ok = memory_host.sink == nullptr || memory_host.sink(memory_host.context, stream_of(f), data, size);
+        }
+        if (!ok && f.is_output_file) {
+            f.failed = true;
+            last_error = EIO;
+        }
         return;
     }
-    if (!write_all(f.fd, data, size)) f.failed = true;
+    if (f.empty_first) {
+        f.empty_first = false;
+        if (ftruncate(f.fd, 0) != 0) {
+            last_error = errno;
+            f.failed = true;
+            return;
+        }
+    }
+    if (!write_all(f.fd, data, size)) {
+        last_error = errno;
+        f.failed = true;
+    }
 }
 
 // Closes the file's descriptor, after the background writer has written
@@ -245,7 +293,7 @@ void send(HostFile& f, const unsigned char* data, std::size_t size) {
 bool close_descriptor(HostFile& f) {
     bool ok = !f.failed;
     if (f.in_background && !background::finish()) ok = false;
-    if (f.fd >= 0 && ::close(f.fd) != 0 && f.writing) ok = false;
+    if (f.fd >= 0 && !f.standard_stream && ::close(f.fd) != 0 && f.writing) ok = false;
     return ok;
 }
 
@@ -366,10 +414,41 @@ void restore_terminal() {
     }
 }
 
+// Each file slot's names: the target of a created file (or, in memory,
+// the name of a file being written), and the temporary name by which a
+// created file exists beside its target until it is kept.
+constexpr std::size_t path_room = PATH_MAX + 64;
+struct FileNames {
+    std::array<char, path_room> target{};
+    std::array<char, path_room> temporary{};
+    volatile std::sig_atomic_t temporary_exists = 0;
+};
+std::array<FileNames, max_files> file_names;
+
+FileNames& names_of(const HostFile& f) { return file_names[static_cast<std::size_t>(&f - files.data())]; }
+
+// Safe in a signal handler: unlink is all it calls.
+void remove_temporary_files() {
+    for (FileNames& n : file_names) {
+        if (n.temporary_exists != 0) {
+            ::unlink(n.temporary.data());
+            n.temporary_exists = 0;
+        }
+    }
+}
+
 extern "C" void leave_on_signal(int sig) {
+    remove_temporary_files();
     restore_terminal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+void watch_signals(bool with_interrupt) {
+    std::signal(SIGTERM, leave_on_signal);
+    std::signal(SIGHUP, leave_on_signal);
+    std::signal(SIGQUIT, leave_on_signal);
+    if (with_interrupt) std::signal(SIGINT, leave_on_signal);
 }
 
 bool stdin_is_terminal() {
@@ -377,11 +456,7 @@ bool stdin_is_terminal() {
     if (!terminal_checked) {
         terminal_checked = true;
         input_is_terminal = isatty(STDIN_FILENO) != 0;
-        if (input_is_terminal) {
-            std::signal(SIGTERM, leave_on_signal);
-            std::signal(SIGHUP, leave_on_signal);
-            std::signal(SIGQUIT, leave_on_signal);
-        }
+        if (input_is_terminal) watch_signals(false);
     }
     return input_is_terminal;
 }
@@ -458,17 +533,248 @@ void read_terminal_line(char* buffer, int size) {
     buffer[length] = 0;
 }
 
+void drop(HostFile& f);
+
+// Files made by create_file that were not kept are dropped: their targets
+// stay as they were.
 void finish_all_files() {
     for (HostFile& f : files) {
-        if (f.open) {
-            if (f.writing) flush(f);
-            if (!in_memory) close_descriptor(f);
-            reset_file(f);
+        if (!f.open) continue;
+        if (f.created && !f.in_place) {
+            drop(f);
+            continue;
         }
+        if (f.writing) flush(f);
+        if (!in_memory) close_descriptor(f);
+        if (in_memory && f.created && memory_host.file_end != nullptr) {
+            memory_host.file_end(memory_host.context, f.memory_name, !f.failed);
+        }
+        reset_file(f);
     }
     flush(console_out);
     flush(console_err);
 }
+
+HostFile* free_file() {
+    for (HostFile& f : files) {
+        if (!f.open) {
+            reset_file(f);
+            return &f;
+        }
+    }
+    last_error = EMFILE;
+    return nullptr;
+}
+
+int handle_of(const HostFile& f) { return static_cast<int>(&f - files.data()) + 1; }
+
+const MemoryFile* memory_file(const char* name) {
+    const MemoryFile* found = nullptr;
+    for (int i = 0; i < memory_host.file_count; ++i) {
+        if (std::strcmp(memory_host.files[i].name, name) == 0) found = &memory_host.files[i];
+    }
+    return found;
+}
+
+// Copies name into a slot's buffer; false (and ENAMETOOLONG) when it does
+// not fit.
+bool copy_name(std::array<char, path_room>& to, const char* name) {
+    std::size_t n = std::strlen(name);
+    if (n + 32 >= to.size()) {
+        last_error = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(to.data(), name, n + 1);
+    return true;
+}
+
+// Whether a file that is being written is the one described (on disk) or
+// named (in memory).
+bool being_written(const struct stat& info) {
+    for (const HostFile& f : files) {
+        if (f.open && f.writing && f.has_identity && f.device == info.st_dev && f.inode == info.st_ino) return true;
+    }
+    return false;
+}
+
+bool being_written(const char* name) {
+    for (const HostFile& f : files) {
+        if (f.open && f.writing && f.has_identity && std::strcmp(names_of(f).target.data(), name) == 0) return true;
+    }
+    return false;
+}
+
+void note_identity(HostFile& f, const struct stat& info) {
+    f.has_identity = true;
+    f.device = info.st_dev;
+    f.inode = info.st_ino;
+}
+
+// A name beside the target that no file has: the target's own name with
+// the process number and a count added.
+void name_temporary(HostFile& f) {
+    static unsigned count = 0;
+    FileNames& n = names_of(f);
+    std::size_t length = std::strlen(n.target.data());
+    std::memcpy(n.temporary.data(), n.target.data(), length);
+    std::snprintf(n.temporary.data() + length, n.temporary.size() - length, ".%ld.%u.tmp", static_cast<long>(getpid()),
+                  ++count);
+}
+
+// The folder of the target, for a file without a name in it.
+void folder_of(const char* path, std::array<char, path_room>& folder) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder.data(), ".");
+    } else if (slash == path) {
+        std::strcpy(folder.data(), "/");
+    } else {
+        std::size_t n = static_cast<std::size_t>(slash - path);
+        std::memcpy(folder.data(), path, n);
+        folder[n] = 0;
+    }
+}
+
+// A new file with a temporary name beside the target, removed again should
+// the process end by a signal before the file is kept.
+int open_named_temporary(HostFile& f) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_temporary(f);
+        FileNames& n = names_of(f);
+        n.temporary_exists = 1;
+        int fd = ::open(n.temporary.data(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) return fd;
+        n.temporary_exists = 0;
+        if (errno != EEXIST) break;
+    }
+    last_error = errno;
+    return -1;
+}
+
+// The file is made without a name where the system allows it (O_TMPFILE
+// and /proc to link it by), so that even a kill leaves nothing behind;
+// otherwise it gets a temporary name.
+int open_beside(HostFile& f) {
+#if defined(O_TMPFILE)
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        std::array<char, path_room> folder{};
+        folder_of(names_of(f).target.data(), folder);
+        int fd = ::open(folder.data(), O_TMPFILE | O_WRONLY, 0666);
+        if (fd >= 0) {
+            f.anonymous = true;
+            return fd;
+        }
+    }
+#endif
+    watch_signals(true);
+    return open_named_temporary(f);
+}
+
+// Gives a file without a name its temporary name, by its /proc link.
+bool link_anonymous(HostFile& f) {
+    std::array<char, 64> link{};
+    std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", f.fd);
+    FileNames& n = names_of(f);
+    watch_signals(true);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_temporary(f);
+        n.temporary_exists = 1;
+        if (::linkat(AT_FDCWD, link.data(), AT_FDCWD, n.temporary.data(), AT_SYMLINK_FOLLOW) == 0) return true;
+        n.temporary_exists = 0;
+        if (errno != EEXIST) break;
+    }
+    last_error = errno;
+    return false;
+}
+
+void remove_temporary(HostFile& f) {
+    FileNames& n = names_of(f);
+    if (n.temporary_exists != 0) {
+        ::unlink(n.temporary.data());
+        n.temporary_exists = 0;
+    }
+}
+
+void drop(HostFile& f) {
+    if (in_memory) {
+        if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
+            memory_host.file_end(memory_host.context, f.memory_name, false);
+        }
+    } else {
+        if (f.in_background) background::finish();
+        f.in_background = false;
+        if (f.fd >= 0 && !f.standard_stream) ::close(f.fd);
+        remove_temporary(f);
+    }
+    reset_file(f);
+}
+
+int create_in_memory(HostFile& f, const char* name) {
+    const MemoryFile* found = memory_file(name);
+    if (found != nullptr && found->data == nullptr) {
+        last_error = EACCES;
+        return 0;
+    }
+    if (!copy_name(names_of(f).target, name)) return 0;
+    f.memory_name = names_of(f).target.data();
+    f.has_identity = true;
+    return 1;
+}
+
+// A target that exists and is no plain file is written where it is.
+int create_in_place(HostFile& f, const char* name, const struct stat& info) {
+    int fd = ::open(name, O_WRONLY);
+    if (fd < 0) {
+        last_error = errno;
+        return 0;
+    }
+    f.fd = fd;
+    f.in_place = true;
+    note_identity(f, info);
+    return 1;
+}
+
+int create_on_disk(HostFile& f, const char* name) {
+    struct stat info{};
+    bool exists = ::stat(name, &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        last_error = EISDIR;
+        return 0;
+    }
+    if (exists && !S_ISREG(info.st_mode)) return create_in_place(f, name, info);
+    if (exists && ::access(name, W_OK) != 0) {
+        last_error = errno;
+        return 0;
+    }
+    // Through a symbolic link the file it leads to is replaced, not the link.
+    struct stat link_info{};
+    std::array<char, PATH_MAX> resolved{};
+    bool linked = exists && ::lstat(name, &link_info) == 0 && S_ISLNK(link_info.st_mode) &&
+                  ::realpath(name, resolved.data()) != nullptr;
+    if (!copy_name(names_of(f).target, linked ? resolved.data() : name)) return 0;
+    int fd = open_beside(f);
+    if (fd < 0) return 0;
+    if (exists) {
+        ::fchmod(fd, info.st_mode & 07777);
+        note_identity(f, info);
+    }
+    f.fd = fd;
+    struct stat fresh{};
+    if (::fstat(fd, &fresh) == 0) f.in_background = background::start(fd, fresh);
+    return 1;
+}
+
+// Puts a written file, closed by now, in place of its target.
+bool put_in_place(HostFile& f) {
+    FileNames& n = names_of(f);
+    if (::rename(n.temporary.data(), n.target.data()) != 0) {
+        last_error = errno;
+        return false;
+    }
+    n.temporary_exists = 0;
+    return true;
+}
+
 
 void set_up_console() {
     reset_file(console_in);
@@ -520,7 +826,108 @@ void read_console_line(char* buffer, int size) {
 
 void write_console_char(int c) {
     ensure_console();
-    put_text_char(console_out, c);
+    switch (console_route) {
+        case ConsoleRoute::standard_output: put_text_char(console_out, c); break;
+        case ConsoleRoute::standard_error:
+            put_byte(console_err, static_cast<unsigned char>(c));
+            if (c == '\n') flush(console_err);
+            break;
+        case ConsoleRoute::nowhere: break;
+    }
+}
+
+void route_console(ConsoleRoute route) { console_route = route; }
+
+void show_exit_code(bool shown) { exit_code_shown = shown; }
+
+void write_plain_text(HostStream stream, const char* text) {
+    ensure_console();
+    HostFile& to = stream == HostStream::standard_error ? console_err : console_out;
+    std::size_t n = std::strlen(text);
+    for (std::size_t i = 0; i < n; ++i) put_byte(to, static_cast<unsigned char>(text[i]));
+    if (n != 0 && text[n - 1] == '\n') flush(to);
+}
+
+int open_standard_input() {
+    ensure_console();
+    HostFile* f = free_file();
+    if (f == nullptr) return 0;
+    if (in_memory) {
+        f->memory = memory_host.console_input;
+        f->memory_size = memory_host.console_input_size;
+        // An empty input still reads as a file, from its memory.
+        if (f->memory == nullptr) f->memory = reinterpret_cast<const unsigned char*>("");
+    } else {
+        f->fd = STDIN_FILENO;
+        f->standard_stream = true;
+    }
+    f->open = true;
+    return handle_of(*f);
+}
+
+const char* failure_reason() { return std::strerror(last_error); }
+
+bool same_file(const char* a, const char* b) {
+    if (in_memory) return std::strcmp(a, b) == 0;
+    struct stat first{};
+    struct stat second{};
+    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+int create_file(const char* name) {
+    ensure_console();
+    HostFile* f = free_file();
+    if (f == nullptr) return 0;
+    int made;
+    if (std::strcmp(name, "-") == 0) {
+        f->fd = STDOUT_FILENO;
+        f->in_place = true;
+        f->standard_stream = true;
+        made = 1;
+    } else {
+        made = in_memory ? create_in_memory(*f, name) : create_on_disk(*f, name);
+    }
+    if (made == 0) {
+        reset_file(*f);
+        return 0;
+    }
+    f->open = true;
+    f->writing = true;
+    f->is_output_file = true;
+    f->created = true;
+    return handle_of(*f);
+}
+
+int keep_file(int handle) {
+    HostFile* f = file_of(handle);
+    if (f == nullptr || !f->created) return -1;
+    flush(*f);
+    bool ok = !f->failed;
+    if (in_memory) {
+        if (memory_host.file_end != nullptr && f->memory_name != nullptr) {
+            memory_host.file_end(memory_host.context, f->memory_name, ok);
+        }
+        reset_file(*f);
+        return ok ? 0 : -1;
+    }
+    if (f->in_background && !background::finish()) ok = false;
+    f->in_background = false;
+    if (ok && f->anonymous) ok = link_anonymous(*f);
+    if (!f->standard_stream && ::close(f->fd) != 0 && ok) {
+        last_error = errno;
+        ok = false;
+    }
+    f->fd = -1;
+    if (ok && !f->in_place) ok = put_in_place(*f);
+    if (!ok) remove_temporary(*f);
+    reset_file(*f);
+    return ok ? 0 : -1;
+}
+
+void drop_file(int handle) {
+    HostFile* f = file_of(handle);
+    if (f != nullptr && f->created) drop(*f);
 }
 
 int open_file(const char* name, const char* mode) {
@@ -533,46 +940,50 @@ int open_file(const char* name, const char* mode) {
             break;
         }
     }
-    if (slot < 0) return 0;
+    if (slot < 0) {
+        last_error = EMFILE;
+        return 0;
+    }
     HostFile& f = files[static_cast<std::size_t>(slot)];
     reset_file(f);
     if (in_memory) {
-        const MemoryFile* found = nullptr;
-        for (int i = 0; i < memory_host.file_count; ++i) {
-            if (std::strcmp(memory_host.files[i].name, name) == 0) found = &memory_host.files[i];
-        }
+        const MemoryFile* found = memory_file(name);
         if (writing) {
-            if (found != nullptr && found->data == nullptr) return 0;
+            if (found != nullptr && found->data == nullptr) {
+                last_error = EACCES;
+                return 0;
+            }
+            if (!copy_name(names_of(f).target, name)) return 0;
+            f.has_identity = true;
         } else {
-            if (found == nullptr || found->data == nullptr) return 0;
+            if (found == nullptr || found->data == nullptr || being_written(name)) {
+                last_error = found == nullptr ? ENOENT : EACCES;
+                return 0;
+            }
             f.memory = found->data;
             f.memory_size = found->size;
         }
     } else {
-        // A file opened for writing is emptied by the background writer, or
-        // here when there is none.
+        // A file opened for writing is emptied just before its first byte
+        // is written, by the background writer or by send.
         int fd = writing ? ::open(name, O_WRONLY | O_CREAT, 0666) : ::open(name, O_RDONLY);
-        if (fd < 0) return 0;
+        if (fd < 0) {
+            last_error = errno;
+            return 0;
+        }
         struct stat info{};
         // A folder, or anything else that is not a plain file or a device,
-        // cannot be read as text; treat it as a file that does not open.
-        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        // cannot be read as text; treat it as a file that does not open. Nor
+        // does a file that is being written.
+        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (!writing && being_written(info))) {
+            last_error = S_ISDIR(info.st_mode) ? EISDIR : EBUSY;
             ::close(fd);
             return 0;
         }
         if (writing) {
+            note_identity(f, info);
             f.in_background = background::start(fd, info);
-            if (!f.in_background && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
-                ::close(fd);
-                return 0;
-            }
-        } else {
-            for (HostFile& output : files) {
-                if (output.open && output.in_background && background::writes(info)) {
-                    if (!background::finish()) output.failed = true;
-                    output.in_background = false;
-                }
-            }
+            f.empty_first = !f.in_background && S_ISREG(info.st_mode) && info.st_size > 0;
         }
         f.fd = fd;
     }
@@ -666,6 +1077,10 @@ int write_file_bytes(const char* data, int n, int handle) {
 int close_file(int handle) {
     HostFile* f = file_of(handle);
     if (f == nullptr) return -1;
+    if (f->created) {
+        drop(*f);
+        return -1;
+    }
     if (f->writing) flush(*f);
     bool failed = in_memory ? f->failed : !close_descriptor(*f);
     reset_file(*f);
@@ -682,7 +1097,7 @@ void exit_program(int status) {
         routine();
     }
     status &= 255;
-    if (status != 0) {
+    if (status != 0 && exit_code_shown) {
         echo("\aExit Code: ");
         char digits[4];
         int n = 0;
@@ -707,6 +1122,9 @@ int run_in_memory(const MemoryHost& host, void (*body)()) {
     for (HostFile& f : files) reset_file(f);
     in_memory = true;
     memory_host = host;
+    console_route = ConsoleRoute::standard_output;
+    exit_code_shown = true;
+    last_error = 0;
     set_up_console();
     console_ready = true;
     memory_status = 0;
@@ -717,6 +1135,26 @@ int run_in_memory(const MemoryHost& host, void (*body)()) {
     in_memory = false;
     console_ready = false;
     return memory_status;
+}
+
+}  // namespace quindle
+
+namespace quindle {
+namespace {
+
+int (*memory_command)(int, char**) = nullptr;
+int memory_argc = 0;
+char** memory_argv = nullptr;
+
+void run_memory_command() { exit_program(memory_command(memory_argc, memory_argv)); }
+
+}  // namespace
+
+int run_command_in_memory(const MemoryHost& host, int (*command)(int, char**), int argc, char** argv) {
+    memory_command = command;
+    memory_argc = argc;
+    memory_argv = argv;
+    return run_in_memory(host, run_memory_command);
 }
 
 }  // namespace quindle

@@ -18,7 +18,11 @@ void read_console_line(char* buffer, int size);
 void write_console_char(int c);
 
 // mode "r" opens an existing file for reading, "w" creates or empties one
-// for writing. Returns a nonzero handle, or 0 when the file cannot be opened.
+// for writing: an existing file keeps its contents until the first byte is
+// written to it. Returns a nonzero handle, or 0 when the file cannot be
+// opened. A file that is being written (by "w", or as the target of
+// create_file) cannot be opened for reading, whatever name or link leads to
+// it: the compilation never reads the file it writes.
 int open_file(const char* name, const char* mode);
 
 // The next character of the file's text: CR, LF and CR LF each give one
@@ -48,7 +52,8 @@ constexpr char host_line_end[] = "\r\n";
 int write_file_bytes(const char* data, int n, int handle);
 
 // Writes out what is held for the file and closes it. Returns 0, or -1 when
-// a write to the file failed at any time.
+// a write to the file failed at any time. A file of create_file that is
+// closed so is dropped, not kept.
 int close_file(int handle);
 
 // Ends the process with status modulo 256; a status other than 0 is told on
@@ -56,13 +61,56 @@ int close_file(int handle);
 // written out and closed first.
 [[noreturn]] void exit_program(int status);
 
+// The streams that the host writes to.
+enum class HostStream { standard_output, standard_error, output_file };
+
+// ---- Files of a build ----------------------------------------------------
+
+// Opens a new file that takes the place of the file called name only when
+// it is kept: until then name stays as it was, or absent, whatever ends the
+// process. "-" stands for standard output, written as it comes; a target
+// that exists and is not a plain file (a device, a pipe) is written
+// directly. Returns a handle for write_file_bytes, or 0 (failure_reason()
+// tells why).
+int create_file(const char* name);
+
+// Writes out and closes a file of create_file and puts it in place of its
+// target. Returns 0, or -1 when that failed (failure_reason() tells why).
+int keep_file(int handle);
+
+// Closes a file of create_file and removes it; its target stays as it was.
+// Files that are not kept when the process ends (exit_program, or the
+// signals INT, TERM and HUP) are dropped.
+void drop_file(int handle);
+
+// Why the last open_file, create_file, keep_file or write failed, in the
+// system's words.
+const char* failure_reason();
+
+// Whether both names lead to one existing file (by any name or link).
+bool same_file(const char* a, const char* b);
+
+// Writes text to standard output or standard error as it stands.
+void write_plain_text(HostStream stream, const char* text);
+
+// Opens the standard input for reading as a file, like open_file.
+int open_standard_input();
+
+// Where write_console_char sends the console's text: standard output with
+// the host's line ends (the dialogue), standard error with plain line feeds
+// (the progress notes of the command line), or nowhere.
+enum class ConsoleRoute { standard_output, standard_error, nowhere };
+void route_console(ConsoleRoute route);
+
+// Whether exit_program tells a status other than 0 on standard error (the
+// dialogue's "Exit Code: " line); on by default.
+void show_exit_code(bool shown);
+
 // Names a routine that exit_program calls first, so that characters the
 // caller still holds for its files reach them before they are closed.
 void call_before_exit(void (*routine)());
 
 // ---- Driving the compiler in-process -------------------------------------
-
-enum class HostStream { standard_output, standard_error, output_file };
 
 // A file that open_file finds by name in memory. A null data pointer stands
 // for a file that exists but cannot be opened (for reading or writing).
@@ -82,10 +130,18 @@ struct MemoryHost {
     bool (*sink)(void* context, HostStream stream, const unsigned char* data,
                  std::size_t size) = nullptr;
     void* context = nullptr;
+    // Files of create_file: their bytes by the target's name (returning
+    // false makes that write fail), and at their end whether each was kept.
+    bool (*file_sink)(void* context, const char* name, const unsigned char* data, std::size_t size) = nullptr;
+    void (*file_end)(void* context, const char* name, bool kept) = nullptr;
 };
 
 // Runs body (normally the compiler's main) with every service working on
 // memory, and returns the exit status it ended with.
 int run_in_memory(const MemoryHost& host, void (*body)());
+
+// The same for a command with its arguments (normally the compiler's
+// command line); the status is the one it returned or ended with.
+int run_command_in_memory(const MemoryHost& host, int (*command)(int, char**), int argc, char** argv);
 
 }  // namespace quindle

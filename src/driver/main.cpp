@@ -1,8 +1,6 @@
-// The quindle executable: one compilation, driven by the console dialogue.
-#include "driver/driver.h"
+// The quindle executable: one compilation, driven by the command line, or
+// by the console dialogue when there are no arguments.
+#include "driver/command.h"
 #include "driver/host.h"
 
-int main() {
-    quindle::main();
-    quindle::exit_program(0);
-}
+int main(int argc, char** argv) { quindle::exit_program(quindle::run_command(argc, argv)); }

@@ -7,6 +7,7 @@
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
 #include "driver/host.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle {
 
@@ -23,16 +24,17 @@ static int pending_fill = 0;
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
-    if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) {
-        close_output();
-        report_error("Output file error");
-        abort_compilation();
-    }
+    if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
+
+static inline void gather(char c);
+static void gather_bytes(const char* s, int n);
+static void finish_window();
 
 // On the way out of the process what is gathered still reaches the file;
 // a failure can no longer be reported then.
 static void hand_over_at_exit() {
+    if (optimize_code && (output_file != 0 || held_output != 0)) finish_window();
     if (pending_fill != 0) {
         int handle = output_file != 0 ? output_file : held_output;
         if (handle != 0) write_file_bytes(pending.data(), pending_fill, handle);
@@ -40,14 +42,84 @@ static void hand_over_at_exit() {
     pending_fill = 0;
 }
 
+// ---- Lines through the optimizer -----------------------------------------------
+//
+// With -O the text for the output file is gathered line by line here and
+// each whole line offered to the optimizer's window; what it does not take
+// (labels, comments, long lines) is written as it came, after the window.
+
+static std::array<char, 128> window_line{};
+static int window_line_fill = 0;
+static bool passing_line = false;  // the line was too long: its rest goes straight on
+
+static void write_window_line(const char* text, int length) {
+    gather('\t');
+    gather_bytes(text, length);
+    gather('\n');
+}
+
+static void take_for_window(char c) {
+    if (c == '\n') {
+        if (passing_line || !optimizer_line(window_line.data(), window_line_fill)) {
+            if (!passing_line) gather_bytes(window_line.data(), window_line_fill);
+            gather('\n');
+        }
+        window_line_fill = 0;
+        passing_line = false;
+        return;
+    }
+    if (!passing_line && window_line_fill == static_cast<int>(window_line.size())) {
+        optimizer_flush();
+        gather_bytes(window_line.data(), window_line_fill);
+        window_line_fill = 0;
+        passing_line = true;
+    }
+    if (passing_line) {
+        gather(c);
+        return;
+    }
+    window_line[static_cast<std::size_t>(window_line_fill++)] = c;
+}
+
+// The window, then a line not yet ended, go to the file.
+static void finish_window() {
+    optimizer_flush();
+    if (window_line_fill != 0) gather_bytes(window_line.data(), window_line_fill);
+    window_line_fill = 0;
+    passing_line = false;
+}
+
+// Text for the file goes straight into the block: there is a file and no
+// optimizer.
+static inline bool to_block() { return output_file != 0 && !optimize_code; }
+
+void out_code_boundary() {
+    if (optimize_code && output_file != 0) optimizer_flush();
+}
+
+void out_copied_line(const char* text) {
+    if (!optimize_code || output_file == 0) {
+        out_text(text);
+        out_newline();
+        return;
+    }
+    finish_window();
+    gather_bytes(text, static_cast<int>(std::strlen(text)));
+    gather('\n');
+}
+
 void start_output() {
     output_file = 0;
     held_output = 0;
     pending_fill = 0;
+    window_line_fill = 0;
+    passing_line = false;
+    start_optimizer(write_window_line);
     call_before_exit(hand_over_at_exit);
 }
 
 void flush_output() {
+    if (optimize_code && output_file != 0) finish_window();
     if (output_file != 0) send_pending();
     pending_fill = 0;
 }
@@ -78,6 +150,10 @@ static inline void gather(char c) {
 int out_char(int c) {
     if (c == 0) return 0;
     if (output_file != 0) {
+        if (optimize_code) {
+            take_for_window(static_cast<char>(c));
+            return c;
+        }
         gather(static_cast<char>(c));
     } else {
         write_console_char(c);
@@ -101,8 +177,12 @@ static void gather_text(const char* s) {
     }
 }
 
+static void gather_bytes(const char* s, int n) {
+    for (int i = 0; i < n; ++i) gather(s[i]);
+}
+
 void out_text(const char* s) {
-    if (output_file == 0) {
+    if (!to_block()) {
         while (out_char(*s) != 0) ++s;
         return;
     }
@@ -110,7 +190,7 @@ void out_text(const char* s) {
 }
 
 void out_text_upper(const char* s) {
-    if (output_file == 0) {
+    if (!to_block()) {
         while (out_char(to_upper(*s)) != 0) ++s;
         return;
     }
@@ -120,6 +200,10 @@ void out_text_upper(const char* s) {
 void out_newline() {
     if (output_file == 0) {
         write_console_char('\n');
+        return;
+    }
+    if (optimize_code) {
+        take_for_window('\n');
         return;
     }
     char* out = room_for(sizeof host_line_end);
@@ -219,7 +303,7 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 }
 
 static inline void write_operation(const OperationText& s, bool newline) {
-    if (output_file == 0) {
+    if (!to_block()) {
         write_operation_to_console(s, newline);
         return;
     }
@@ -236,7 +320,7 @@ static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
 // buffer of its own and written through out_char for the console.
 template <typename Put>
 static void write_part(int room, Put put) {
-    if (output_file != 0) {
+    if (to_block()) {
         end_put(put(room_for(room)));
         return;
     }
@@ -258,7 +342,7 @@ void out_label_name(int16_t n) {
 }
 
 void out_symbol_name(const char* name) {
-    if (output_file == 0 || !fits_symbol(name)) {
+    if (!to_block() || !fits_symbol(name)) {
         out_text_upper("qz");
         out_text_upper(name);
         return;
@@ -282,23 +366,23 @@ static void write_line(const OperationText& s, bool direct, int room, Put put, W
 
 void out_number_line(const OperationText& s, int16_t n) {
     write_line(
-        s, output_file != 0, number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
+        s, to_block(), number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
 }
 
 void out_symbol_line(const OperationText& s, const char* name) {
     write_line(
-        s, output_file != 0 && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
+        s, to_block() && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
         [name] { out_symbol_name(name); });
 }
 
 void out_label_line(const OperationText& s, int16_t label) {
     write_line(
-        s, output_file != 0, 2 + number_room, [label](char* out) { return put_label_name(out, label); },
+        s, to_block(), 2 + number_room, [label](char* out) { return put_label_name(out, label); },
         [label] { out_label_name(label); });
 }
 
 void out_label_definition(int16_t label) {
-    if (output_file == 0) {
+    if (!to_block()) {
         out_label_name(label);
         out_colon();
         out_newline();
@@ -310,6 +394,7 @@ void out_label_definition(int16_t label) {
 }
 
 void divert_to_console() {
+    if (optimize_code && output_file != 0) optimizer_flush();
     held_output = output_file;
     output_file = 0;
 }

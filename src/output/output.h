@@ -93,6 +93,13 @@ void out_decimal(int16_t n);
 // A number without sign, in decimal.
 void out_unsigned(unsigned value);
 
+// A line copied from the source (an assembly block): written as it is,
+// after the optimizer's window.
+void out_copied_line(const char* text);
+// The end of a stretch of code (a function's): the optimizer's window is
+// written out.
+void out_code_boundary();
+
 void divert_to_console();
 void restore_output();
 

@@ -1,10 +1,15 @@
 // Include files, in-line assembly blocks and the per-file context.
 #include "source/include.h"
 
+#include <array>
+#include <cstring>
+
 #include "diagnostics/errors.h"
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
 #include "output/output.h"
+#include "source/place.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"
@@ -16,6 +21,9 @@ int16_t saved_line_number = 0;
 SymbolEntry* saved_function = nullptr;
 int saved_in_function = 0;
 int16_t saved_start_line = 0;
+
+// The open include file's name, for the places of its lines.
+static std::array<char, line_size> include_name{};
 
 void reset_file_position() {
     line_number = 0;
@@ -45,6 +53,10 @@ void open_include() {
             saved_in_function = in_function;
             saved_start_line = function_start_line;
             reset_file_position();
+            std::memcpy(include_name.data(), name, std::strlen(name) + 1);
+            save_file_place();
+            begin_file_place(include_name.data());
+            note_file_read(include_name.data());
         }
     }
     clear_line();
@@ -56,6 +68,7 @@ void close_include() {
     out_newline();
     restore_output();
     include_file = 0;
+    restore_file_place();
     line_number = saved_line_number;
     current_function = saved_function;
     in_function = saved_in_function;
@@ -68,8 +81,7 @@ void copy_assembly() {
         read_source_line();
         if (match_text("#endasm")) break;
         if (end_of_input) break;
-        out_text(source_line.data());
-        out_newline();
+        out_copied_line(source_line.data());
     }
     clear_line();
     preprocess_enabled = 1;

@@ -10,6 +10,7 @@
 
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
+#include "source/place.h"
 #include "source/scanner.h"
 
 namespace quindle {
@@ -236,11 +237,14 @@ const char* copy_name(const char* at, Keeper& keeper) {
         name[static_cast<std::size_t>(n)] = 0;
         if (int text = find_macro(name.data()); text != 0) {
             const char* replacement = macro_table.data() + text;
+            note_macro_text(keeper.position(), static_cast<int>(start - source_line.data()));
             keeper.keep_text(replacement, static_cast<int>(std::strlen(replacement)));
+            record_shift(keeper.position(), static_cast<int>(at - source_line.data()));
             return at;
         }
     }
     keeper.keep_name(kept, n);
+    note_shift(keeper.position(), static_cast<int>(at - source_line.data()));
     return at;
 }
 
@@ -342,7 +346,9 @@ void preprocess_line() {
         handle();
         keeper.move_to(expanded_pos);
         in = base + line_pos;
+        note_shift(keeper.position(), line_pos);
     };
+    start_expanded_line();
     for (bool more = true; more;) {
         in = keep_plain_chunks(in, keeper);
         unsigned char b = static_cast<unsigned char>(*in);
@@ -357,6 +363,7 @@ void preprocess_line() {
                 ++in;
                 in = skip_spaces(in);
                 while (char_kinds[byte_at(in)] == CharKind::Blank) ++in;
+                note_shift(keeper.position(), static_cast<int>(in - base));
                 break;
             case CharKind::Letter: in = copy_name(in, keeper); break;
             case CharKind::Quote: through_cursor([] { copy_literal('"', "missing quote"); }); break;
@@ -369,7 +376,10 @@ void preprocess_line() {
                 keeper.keep('/');
                 ++in;
                 break;
-            case CharKind::Nothing: ++in; break;
+            case CharKind::Nothing:
+                ++in;
+                note_shift(keeper.position(), static_cast<int>(in - base));
+                break;
         }
     }
     line_pos = static_cast<int16_t>(in - base);
@@ -381,6 +391,7 @@ void preprocess_line() {
     // The terminator stands at position 79 at the latest.
     expanded_line[79] = 0;
     source_line = expanded_line;
+    finish_expanded_line();
 }
 
 // Stores one byte of a definition. Position 2999 and beyond are never

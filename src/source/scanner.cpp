@@ -5,6 +5,7 @@
 #include "driver/host.h"
 #include "output/output.h"
 #include "source/include.h"
+#include "source/place.h"
 #include "source/preprocessor.h"
 
 namespace quindle {
@@ -52,6 +53,7 @@ int take_raw_char() {
 static bool read_physical_line(int file) {
     LineEnd how;
     line_pos = static_cast<int16_t>(read_file_line(file, source_line.data(), line_size - 1, how));
+    note_piece_read(line_pos, how == LineEnd::full);
     return how != LineEnd::end_of_text;
 }
 
@@ -92,6 +94,7 @@ void read_source_line() {
         line_number = static_cast<int16_t>(line_number + 1);
         if (line_pos != 0) {
             if (!more) ended_file = file;
+            keep_raw_line();
             break;
         }
         if (!more) close_ended_file(file);

@@ -86,6 +86,7 @@ void define_function() {
         adjust_stack(0);
         gen_return();
     }
+    out_code_boundary();
     stack_offset = 0;
     next_local = 0;
     in_function = 0;

@@ -90,16 +90,15 @@ TEST(Files, OutputOfRealSourceFilesWithEveryLineEnd) {
     EXPECT_NE(o.out.find("\r\nThere were 0 errors in compilation.\r\n"), std::string::npos);
 }
 
-// The output file's old contents are gone, however large, and a file that
-// is both the output and the input (here also through an include) reads as
-// the empty file it has become, as it would after any open for writing.
-TEST(Files, AnOutputFileIsEmptiedBeforeAnythingReadsIt) {
+// The output file's old contents are gone, however large, once the
+// compilation writes to it; a file that is the output is refused as an
+// input (here also through an include), so no source is read half written.
+TEST(Files, AnOutputFileIsEmptiedWhenWrittenAndNeverRead) {
     Folder f;
     f.write("empty.c", "");
     f.write("old.asm", std::string(3 << 20, 'x'));
     Outcome o = run_quindle(f, "n\ny\nn\nold.asm\nempty.c\n\n");
     EXPECT_EQ(o.status, 0);
-    std::string empty_console = o.out;
     std::string empty_program = f.read("old.asm");
     EXPECT_EQ(empty_program.find('x'), std::string::npos);
     EXPECT_EQ(empty_program.substr(0, header_crlf.size()), header_crlf);
@@ -108,14 +107,18 @@ TEST(Files, AnOutputFileIsEmptiedBeforeAnythingReadsIt) {
     f.write("same.c", program);
     o = run_quindle(f, "n\ny\nn\nsame.c\nsame.c\n\n");
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, empty_console);
+    EXPECT_NE(o.out.find("\r\nInput filename? \r\nOpen failure\r\nInput filename? \r\nThere were 0 errors"),
+              std::string::npos)
+        << o.out;
     EXPECT_EQ(f.read("same.c"), empty_program);
 
     f.write("inc.c", "#include same.asm\n");
     f.write("same.asm", program);
     o = run_quindle(f, "n\ny\nn\nsame.asm\ninc.c\n\n");
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(f.read("same.asm"), empty_program);
+    EXPECT_NE(o.out.find("Open failure on include file"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("There were 1 errors in compilation."), std::string::npos) << o.out;
+    EXPECT_EQ(f.read("same.asm").substr(0, header_crlf.size()), header_crlf);
 }
 
 TEST(Files, FullDiskEndsTheRunWithStatusOne) {

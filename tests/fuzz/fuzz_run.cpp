@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "driver/host.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle_fuzz {
 
@@ -97,6 +98,42 @@ void check_ending(const Run& run) {
     }
 }
 
+// The lines of a text that do not begin with a tab, each with its line end.
+std::string lines_but_instructions(const std::string& text) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text[start] != '\t') kept.append(text, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// The same input with the optimizer on: it ends the same way, and only
+// instruction lines differ (labels, comments, storage and the console stay
+// as they were), every line of the output ending in CR LF. When writes to
+// the output fail they fail at another place, so then only the ending is
+// checked.
+void check_optimized(const Run& plain, const std::string& answers, const unsigned char* source,
+                     std::size_t source_size) {
+    quindle::optimize_code = true;
+    Run optimized = compile_once(answers, source, source_size);
+    quindle::optimize_code = false;
+    check_ending(optimized);
+    if (optimized.output_fails) return;
+    if (optimized.status != plain.status || optimized.console != plain.console || optimized.errors != plain.errors) {
+        fail("the optimized run reported otherwise than the plain one", optimized);
+    }
+    for (std::size_t at = optimized.output.find('\n'); at != std::string::npos; at = optimized.output.find('\n', at + 1)) {
+        if (at == 0 || optimized.output[at - 1] != '\r') fail("an optimized output line without CR LF", optimized);
+    }
+    if (lines_but_instructions(optimized.output) != lines_but_instructions(plain.output)) {
+        fail("the optimizer changed a line that is not an instruction", optimized);
+    }
+}
+
 }  // namespace
 
 void compile_and_check(const std::string& answers, const unsigned char* source, std::size_t source_size) {
@@ -107,6 +144,7 @@ void compile_and_check(const std::string& answers, const unsigned char* source, 
         second.output != first.output) {
         fail("the same input compiled twice gave different results", second);
     }
+    check_optimized(first, answers, source, source_size);
 }
 
 }  // namespace quindle_fuzz

@@ -2,7 +2,8 @@
 // run must pass whatever its input: it ends either with the summary (status
 // 0) or with "Compilation aborted." (status 1), and the same input compiled
 // a second time gives exactly the same texts, so no state survives from one
-// compilation to the next.
+// compilation to the next. A third compilation with the optimizer on must
+// end the same way and change nothing but instruction lines.
 #pragma once
 
 #include <cstddef>

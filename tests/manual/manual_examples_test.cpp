@@ -278,6 +278,9 @@ protected:
         dir_ = pattern;
         write_named_files(dir_);
     }
+    // Runs the program with tools/run8080 and compares its output, and its
+    // status where the manual states it.
+    void run_and_compare(const Example& ex, const std::string& name, bool optimized);
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
@@ -316,12 +319,36 @@ TEST_P(ManualExample, AgreesWithTheCompiler) {
         EXPECT_TRUE(contains_lines(output, part)) << "expected in the output:\n" << part << "output:\n" << output;
 
     if (ex.kind != "program") return;
+    run_and_compare(ex, name, false);
+}
+
+// A whole program built with -O writes the same and ends the same.
+class ManualProgram : public ManualExample {};
+
+TEST_P(ManualProgram, AgreesWhenOptimized) {
+    const Example& ex = GetParam();
+    ASSERT_TRUE(ex.problems.empty()) << "manual line " << ex.line << ": " << ex.problems.front();
+    SCOPED_TRACE("the example at line " + std::to_string(ex.line) + " of docs/manual.md, built with -O");
+    std::string name = ex.words.count("name") ? ex.words.at("name") : "example.c";
+    write_file(dir_ / name, source_of(ex));
+    run_and_compare(ex, name, true);
+}
+
+void ManualExample::run_and_compare(const Example& ex, const std::string& name, bool optimized) {
     if (std::string(EMU8080_BINARY).empty()) GTEST_SKIP() << "emu8080 is not built (libz80ex-dev missing)";
     if (!fs::exists(QUINDLE_RUN8080)) GTEST_SKIP() << QUINDLE_RUN8080 << " is missing";
-    Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0],
-                              {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
-                               std::string("RUN8080_EMU=") + EMU8080_BINARY});
-    EXPECT_EQ(program.out, ex.outputs[0]) << program.err;
+    std::vector<std::string> env = {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
+                                    std::string("RUN8080_EMU=") + EMU8080_BINARY};
+    if (optimized) env.push_back("RUN8080_OPT=1");
+    if (fs::is_directory(QUINDLE_LIBDIR)) env.push_back(std::string("QCC_LIBDIR=") + QUINDLE_LIBDIR);
+    Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0], env);
+    // The program runs on CP/M, where a line ends in CR LF.
+    std::string expected;
+    for (char c : ex.outputs[0]) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(program.out, expected) << program.err;
     // A main that ends without return leaves whatever HL holds as the status,
     // so the status is compared only where the manual states it.
     if (ex.words.count("status")) {
@@ -334,6 +361,16 @@ std::string example_name(const ::testing::TestParamInfo<Example>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manual, ManualExample, ::testing::ValuesIn(all_examples()), example_name);
+
+std::vector<Example> program_examples() {
+    std::vector<Example> programs;
+    for (const Example& ex : all_examples()) {
+        if (ex.kind == "program") programs.push_back(ex);
+    }
+    return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Manual, ManualProgram, ::testing::ValuesIn(program_examples()), example_name);
 
 // The markup itself: blocks of expected text must follow an example, and the
 // manual must hold examples of every kind, or the extraction above is broken.

@@ -1,5 +1,7 @@
 /* Reads the input to its end: every byte comes back unchanged, bytes 0 and
-   255 included, and -1 marks the end, also when asked again. */
+   255 included; each line ends in 10, whether the input ends it with CR LF,
+   with LF or not at all (the last line); and -1 marks the end, also when
+   asked again. */
 #include print.h
 
 main()

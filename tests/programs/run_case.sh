@@ -2,11 +2,13 @@
 # run_case.sh [options] FILE...
 #
 # Runs FILE... (C sources and .a80 modules) through tools/run8080 in the
-# current directory and compares what the program wrote, byte for byte, and
-# its exit status with what is expected.
+# current directory, as a program on the CP/M machine, and compares what the
+# program wrote, byte for byte (its line ends are CR LF), and its exit status
+# with what is expected.
 #
 #   --in FILE       standard input of the program (default: empty)
 #   --in-text TEXT  standard input of the program, given as text
+#   --arg WORD      a word of the program's command tail (repeatable)
 #   --out FILE      the expected output (default: none at all)
 #   --status N      the expected exit status (default 0)
 #   --limit N       the instruction limit (RUN8080_LIMIT)
@@ -28,10 +30,12 @@ input_text=
 stderr_has=
 cases_gen=
 cases_routine=
+args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --in) input=$2; shift 2 ;;
     --in-text) input_text=$2; input=; shift 2 ;;
+    --arg) args+=("$2"); shift 2 ;;
     --stderr-has) stderr_has=$2; shift 2 ;;
     --out) expected_out=$2; shift 2 ;;
     --status) expected_status=$2; shift 2 ;;
@@ -57,7 +61,7 @@ if [ -n "$cases_gen" ]; then
   files+=("$work/cases.a80")
 fi
 
-"$run8080" "${files[@]}" <"$input" >"$work/actual" 2>"$work/stderr"
+"$run8080" "${files[@]}" -- "${args[@]}" <"$input" >"$work/actual" 2>"$work/stderr"
 status=$?
 
 failed=0

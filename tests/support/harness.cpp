@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
 
@@ -66,12 +67,18 @@ std::string lf(const std::string& crlf_text) {
     return out;
 }
 
-Result compile(const std::string& answers, const Files& files) {
+// The files as the in-memory host finds them by name.
+static std::vector<quindle::MemoryFile> memory_files(const Files& files) {
     std::vector<quindle::MemoryFile> table;
     for (const auto& [name, text] : files.readable) {
         table.push_back({name.c_str(), reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     }
     for (const auto& name : files.unopenable) table.push_back({name.c_str(), nullptr, 0});
+    return table;
+}
+
+Result compile(const std::string& answers, const Files& files) {
+    std::vector<quindle::MemoryFile> table = memory_files(files);
     Capture capture;
     capture.output_fails = files.output_fails;
     quindle::MemoryHost host;
@@ -93,6 +100,68 @@ Result compile(const std::string& answers, const Files& files) {
     for (const auto& file : files.readable) copies_assembly |= file.second.find("#asm") != std::string::npos;
     if (!copies_assembly) dump_output(run.raw_output);
     return run;
+}
+
+namespace {
+
+struct CommandCapture {
+    CommandResult result;
+    std::map<std::string, std::string> begun;
+    bool output_fails = false;
+};
+
+bool command_sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
+    auto* capture = static_cast<CommandCapture*>(context);
+    const char* text = reinterpret_cast<const char*>(data);
+    if (stream == quindle::HostStream::standard_error) {
+        capture->result.err.append(text, size);
+    } else {
+        capture->result.out.append(text, size);
+    }
+    return true;
+}
+
+bool command_file_sink(void* context, const char* name, const unsigned char* data, std::size_t size) {
+    auto* capture = static_cast<CommandCapture*>(context);
+    if (capture->output_fails) return false;
+    capture->begun[name].append(reinterpret_cast<const char*>(data), size);
+    return true;
+}
+
+void command_file_end(void* context, const char* name, bool kept) {
+    auto* capture = static_cast<CommandCapture*>(context);
+    if (kept) {
+        capture->result.written[name] = capture->begun[name];
+    } else {
+        capture->result.dropped.push_back(name);
+    }
+    capture->begun.erase(name);
+}
+
+}  // namespace
+
+CommandResult run_command_line(const std::vector<std::string>& arguments, const Files& files,
+                               const std::string& input) {
+    std::vector<quindle::MemoryFile> table = memory_files(files);
+    std::vector<std::string> words{"quindle"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    CommandCapture capture;
+    capture.output_fails = files.output_fails;
+    quindle::MemoryHost host;
+    host.files = table.data();
+    host.file_count = static_cast<int>(table.size());
+    host.console_input = reinterpret_cast<const unsigned char*>(input.data());
+    host.console_input_size = input.size();
+    host.sink = command_sink;
+    host.file_sink = command_file_sink;
+    host.file_end = command_file_end;
+    host.context = &capture;
+    capture.result.status =
+        quindle::run_command_in_memory(host, quindle::run_command, static_cast<int>(words.size()), argv.data());
+    return capture.result;
 }
 
 Result compile_source(const std::string& source) {

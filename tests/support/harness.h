@@ -2,11 +2,30 @@
 // files and the output file all in memory.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quindle_test {
+
+// The fixed lines of an output file (line ends as line feeds): the header,
+// the start-up code of a first module and the trailer.
+inline const std::string output_header =
+    ";<><><>   Quindle  V1.2  DOS--CP/M Cross Compiler   <><><>\n"
+    ";<><><><><>   CP/M Large String Space Version   <><><><><>\n"
+    ";<><><><><><><><><><>   By Orvatine   <><><><><><><><><><>\n"
+    ";\n";
+
+inline const std::string startup_code =
+    "\tORG   0H\n"
+    "\tJMP LI\n"
+    "\t    \n"
+    "\tCALL CCGO\n"
+    "\tCALL QZMAIN\n"
+    "\tCALL QZEXIT\n";
+
+inline const std::string output_trailer = "\n; --- End of Compilation ---\n";
 
 struct Result {
     std::string console;  // standard output, with CR LF turned into LF
@@ -24,6 +43,19 @@ struct Files {
 
 // One compilation with the given answers (one per line) and files.
 Result compile(const std::string& answers, const Files& files);
+
+struct CommandResult {
+    int status = 0;
+    std::string out;  // standard output as written
+    std::string err;  // standard error as written
+    std::map<std::string, std::string> written;  // the files kept, by name, as written
+    std::vector<std::string> dropped;            // the files begun and dropped
+};
+
+// One run of the command line "quindle ARGUMENTS..." over the files, with
+// input as the standard input.
+CommandResult run_command_line(const std::vector<std::string>& arguments, const Files& files,
+                               const std::string& input = "");
 
 // The standard run: no echo, whole program at once, no pause, output to
 // out.asm, the one input file in.c holding source.

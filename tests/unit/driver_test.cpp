@@ -21,21 +21,9 @@ const std::string banner =
     "\n<><><><><><><><><><><><><><>X<><><><><><><><><><><><><><>"
     "\n\n";
 
-const std::string header =
-    ";<><><>   Quindle  V1.2  DOS--CP/M Cross Compiler   <><><>\n"
-    ";<><><><><>   CP/M Large String Space Version   <><><><><>\n"
-    ";<><><><><><><><><><>   By Orvatine   <><><><><><><><><><>\n"
-    ";\n";
-
-const std::string startup =
-    "\tORG   0H\n"
-    "\tJMP LI\n"
-    "\t    \n"
-    "\tCALL CCGO\n"
-    "\tCALL QZMAIN\n"
-    "\tCALL QZEXIT\n";
-
-const std::string trailer = "\n; --- End of Compilation ---\n";
+const std::string& header = quindle_test::output_header;
+const std::string& startup = quindle_test::startup_code;
+const std::string& trailer = quindle_test::output_trailer;
 
 const std::string whole_questions =
     "\nDo you want the c-text to appear (y,N) ? "

@@ -193,17 +193,7 @@ TEST(FuzzReproducers, EveryOneEndsCleanly) {
 
 // ---- Deep nesting -----------------------------------------------------------
 
-const std::string header =
-    ";<><><>   Quindle  V1.2  DOS--CP/M Cross Compiler   <><><>\n"
-    ";<><><><><>   CP/M Large String Space Version   <><><><><>\n"
-    ";<><><><><><><><><><>   By Orvatine   <><><><><><><><><><>\n"
-    ";\n"
-    "\tORG   0H\n"
-    "\tJMP LI\n"
-    "\t    \n"
-    "\tCALL CCGO\n"
-    "\tCALL QZMAIN\n"
-    "\tCALL QZEXIT\n";
+const std::string header = quindle_test::output_header + quindle_test::startup_code;
 
 std::string repeat(const std::string& text, int times) {
     std::string out;

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST
+#
+# Compiles one library module with QUINDLE as a separate module: no
+# start-up code, labels from FIRST on. Its globals are defined unless the
+# module includes a header of the library other than its own (NAME.c may
+# include NAME.h; the globals of NAME.h are defined by NAME.c alone, the
+# other modules including NAME.h only use them). Fails, leaving no output,
+# when the compiler reports an error or when a label of the module lies
+# outside FIRST to LAST.
+#
+# The source is compiled in its own folder, so that its #include lines name
+# the headers next to it.
+set -uo pipefail
+[ $# -eq 5 ] || { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST" >&2; exit 2; }
+quindle=$1
+source=$2
+output=$3
+first=$4
+last=$5
+
+dir=$(dirname "$source")
+file=$(basename "$source")
+name=${file%.c}
+globals=y
+while read -r header; do
+  [ "$header" = "$name.h" ] || globals=n
+done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
+
+tmp="$output.tmp"
+rm -f "$output" "$tmp"
+# The dialogue: no c-text, not the whole program, globals, not the first
+# file, the first label, no pause, the output file, the input file, the end.
+transcript=$(cd "$dir" && printf 'n\nn\n%s\nn\n%s\nn\n%s\n%s\n\n' "$globals" "$first" "$tmp" "$file" |
+  "$quindle" 2>&1)
+if ! printf '%s\n' "$transcript" | tr -d '\r' | grep -q 'There were 0 errors in compilation\.'; then
+  printf '%s\n' "$transcript" | tr -d '\r\f\a' | grep -v -e '^<><>' -e '?' -e '^======' -e '^$' >&2
+  echo "module.sh: $source does not compile" >&2
+  rm -f "$tmp"
+  exit 1
+fi
+outside=$(tr -d '\r' <"$tmp" | grep -o '\bCC[0-9][0-9]*\b' | sort -u |
+  awk -v lo="$first" -v hi="$last" '{ n = substr($0, 3) + 0; if (n < lo || n > hi) print }')
+if [ -n "$outside" ]; then
+  echo "module.sh: $source uses labels outside $first to $last:" $outside >&2
+  rm -f "$tmp"
+  exit 1
+fi
+mv "$tmp" "$output"

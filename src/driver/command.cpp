@@ -1,0 +1,414 @@
+// The command line: options, the files of a build, the summary and status.
+#include "driver/command.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics/errors.h"
+#include "expressions/constants.h"
+#include "driver/driver.h"
+#include "driver/host.h"
+#include "optimizer/optimizer.h"
+#include "output/output.h"
+#include "source/include.h"
+#include "source/place.h"
+#include "source/scanner.h"
+#include "statements/statements.h"
+
+namespace quindle {
+
+bool command_mode = false;
+
+namespace {
+
+constexpr int status_usage = 2;
+
+// The values getopt_long gives for the options that have no letter.
+enum class LongOption : int { module = 256, globals, first, labels, version };
+
+constexpr int value_of(LongOption option) { return static_cast<int>(option); }
+
+const option long_options[] = {
+    {"c-text", no_argument, nullptr, 'c'},
+    {"module", no_argument, nullptr, value_of(LongOption::module)},
+    {"globals", no_argument, nullptr, value_of(LongOption::globals)},
+    {"first", no_argument, nullptr, value_of(LongOption::first)},
+    {"labels", required_argument, nullptr, value_of(LongOption::labels)},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, value_of(LongOption::version)},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A leading ':' makes a missing argument come back as ':', told apart from
+// an unknown option; -M takes its letter as an argument, so that -MD is an
+// option of its own as in GCC.
+constexpr char short_options[] = ":o:chvOM:";
+
+const char usage_text[] =
+    "Usage: quindle [OPTION]... FILE...\n"
+    "Compile the C files FILE... as one program into Intel 8080 assembly text.\n"
+    "With no arguments at all, ask for the options and files in a dialogue.\n"
+    "\n"
+    "  -o FILE        write the assembly to FILE ('-' for standard output);\n"
+    "                 by default the first FILE with its extension replaced by .asm\n"
+    "  -c, --c-text   copy the source lines into the output as comments\n"
+    "      --module   compile a module, not the whole program: no start-up code,\n"
+    "                 no storage for the globals, labels from 0, unless\n"
+    "      --globals    (with --module) the storage for the globals is defined\n"
+    "      --first      (with --module) the output is the first file the assembler\n"
+    "                   sees: the start-up code is written\n"
+    "      --labels N   (with --module) label numbers start at N\n"
+    "  -O             optimize the code: faster and smaller, the same results\n"
+    "  -MD            also write a make rule of every file read (include files too)\n"
+    "                 to the output's name with its extension replaced by .d\n"
+    "  -v             show the progress lines on standard error\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Errors are reported on standard error as FILE:LINE:COLUMN: error: MESSAGE.\n"
+    "The output files are replaced only when the compilation has no errors.\n"
+    "Exit status: 0 no errors, 1 errors or an aborted compilation, 2 a usage error.\n";
+
+const char version_text[] = "Quindle V1.2 DOS--CP/M Cross Compiler, CP/M Large String Space Version\n";
+
+struct Options {
+    const char* output = nullptr;
+    const char* labels = nullptr;
+    bool echo = false;
+    bool module = false;
+    bool globals = false;
+    bool first = false;
+    bool dependencies = false;
+    bool verbose = false;
+    bool optimize = false;
+};
+
+// Names made from other names: the default output name and the make
+// rule's file name.
+using PathText = std::array<char, PATH_MAX + 8>;
+PathText output_name_text;
+PathText rule_name_text;
+
+char** input_names = nullptr;
+int input_count = 0;
+int next_input = 0;
+const char* output_name = nullptr;
+int rule_file = 0;
+
+// The include files already in the make rule.
+constexpr int listed_capacity = 64;
+std::array<std::array<char, line_size>, listed_capacity> listed{};
+int listed_fill = 0;
+
+void say(const char* text) { write_plain_text(HostStream::standard_error, text); }
+
+// "NAME: what\n" on standard error.
+void say_about(const char* name, const char* what) {
+    say(name);
+    say(": ");
+    say(what);
+    say("\n");
+}
+
+int usage_error(const char* what, const char* detail, const char* closing) {
+    say("quindle: ");
+    say(what);
+    say(detail);
+    say(closing);
+    say("\nTry 'quindle --help' for more information.\n");
+    return status_usage;
+}
+
+const char* long_name_of(int value) {
+    for (const option* o = long_options; o->name != nullptr; ++o) {
+        if (o->val == value) return o->name;
+    }
+    return "";
+}
+
+// The fault that getopt_long found, told the way GNU tools tell it.
+int option_fault(int result, char** argv) {
+    std::array<char, 2> letter{static_cast<char>(optopt), 0};
+    bool is_letter = optopt > 0 && optopt < 256 && std::strchr(short_options + 1, optopt) != nullptr;
+    if (result == ':') {
+        if (optopt < 256) return usage_error("option requires an argument -- '", letter.data(), "'");
+        return usage_error("option '--", long_name_of(optopt), "' requires an argument");
+    }
+    if (optopt == 0) return usage_error("unrecognized option '", argv[optind - 1], "'");
+    if (optopt >= 256 || (is_letter && optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
+        return usage_error("option '--", long_name_of(optopt), "' doesn't allow an argument");
+    }
+    return usage_error("invalid option -- '", letter.data(), "'");
+}
+
+// -M is known only as -MD, written as one word.
+bool is_dependency_option(char** argv) { return std::strcmp(optarg, "D") == 0 && optarg != argv[optind - 1]; }
+
+// Reads the options; returns -1 to go on, or the status to end with.
+int read_options(int argc, char** argv, Options& options) {
+    optind = 0;  // getopt_long starts afresh, for every run in one process
+    opterr = 0;
+    for (;;) {
+        int result = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (result == -1) break;
+        switch (result) {
+            case 'o': options.output = optarg; break;
+            case 'c': options.echo = true; break;
+            case 'v': options.verbose = true; break;
+            case 'O': options.optimize = true; break;
+            case 'M':
+                if (!is_dependency_option(argv)) return usage_error("unrecognized option '-M", optarg, "'");
+                options.dependencies = true;
+                break;
+            case 'h': write_plain_text(HostStream::standard_output, usage_text); return 0;
+            case value_of(LongOption::version): write_plain_text(HostStream::standard_output, version_text); return 0;
+            case value_of(LongOption::module): options.module = true; break;
+            case value_of(LongOption::globals): options.globals = true; break;
+            case value_of(LongOption::first): options.first = true; break;
+            case value_of(LongOption::labels): options.labels = optarg; break;
+            default: return option_fault(result, argv);
+        }
+    }
+    if (optind >= argc) return usage_error("no input files", "", "");
+    input_names = argv + optind;
+    input_count = argc - optind;
+    return -1;
+}
+
+// The starting label number read as the dialogue reads its answer.
+bool read_labels(const char* text, int16_t& number) {
+    clear_line();
+    std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(line_size - 1));
+    std::memcpy(source_line.data(), text, n);
+    source_line[n] = 0;
+    bool ok = read_label_answer(number);
+    clear_line();
+    return ok;
+}
+
+// name with its extension (after the last '.' of its last part) replaced
+// by extension, or extension added; false when it does not fit.
+bool replace_extension(const char* name, const char* extension, PathText& to) {
+    const char* base = std::strrchr(name, '/');
+    base = base == nullptr ? name : base + 1;
+    const char* dot = std::strrchr(base, '.');
+    std::size_t keep = dot == nullptr || dot == base ? std::strlen(name) : static_cast<std::size_t>(dot - name);
+    if (keep + std::strlen(extension) + 1 > to.size()) return false;
+    std::memcpy(to.data(), name, keep);
+    std::strcpy(to.data() + keep, extension);
+    return true;
+}
+
+// Writes a name into the make rule with the characters make would take
+// otherwise escaped.
+void write_rule_name(const char* name) {
+    std::array<char, 2 * 64> piece{};
+    std::size_t fill = 0;
+    for (const char* c = name; *c != 0; ++c) {
+        if (fill + 2 > piece.size()) {
+            write_file_bytes(piece.data(), static_cast<int>(fill), rule_file);
+            fill = 0;
+        }
+        if (*c == ' ' || *c == '#' || *c == '\t') piece[fill++] = '\\';
+        if (*c == '$') piece[fill++] = '$';
+        piece[fill++] = *c;
+    }
+    write_file_bytes(piece.data(), static_cast<int>(fill), rule_file);
+}
+
+void write_rule_text(const char* text) { write_file_bytes(text, static_cast<int>(std::strlen(text)), rule_file); }
+
+bool already_listed(const char* name) {
+    for (int k = 0; k < listed_fill; ++k) {
+        if (std::strcmp(listed[static_cast<std::size_t>(k)].data(), name) == 0) return true;
+    }
+    if (listed_fill < listed_capacity && std::strlen(name) < line_size) {
+        std::strcpy(listed[static_cast<std::size_t>(listed_fill++)].data(), name);
+    }
+    return false;
+}
+
+void set_options(const Options& options, int16_t first_label) {
+    echo_source = options.echo ? 1 : 0;
+    if (options.module) {
+        define_globals = options.globals ? 1 : 0;
+        first_module = options.first ? 1 : 0;
+        next_label = first_label;
+    } else {
+        define_globals = 1;
+        first_module = 1;
+        next_label = 0;
+    }
+    pause_on_error = 0;
+    optimize_code = options.optimize;
+    literal_label = new_label();
+}
+
+const char* rule_file_name() { return rule_name_text[0] != 0 ? rule_name_text.data() : nullptr; }
+
+// The inputs that are the output file (or the make rule's file) are
+// refused before anything is written.
+bool inputs_are_safe() {
+    for (int k = 0; k < input_count; ++k) {
+        const char* name = input_names[k];
+        if (std::strcmp(name, "-") == 0) continue;
+        bool clash = std::strcmp(output_name, "-") != 0 && same_file(name, output_name);
+        if (rule_file_name() != nullptr && same_file(name, rule_file_name())) clash = true;
+        if (clash) {
+            say_about(name, "input file is the same as the output file");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool open_command_files(const Options& options) {
+    output_file = create_file(output_name);
+    if (output_file == 0) {
+        say(output_name);
+        say_about(": cannot open", failure_reason());
+        return false;
+    }
+    if (!options.dependencies) return true;
+    rule_file = create_file(rule_name_text.data());
+    if (rule_file == 0) {
+        say(rule_name_text.data());
+        say_about(": cannot open", failure_reason());
+        return false;
+    }
+    write_rule_name(output_name);
+    write_rule_text(":");
+    return true;
+}
+
+// Puts a file in place of its target; a failure is reported and counted.
+void keep(int handle, const char* name) {
+    if (keep_file(handle) == 0) return;
+    say(name);
+    say_about(": cannot write", failure_reason());
+    ++error_count;
+}
+
+void report_count() {
+    if (error_count == 0) return;
+    std::array<char, 48> line{};
+    std::snprintf(line.data(), line.size(), "%d error%s generated.\n", error_count, error_count == 1 ? "" : "s");
+    say(line.data());
+}
+
+int compile_with(const Options& options) {
+    set_initial_state();
+    command_mode = true;
+    route_console(options.verbose ? ConsoleRoute::standard_error : ConsoleRoute::nowhere);
+    int16_t first_label = 0;
+    if (options.labels != nullptr && !read_labels(options.labels, first_label)) {
+        return usage_error("--labels needs a number: '", options.labels, "'");
+    }
+    set_options(options, first_label);
+    output_name = options.output;
+    if (output_name == nullptr) {
+        if (!replace_extension(input_names[0], ".asm", output_name_text)) {
+            say_about(input_names[0], "cannot open: File name too long");
+            return 1;
+        }
+        output_name = output_name_text.data();
+    }
+    rule_name_text[0] = 0;
+    if (options.dependencies && !replace_extension(output_name, ".d", rule_name_text)) {
+        say_about(output_name, "cannot open: File name too long");
+        return 1;
+    }
+    if (!inputs_are_safe()) return 1;
+    if (!open_command_files(options)) {
+        drop_command_files();
+        return 1;
+    }
+    open_input();
+    compile_program();
+    if (block_depth != 0) report_error("missing closing bracket");
+    restore_output();
+    flush_output();
+    if (error_count == 0) {
+        keep(output_file, output_name);
+        output_file = 0;
+        if (rule_file != 0) {
+            write_rule_text("\n");
+            keep(rule_file, rule_name_text.data());
+            rule_file = 0;
+        }
+    }
+    drop_command_files();
+    report_count();
+    return error_count == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run_command(int argc, char** argv) {
+    command_mode = false;
+    optimize_code = false;
+    input_names = nullptr;
+    input_count = 0;
+    next_input = 0;
+    output_name = nullptr;
+    rule_file = 0;
+    listed_fill = 0;
+    if (argc <= 1) {
+        main();
+        return 0;
+    }
+    show_exit_code(false);
+    Options options;
+    int status = read_options(argc, argv, options);
+    if (status >= 0) return status;
+    return compile_with(options);
+}
+
+void open_next_input() {
+    input_file = 0;
+    clear_line();
+    while (input_file == 0) {
+        if (next_input >= input_count) {
+            end_of_input = 1;
+            break;
+        }
+        const char* name = input_names[next_input++];
+        input_file = std::strcmp(name, "-") == 0 ? open_standard_input() : open_file(name, "r");
+        if (input_file == 0) {
+            say(name);
+            say_about(": cannot open", failure_reason());
+            ++error_count;
+            continue;
+        }
+        reset_file_position();
+        begin_file_place(name);
+        note_file_read(name);
+    }
+    clear_line();
+}
+
+void note_file_read(const char* name) {
+    if (rule_file == 0 || std::strcmp(name, "-") == 0 || already_listed(name)) return;
+    write_rule_text(" \\\n ");
+    write_rule_name(name);
+}
+
+void report_output_failure() {
+    say(output_name != nullptr ? output_name : "output");
+    say_about(": cannot write", failure_reason());
+}
+
+void drop_command_files() {
+    if (output_file != 0) drop_file(output_file);
+    if (held_output != 0) drop_file(held_output);
+    output_file = 0;
+    held_output = 0;
+    if (rule_file != 0) drop_file(rule_file);
+    rule_file = 0;
+}
+
+}  // namespace quindle

@@ -1,0 +1,64 @@
+// Peephole optimizer: a window of instruction lines between the code
+// generator and the output file. Lines enter one at a time; whenever the
+// lines at the window's end match one of the rules (rules.cpp) they are
+// replaced, and the rules are tried again until none matches. Everything
+// that is not a plain instruction line (a label, a comment, a copied
+// assembly line) first writes the window out, so no rule ever sees across
+// it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quindle {
+
+// Set by the command line's -O; never in the dialogue.
+extern bool optimize_code;
+
+// Where the window's lines go: the instruction text, without its tab and
+// without a line end.
+using LineSink = void (*)(const char* text, int length);
+
+// An empty window whose lines go to sink.
+void start_optimizer(LineSink sink);
+
+// One whole output line, without its line end. An instruction line (a tab
+// and a short instruction) is taken into the window and true returned.
+// Any other line writes the window out first and is left to the caller
+// (false).
+bool optimizer_line(const char* line, int length);
+
+// Writes out what the window holds.
+void optimizer_flush();
+
+// ---- The rules, as data -------------------------------------------------------
+//
+// A rule is a sequence of instruction texts to find and the sequence to put
+// in their place. In a pattern, {a} to {z} stand for a signed decimal
+// number, {L} and {M} for a compiler label (CC and a number), {S} and {T}
+// for any operand text to the end of the line; a name that appears twice
+// must stand for the same thing both times. A replacement writes a bound
+// name as it was found, or computes from a number: {n+K} and {n-K} (K a
+// decimal constant), {-n} and {2*n} (each may add or take a K after), and
+// {lo:n} and {hi:n} (its low and high byte, 0 to 255) with {ls:n} and
+// {hs:n} (the same with the top bit flipped), which may add a K before the
+// byte is taken. Numbers are taken modulo 2^16 and written signed. A
+// condition limits a number to a range.
+constexpr int rule_lines = 12;
+
+struct Range {
+    char name = 0;  // 0: no condition
+    int low = 0;
+    int high = 0;
+};
+
+struct Rule {
+    std::array<const char*, rule_lines> find{};
+    std::array<const char*, rule_lines> replace{};
+    std::array<Range, 2> when{};
+};
+
+extern const Rule* const rules;
+extern const int rule_count;
+
+}  // namespace quindle

@@ -1,0 +1,141 @@
+// Tracing the cursor back to the file, line and column it came from.
+#include "source/place.h"
+
+#include <array>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "source/scanner.h"
+
+namespace quindle {
+
+int place_offset = 0;
+
+namespace {
+
+// The reader's place in the file it reads.
+struct FilePlace {
+    const char* name = nullptr;
+    int line = 0;         // physical lines begun
+    int column_base = 0;  // where in its physical line the last piece began
+    int last_length = 0;
+    bool goes_on = false;  // the last piece did not end its physical line
+};
+
+FilePlace reading;
+FilePlace including;
+
+// The last lines read, as they stand in their files. A preprocessed line
+// draws on more than one of them only when a comment spans lines; four are
+// kept, and a place in an older one is traced to the oldest kept.
+struct RawLine {
+    std::array<char, line_size> text{};
+    const char* file = nullptr;
+    int line = 0;
+    int column_base = 0;
+};
+
+constexpr int raw_line_count = 4;
+std::array<RawLine, raw_line_count> raw_lines;
+int lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line_count]
+
+// A point where the preprocessed line and the raw lines part ways: from
+// expanded on, the text comes from raw in the line kept as number serial;
+// for a macro's text, every position comes from raw.
+struct Shift {
+    int16_t expanded;
+    int16_t raw;
+    int serial;
+    bool macro;
+};
+
+constexpr int shift_capacity = 128;
+std::array<Shift, shift_capacity> shifts{};
+int shift_fill = 0;
+bool line_is_expanded = false;
+
+void add_shift(int expanded, int raw, bool macro) {
+    place_offset = raw - expanded;
+    if (shift_fill == shift_capacity) return;
+    shifts[static_cast<std::size_t>(shift_fill++)] = {static_cast<int16_t>(expanded), static_cast<int16_t>(raw),
+                                                      lines_kept, macro};
+}
+
+const RawLine& kept_line(int serial) {
+    if (serial < lines_kept - raw_line_count + 1) serial = lines_kept - raw_line_count + 1;
+    if (serial < 1) serial = 1;
+    return raw_lines[static_cast<std::size_t>((serial - 1) % raw_line_count)];
+}
+
+SourcePlace place_in(const RawLine& line, int raw) {
+    int length = static_cast<int>(std::strlen(line.text.data()));
+    if (raw > length) raw = length;
+    if (raw < 0) raw = 0;
+    return {line.file, line.line, line.column_base + raw + 1, line.text.data(), raw};
+}
+
+}  // namespace
+
+void begin_file_place(const char* name) { reading = {name, 0, 0, 0, false}; }
+
+void save_file_place() { including = reading; }
+
+void restore_file_place() { reading = including; }
+
+void note_piece_read(int length, bool line_goes_on) {
+    if (reading.goes_on) {
+        reading.column_base += reading.last_length;
+    } else {
+        ++reading.line;
+        reading.column_base = 0;
+    }
+    reading.last_length = length;
+    reading.goes_on = line_goes_on;
+}
+
+void keep_raw_line() {
+    RawLine& kept = raw_lines[static_cast<std::size_t>(lines_kept % raw_line_count)];
+    kept.text = source_line;
+    kept.file = reading.name;
+    kept.line = reading.line;
+    kept.column_base = reading.column_base;
+    ++lines_kept;
+    line_is_expanded = false;
+    // The preprocessor's next note, in this new line, is always recorded.
+    place_offset = 1 << 20;
+}
+
+void start_expanded_line() {
+    shift_fill = 0;
+    add_shift(0, 0, false);
+}
+
+void record_shift(int expanded, int raw) { add_shift(expanded, raw, false); }
+
+void note_macro_text(int expanded, int raw) { add_shift(expanded, raw, true); }
+
+void finish_expanded_line() { line_is_expanded = true; }
+
+void reset_places() {
+    reading = {};
+    including = {};
+    lines_kept = 0;
+    shift_fill = 0;
+    place_offset = 0;
+    line_is_expanded = false;
+}
+
+SourcePlace place_of_cursor() {
+    if (lines_kept == 0) return {};
+    const RawLine& newest = kept_line(lines_kept);
+    // At the end of the input the place is just past the last line read.
+    if (end_of_input) return place_in(newest, line_size);
+    if (!line_is_expanded) return place_in(newest, line_pos);
+    int k = shift_fill - 1;
+    while (k > 0 && shifts[static_cast<std::size_t>(k)].expanded > line_pos) --k;
+    const Shift& at = shifts[static_cast<std::size_t>(k)];
+    int raw = at.macro ? at.raw : at.raw + (line_pos - at.expanded);
+    return place_in(kept_line(at.serial), raw);
+}
+
+}  // namespace quindle

@@ -1,0 +1,3 @@
+; gamma(): used by nobody, so never taken in.
+QZGAMMA:
+	RET
