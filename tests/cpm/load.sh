@@ -36,8 +36,8 @@ expect 127 "BIG.COM is larger than the 64512 bytes of the TPA" "$emu" BIG.COM
 printf '\311' >ret.com
 expect 0 "" "$emu" ret.com
 
-# The port machine takes no arguments.
+# Only a .COM file is a CP/M program.
 printf ':00000001FF\n' >prog.hex
-expect 127 "usage: emu8080" "$emu" prog.hex ARG
+expect 127 "prog.hex is not a CP/M program: its name must end in .COM" "$emu" prog.hex
 expect 127 "bad instruction limit" "$emu" -l x ret.com
 exit $failed

@@ -14,8 +14,6 @@
 #   --states N         the last line on standard error must be
 #                      "emu8080: N states" (and --cycles is passed)
 #   --emu OPTION       an option for emu8080 (repeatable)
-#   --port             the probe is for the port machine: it is assembled as
-#                      an Intel HEX image (from ORG 0) and run without ARGs
 #   --setup COMMAND    a shell command run in the folder before the run
 #   --files FILE       the folder's files after the run, one "NAME SIZE" a
 #                      line in name order ("NAME d" for a folder, "NAME l"
@@ -38,7 +36,6 @@ stderr_has=
 expected_states=
 expected_files=
 setup=
-port=0
 emu_options=()
 file_names=()
 file_expected=()
@@ -52,7 +49,6 @@ while [ $# -gt 0 ]; do
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
     --setup) setup=$2; shift 2 ;;
-    --port) port=1; shift ;;
     --files) expected_files=$2; shift 2 ;;
     --file) file_names+=("$2"); file_expected+=("$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"); shift 3 ;;
     *) break ;;
@@ -68,9 +64,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/asm" "$work/run"
 cat "$probe" "$here/lib.a80" >"$work/asm/probe.a80"
 image=PROBE.COM
-[ $port -eq 0 ] || image=probe.hex
-(cd "$work/asm" && node "$asm80" -m I8080 -t "$([ $port -eq 0 ] && echo com || echo hex)" -o $image probe.a80) \
-  >"$work/asm/out" 2>&1
+(cd "$work/asm" && node "$asm80" -m I8080 -t com -o $image probe.a80) >"$work/asm/out" 2>&1
 if [ ! -s "$work/asm/$image" ]; then
   cat "$work/asm/out" >&2
   echo "probe.sh: asm80 refused $probe" >&2

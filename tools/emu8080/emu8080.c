@@ -1,9 +1,8 @@
 /*
- * emu8080: runs an Intel 8080 program on the z80ex CPU core, either as a
- * CP/M 2.2 program or on a bare machine with console ports.
+ * emu8080: runs an Intel 8080 program for CP/M 2.2 on the z80ex CPU core.
  *
  * Usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N]
- *                PROGRAM [ARG...]
+ *                PROGRAM.COM [ARG...]
  *
  *   -l LIMIT            stop after LIMIT instructions (default 100000000)
  *   --cycles            write "emu8080: N states" as the last line on
@@ -18,11 +17,11 @@
  *                       (one for every 16 KiB extent of a file, and one for
  *                       an empty file)
  *
- * The CP/M machine. A PROGRAM whose name ends in .COM (in any case) is
- * loaded at 0100H and entered there, with page zero as CP/M sets it up:
- * 0000H jumps to the BIOS's warm boot, 0003H is the IOBYTE (0), 0004H the
- * drive (0, A:), 0005H jumps to the BDOS, and the word at 0006H, the BDOS's
- * entry (FE06H), is the top of the TPA. The ARGs are the command tail at
+ * The CP/M machine. PROGRAM, a .COM file (its name ends in .COM, in any
+ * case), is loaded at 0100H and entered there, with page zero as CP/M sets
+ * it up: 0000H jumps to the BIOS's warm boot, 0003H is the IOBYTE (0),
+ * 0004H the drive (0, A:), 0005H jumps to the BDOS, and the word at 0006H,
+ * the BDOS's entry (FE06H), is the top of the TPA. The ARGs are the command tail at
  * 0080H: its length, then a blank before each argument, upper-cased as the
  * command processor does, at most 127 characters; the tail's first two words
  * fill the FCBs at 005CH and 006CH (drive letter, name and type, padded with
@@ -63,31 +62,11 @@
  * Files: the files of the CP/M disk (drive A) are the host files of the
  * current folder (see "Files" below for the names and the records).
  *
- * The port machine. Any other PROGRAM (and no ARGs) is an Intel HEX file
- * (as asm80 writes it) or, when its first byte is not ':', a raw binary
- * image. It is loaded at address 0 into 64 KiB of memory that is otherwise
- * zero, and the CPU starts at address 0. Its I/O ports:
- *
- *   OUT 1    console output: the byte in A is written to standard output,
- *            unchanged.
- *   IN  2    console input status: 0 while a further input byte can be read,
- *            1 once standard input has ended. Reading the status waits for
- *            the next byte when none is held yet.
- *   IN  1    console input: the next byte of standard input, unchanged; 0
- *            when the input has ended (test port 2 first to tell the two
- *            apart).
- *   OUT 255  program exit: the run ends, and emu8080 exits with the byte in
- *            A as its status.
- *
- * Other ports read as 255 and ignore what is written to them. Only the low
- * eight bits of a port address count (a Z80 core puts A on the upper half of
- * the address bus during IN and OUT).
- *
- * Exit status: the program's status (its return code on CP/M, the byte of
- * OUT 255 on the port machine); 122 an unserved BDOS function or BIOS
- * entry; 123 when the program executes HLT; 124 when the program has
- * executed LIMIT instructions without ending; 127 when the program cannot
- * be loaded or the command line is wrong. Diagnostics go to standard error.
+ * Exit status: the program's return code (modulo 256); 122 an unserved BDOS
+ * function or BIOS entry; 123 when the program executes HLT; 124 when the
+ * program has executed LIMIT instructions without ending; 127 when the
+ * program cannot be loaded (also a PROGRAM whose name does not end in .COM)
+ * or the command line is wrong. Diagnostics go to standard error.
  *
  * The core is a Z80, which runs every 8080 instruction with the 8080's
  * results in the registers and in the zero, sign and carry flags. The flag
@@ -113,12 +92,6 @@
 #include <z80ex/z80ex.h>
 
 enum {
-    PORT_CONSOLE_DATA = 1,
-    PORT_CONSOLE_STATUS = 2,
-    PORT_EXIT = 255,
-};
-
-enum {
     STATUS_HALT = 123,
     STATUS_LIMIT = 124,
     STATUS_LOAD_ERROR = 127,
@@ -127,16 +100,6 @@ enum {
 #define DEFAULT_LIMIT 100000000ULL
 
 static unsigned char memory[65536];
-
-/* One byte of standard input read ahead by the status port. */
-static int held_input = -1;
-static int input_ended = 0;
-
-static int exit_requested = 0;
-static int exit_status = 0;
-
-/* Set when the program runs on the CP/M machine, which has no I/O ports. */
-static int cpm_machine = 0;
 
 static Z80EX_BYTE read_memory(Z80EX_CONTEXT *cpu, Z80EX_WORD addr, int m1_state, void *user_data)
 {
@@ -153,61 +116,21 @@ static void write_memory(Z80EX_CONTEXT *cpu, Z80EX_WORD addr, Z80EX_BYTE value, 
     memory[addr] = value;
 }
 
-/* Makes sure that held_input holds the next input byte, or that input_ended
-   is set. Pending output is flushed first, so that a prompt appears before
-   the program waits for its answer. */
-static void fetch_input(void)
-{
-    if (held_input >= 0 || input_ended)
-        return;
-    fflush(stdout);
-    int c = getchar();
-    if (c == EOF)
-        input_ended = 1;
-    else
-        held_input = c;
-}
-
+/* The machine has no I/O ports: IN reads 0FFH, OUT does nothing. */
 static Z80EX_BYTE read_port(Z80EX_CONTEXT *cpu, Z80EX_WORD port, void *user_data)
 {
     (void)cpu;
+    (void)port;
     (void)user_data;
-    if (cpm_machine)
-        return 0xFF;
-    switch (port & 0xFF) {
-    case PORT_CONSOLE_STATUS:
-        fetch_input();
-        return input_ended ? 1 : 0;
-    case PORT_CONSOLE_DATA: {
-        fetch_input();
-        if (input_ended)
-            return 0;
-        Z80EX_BYTE c = (Z80EX_BYTE)held_input;
-        held_input = -1;
-        return c;
-    }
-    default:
-        return 0xFF;
-    }
+    return 0xFF;
 }
 
 static void write_port(Z80EX_CONTEXT *cpu, Z80EX_WORD port, Z80EX_BYTE value, void *user_data)
 {
     (void)cpu;
+    (void)port;
+    (void)value;
     (void)user_data;
-    if (cpm_machine)
-        return;
-    switch (port & 0xFF) {
-    case PORT_CONSOLE_DATA:
-        putchar(value);
-        break;
-    case PORT_EXIT:
-        exit_requested = 1;
-        exit_status = value;
-        break;
-    default:
-        break;
-    }
 }
 
 static Z80EX_BYTE read_interrupt_vector(Z80EX_CONTEXT *cpu, void *user_data)
@@ -215,122 +138,6 @@ static Z80EX_BYTE read_interrupt_vector(Z80EX_CONTEXT *cpu, void *user_data)
     (void)cpu;
     (void)user_data;
     return 0xFF;
-}
-
-static int hex_digit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-/* Reads two hex digits at text[*pos]; -1 when they are not hex digits. */
-static int hex_byte(const char *text, size_t length, size_t *pos)
-{
-    if (*pos + 2 > length)
-        return -1;
-    int high = hex_digit((unsigned char)text[*pos]);
-    int low = hex_digit((unsigned char)text[*pos + 1]);
-    if (high < 0 || low < 0)
-        return -1;
-    *pos += 2;
-    return high * 16 + low;
-}
-
-/* asm80 writes an address beyond 0FFFFH with five digits (or, after a
-   negative storage size, with a sign), which no record may hold: the usual
-   cause of a bad record is a program too large for the machine. */
-static void bad_record(const char *name, int line)
-{
-    fprintf(stderr, "emu8080: %s: record %d is not a valid Intel HEX record (does the program fit in 64 KiB?)\n",
-            name, line);
-}
-
-/* Loads Intel HEX records: data (type 0) and end of file (type 1); other
-   record types carry nothing for this machine and are skipped. */
-static int load_hex(const char *name, const char *text, size_t length)
-{
-    size_t pos = 0;
-    int line = 0;
-    while (pos < length) {
-        while (pos < length && (text[pos] == '\r' || text[pos] == '\n' || text[pos] == ' ' || text[pos] == '\t'))
-            ++pos;
-        if (pos >= length)
-            break;
-        ++line;
-        if (text[pos] != ':') {
-            fprintf(stderr, "emu8080: %s: record %d does not begin with ':'\n", name, line);
-            return -1;
-        }
-        ++pos;
-        int count = hex_byte(text, length, &pos);
-        int addr_high = hex_byte(text, length, &pos);
-        int addr_low = hex_byte(text, length, &pos);
-        int type = hex_byte(text, length, &pos);
-        if (count < 0 || addr_high < 0 || addr_low < 0 || type < 0) {
-            bad_record(name, line);
-            return -1;
-        }
-        unsigned sum = (unsigned)(count + addr_high + addr_low + type);
-        unsigned addr = (unsigned)(addr_high * 256 + addr_low);
-        unsigned char data[255];
-        for (int i = 0; i < count; ++i) {
-            int b = hex_byte(text, length, &pos);
-            if (b < 0) {
-                bad_record(name, line);
-                return -1;
-            }
-            data[i] = (unsigned char)b;
-            sum += (unsigned)b;
-        }
-        int check = hex_byte(text, length, &pos);
-        if (check < 0 || ((sum + (unsigned)check) & 0xFF) != 0) {
-            bad_record(name, line);
-            return -1;
-        }
-        if (type == 1)
-            return 0;
-        if (type == 0)
-            for (int i = 0; i < count; ++i)
-                memory[(addr + (unsigned)i) & 0xFFFF] = data[i];
-    }
-    return 0;
-}
-
-static int load_program(const char *name)
-{
-    FILE *f = fopen(name, "rb");
-    if (!f) {
-        fprintf(stderr, "emu8080: cannot open %s: %s\n", name, strerror(errno));
-        return -1;
-    }
-    /* An image larger than the address space cannot be a program of this
-       machine; read one byte more than fits to notice it. */
-    static char buffer[4 * 65536 + 1];
-    size_t length = fread(buffer, 1, sizeof buffer, f);
-    int failed = ferror(f);
-    fclose(f);
-    if (failed) {
-        fprintf(stderr, "emu8080: cannot read %s\n", name);
-        return -1;
-    }
-    if (length > 0 && buffer[0] == ':') {
-        if (length == sizeof buffer) {
-            fprintf(stderr, "emu8080: %s is too large\n", name);
-            return -1;
-        }
-        return load_hex(name, buffer, length);
-    }
-    if (length > sizeof memory) {
-        fprintf(stderr, "emu8080: %s is larger than 64 KiB\n", name);
-        return -1;
-    }
-    memcpy(memory, buffer, length);
-    return 0;
 }
 
 /* ---- The 8080's clock ---------------------------------------------------
@@ -1648,7 +1455,7 @@ static int is_com_name(const char *name)
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] PROGRAM [ARG...]\n");
+    fprintf(stderr, "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] PROGRAM.COM [ARG...]\n");
 }
 
 /* Reads a decimal number option; -1 when it is not one. */
@@ -1707,12 +1514,11 @@ int main(int argc, char **argv)
         return finish(STATUS_LOAD_ERROR);
     }
     const char *program = argv[arg];
-    cpm_machine = is_com_name(program);
-    if (!cpm_machine && arg + 1 != argc) {
-        usage();
+    if (!is_com_name(program)) {
+        fprintf(stderr, "emu8080: %s is not a CP/M program: its name must end in .COM\n", program);
         return finish(STATUS_LOAD_ERROR);
     }
-    if ((cpm_machine ? load_com(program) : load_program(program)) != 0)
+    if (load_com(program) != 0)
         return finish(STATUS_LOAD_ERROR);
 
     Z80EX_CONTEXT *cpu = z80ex_create(read_memory, NULL, write_memory, NULL, read_port, NULL, write_port,
@@ -1725,10 +1531,8 @@ int main(int argc, char **argv)
     init_states_table();
     if (report_states)
         catch_fatal_signals();
-    if (cpm_machine) {
-        set_up_cpm(cpu, argc - arg - 1, argv + arg + 1);
-        set_up_console();
-    }
+    set_up_cpm(cpu, argc - arg - 1, argv + arg + 1);
+    set_up_console();
 
     unsigned long long executed = 0;
     int within_instruction = 0;
@@ -1743,19 +1547,17 @@ int main(int argc, char **argv)
                 status = STATUS_LIMIT;
                 break;
             }
-            if (cpm_machine) {
-                unsigned pc = z80ex_get_reg(cpu, regPC);
-                int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
-                if (pc == BDOS_ENTRY)
-                    serve_bdos(cpu);
-                else if (bios_entry)
-                    serve_bios(cpu, (pc - BIOS) / 3);
-                if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
-                    fflush(stdout);
-                if (cpm_ended) {
-                    status = cpm_status;
-                    break;
-                }
+            unsigned pc = z80ex_get_reg(cpu, regPC);
+            int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
+            if (pc == BDOS_ENTRY)
+                serve_bdos(cpu);
+            else if (bios_entry)
+                serve_bios(cpu, (pc - BIOS) / 3);
+            if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
+                fflush(stdout);
+            if (cpm_ended) {
+                status = cpm_status;
+                break;
             }
             if (report_states)
                 states += instruction_states(cpu);
@@ -1766,10 +1568,6 @@ int main(int argc, char **argv)
         within_instruction = z80ex_last_op_type(cpu) != 0;
         if (!within_instruction)
             ++executed;
-        if (exit_requested) {
-            status = exit_status;
-            break;
-        }
         if (z80ex_doing_halt(cpu)) {
             fflush(stdout);
             restore_terminal();

@@ -133,7 +133,7 @@ case $case_name in
     expect 2 "-o needs a file name" "$qcc" "$hello" -o
     expect 5 "cannot read nosuch.c" "$qcc" nosuch.c
     expect 1 "missing semicolon" "$qcc" "$here/../run8080/compile_error.c"
-    check "the summary as well" grep -q 'There were 1 errors in compilation.' "$work/err"
+    check "the summary as well" grep -q '1 error generated.' "$work/err"
     check "no program after errors" test ! -e COMPILE_.COM
     expect 3 "undefined variable: QZNOSUCH" "$qcc" "$here/../run8080/undefined.c"
     check "the line of the compiled program" grep -q 'the compiled program (.*undefined.c), line [0-9]*:' "$work/err"
