@@ -2,7 +2,7 @@
 """Differential test: random programs built by the host's C compiler and by
 Quindle for the 8080 must print the same and end with the same status.
 
-    difftest.py [-n COUNT] [-s SEED] [-j JOBS] [--keep DIR] [--no-opt]
+    difftest.py [-n COUNT] [-s SEED] [-j JOBS] [--keep DIR] [--no-opt] [--reduce]
 
 Program k of a run is progen.py's program SEED + k, so a run is the same on
 every machine. Each program is
@@ -17,7 +17,8 @@ every machine. Each program is
 
 A program that differs is kept in DIR/SEED/ (default: difftest-failures/ in
 the current folder) with every output, and a one-line summary is printed
-for it. The last line of the report counts the programs and the
+for it; with --reduce, reduce.py then cuts each such program down to a
+small one that still differs, DIR/SEED/reduced.c. The last line of the report counts the programs and the
 differences; the exit status is 0 only when there were none.
 
 Environment: RUN8080_QUINDLE and RUN8080_EMU name the compiler and the
@@ -136,6 +137,7 @@ def main():
     ap.add_argument('-j', '--jobs', type=int, default=os.cpu_count() or 2)
     ap.add_argument('--keep', default='difftest-failures')
     ap.add_argument('--no-opt', action='store_true', help='only without -O')
+    ap.add_argument('--reduce', action='store_true', help='cut each differing program down')
     args = ap.parse_args()
     modes = ['plain']
     if not args.no_opt:
@@ -161,15 +163,26 @@ def main():
     seeds = range(args.seed, args.seed + args.count)
     counts = {m: 0 for m in ['generator'] + modes}
     bad = 0
+    to_reduce = []
     with ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for seed, verdicts in pool.map(check, [(s, modes, keep) for s in seeds]):
             if verdicts:
                 bad += 1
                 for mode, what in verdicts:
                     counts[mode] += 1
+                    if mode in ('plain', 'opt') and not any(s == seed for s, _ in to_reduce):
+                        to_reduce.append((seed, mode))
                     print('difftest: program %d differs (%s): %s; kept in %s' %
                           (seed, {'plain': 'without -O', 'opt': 'with -O'}.get(mode, mode), what,
                            os.path.join(keep, str(seed))), flush=True)
+    if args.reduce:
+        for seed, mode in to_reduce:
+            dest = os.path.join(keep, str(seed), 'reduced.c')
+            cmd = [sys.executable, os.path.join(HERE, 'reduce.py'), str(seed), '-o', dest]
+            if mode == 'opt':
+                cmd.append('--opt')
+            code, out, err = run(cmd, timeout=3600)
+            print('difftest: program %d: %s' % (seed, (out + err).decode(errors='replace').strip()), flush=True)
     parts = ['%d without -O' % counts['plain']]
     if 'opt' in modes:
         parts.append('%d with -O' % counts['opt'])

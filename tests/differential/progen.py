@@ -231,6 +231,10 @@ class Break:
     pass
 
 
+class Empty:
+    pass
+
+
 class Continue:
     pass
 
@@ -680,6 +684,8 @@ class Machine:
             raise ReturnSig(self.int_value(st.e))
         elif isinstance(st, Break):
             raise BreakSig()
+        elif isinstance(st, Empty):
+            pass
         elif isinstance(st, Continue):
             raise ContinueSig()
         else:
@@ -723,10 +729,11 @@ class Ctx:
         self.loops = 0
         self.nest = 0
         self.hidden = set()
+        self.shadowed = set()    # globals that a local of the same name hides
 
     def visible(self):
         seen = [s for scope in self.scopes for s in scope]
-        return [s for s in self.gen.program.globals + seen if s not in self.hidden]
+        return [s for s in self.gen.program.globals + seen if s not in self.hidden and s not in self.shadowed]
 
     def pure(self):
         return self.func.pure
@@ -996,6 +1003,9 @@ class Gen:
             choices += [(4, 'call'), (2, 'walk')]
         if ctx.loops:
             choices += [(3, 'break'), (3, 'continue')]
+        choices += [(1, 'empty')]
+        if not ctx.pure() and ctx.nest:
+            choices += [(1, 'exit')]
         if ctx.func.name != 'main':
             choices += [(1, 'return')]
         kind = r.weighted(choices)
@@ -1027,6 +1037,12 @@ class Gen:
             return self.walk_stmt(ctx)
         if kind == 'break':
             return If(self.cond(ctx), Break())
+        if kind == 'empty':
+            return Empty()
+        if kind == 'exit':
+            # Rarely taken: the condition holds for one value in 256.
+            c = Bin('==', mask_node(self.int_expr(ctx, 2), 255), Const(*([r.below(256)] * 2), None))
+            return If(c, ExprStmt(Builtin('exit', self.int_expr(ctx, 2))))
         if kind == 'continue':
             return If(self.cond(ctx), Continue())
         return If(self.cond(ctx), Return(self.int_expr(ctx, 1)))
@@ -1281,6 +1297,12 @@ class Gen:
         recursive = f.recursive
         f.recursive = False     # nothing before the base case calls deeper
         syms = self.local_decls(ctx, r.between(0, 5))
+        if syms and r.chance(30):
+            # A local of the function's outermost block hides a global of
+            # the same name everywhere in the function.
+            g = r.pick(self.program.globals)
+            syms[0].name = g.name
+            ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
         decls = group_decls(syms + self.pending_decl, r)
         if recursive:
@@ -1657,6 +1679,8 @@ class Writer:
             self.line(indent, 'return %s;' % self.expr(st.e)[0])
         elif isinstance(st, Break):
             self.line(indent, 'break;')
+        elif isinstance(st, Empty):
+            self.line(indent, ';')
         elif isinstance(st, Continue):
             self.line(indent, 'continue;')
 
@@ -1716,6 +1740,13 @@ def program_seed(seed):
 
 def make(seed, stats=None):
     """Program number seed: (source text, expected output, expected status)."""
+    prog, out, status, layout = build(seed, stats)
+    return Writer(Rng(layout)).program(prog, seed), out, status
+
+
+def build(seed, stats=None):
+    """Program number seed as a tree: (program, expected output, expected
+    status, the seed of its layout)."""
     rng = Rng(program_seed(seed))
     for attempt in range(20):
         gen = Gen(rng.next())
@@ -1747,12 +1778,24 @@ def make(seed, stats=None):
                 note(stats, 'repair: ' + how)
             if m.repairs:
                 continue
-            text = Writer(Rng(rng.next())).program(prog, seed)
             note(stats, 'programs')
-            return text, bytes(m.out), status
+            return prog, bytes(m.out), status, rng.next()
         else:
             note(stats, 'rejected: too many repairs')
     raise RuntimeError('no program for seed %d' % seed)
+
+
+def check_clean(prog):
+    """Runs prog as it stands: (output, status) when it needs no repair,
+    else None."""
+    m = Machine(prog, STEP_LIMIT, Rng(1))
+    try:
+        status = m.run_main()
+    except (Fix, Reject, RecursionError):
+        return None
+    if m.repairs:
+        return None
+    return bytes(m.out), status
 
 
 def note(stats, key):
