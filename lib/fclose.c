@@ -23,7 +23,7 @@ int h;
         pad = 26;
         if (_fmode[s] & FBIN)
             pad = 0;
-        while (_fpos[s])
+        while (_fnext[s] != _fend[s] - 128)
             if (_fputb(s, pad) < 0)
                 break;
         if (_fflag[s] & FERR)

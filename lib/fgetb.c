@@ -6,8 +6,9 @@
 _fgetb(s, take)
 int s, take;
 {
-    int c;
-    if (_fpos[s] == 128) {
+    char *p;
+    p = _fnext[s];
+    if (p == _fend[s]) {
         if (_fflag[s] & FEND)
             return -1;
         if (_fxfer(s, 33)) {
@@ -15,10 +16,8 @@ int s, take;
             return -1;
         }
         _frecno[s]++;
-        _fpos[s] = 0;
+        p = p - 128;
     }
-    c = _fbuf[s * 128 + _fpos[s]] & 255;
-    if (take)
-        _fpos[s]++;
-    return c;
+    _fnext[s] = p + take;
+    return *p & 255;
 }

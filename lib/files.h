@@ -5,8 +5,11 @@
               for a binary file
      _fflag   FEND once the end of the file has been read, FERR once a
               record could not be written
-     _fpos    the position in the slot's record buffer: the next byte to
-              give (128: the record is used up) or to fill
+     _fnext   the address of the next byte to give or to fill in the
+              slot's record buffer; _fend[s] when the record is used up
+     _fend    the address just after the slot's record buffer
+   (an array of pointers cannot be declared: _fnext and _fend are ints
+   that hold addresses)
      _frecno  the number of the record in the buffer, or of the next one
               to read
      _ffcb    the slot's CP/M file control block, 36 bytes
@@ -18,5 +21,6 @@
 #define FEND 1
 #define FERR 2
 char _fmode[4], _fflag[4];
-int _fpos[4], _frecno[4];
+int _fnext[4], _fend[4];
+int _frecno[4];
 char _ffcb[144], _fbuf[512];

@@ -44,11 +44,12 @@ char *name, *mode;
         return 0;
     _fflag[s] = 0;
     _frecno[s] = 0;
-    _fpos[s] = 0;
+    _fnext[s] = buf;
+    _fend[s] = buf + 128;
     if (mode[0] == 'r') {
         if (bdos(15, fcb) == 255)
             return 0;
-        _fpos[s] = 128;
+        _fnext[s] = buf + 128;
     } else if (mode[0] == 'w') {
         bdos(19, fcb);
         if (bdos(22, fcb) == 255)
@@ -76,7 +77,7 @@ char *name, *mode;
                     k++;
                 }
                 if (k < 128)
-                    _fpos[s] = k;
+                    _fnext[s] = buf + k;
                 else
                     _frecno[s] = n;
             }

@@ -6,11 +6,13 @@
 _fputb(s, c)
 int s, c;
 {
+    char *p;
     if (_fflag[s] & FERR)
         return -1;
-    _fbuf[s * 128 + _fpos[s]] = c;
-    _fpos[s]++;
-    if (_fpos[s] == 128)
+    p = _fnext[s];
+    *p++ = c;
+    _fnext[s] = p;
+    if (p == _fend[s])
         if (_frecw(s))
             return -1;
     return c & 255;
@@ -26,6 +28,6 @@ int s;
         return -1;
     }
     _frecno[s]++;
-    _fpos[s] = 0;
+    _fnext[s] = _fend[s] - 128;
     return 0;
 }

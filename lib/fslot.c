@@ -5,12 +5,12 @@
 _fslot(h, mode)
 int h, mode;
 {
-    if (h < 2)
+    char *s;
+    /* as an unsigned number, so that a handle below 2 is far too large */
+    s = h - 2;
+    if (s >= FMAX)
         return -1;
-    if (h > FMAX + 1)
-        return -1;
-    h = h - 2;
-    if (_fmode[h] & mode)
-        return h;
+    if (_fmode[s] & mode)
+        return s;
     return -1;
 }

@@ -11,6 +11,6 @@ int s, fn;
     fcb[33] = _frecno[s];
     fcb[34] = _frecno[s] >> 8;
     fcb[35] = 0;
-    bdos(26, _fbuf + s * 128);
+    bdos(26, _fend[s] - 128);
     return bdos(fn, fcb);
 }

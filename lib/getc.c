@@ -19,7 +19,7 @@ int h;
         return c;
     if (c == 26) {
         _fflag[s] = _fflag[s] | FEND;
-        _fpos[s] = 128;
+        _fnext[s] = _fend[s];
         return -1;
     }
     if (c == 13)

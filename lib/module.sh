@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST
+# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]
 #
 # Compiles one library module with QUINDLE as a separate module: no
 # start-up code, labels from FIRST on. Its globals are defined unless the
@@ -7,13 +7,15 @@
 # include NAME.h; the globals of NAME.h are defined by NAME.c alone, the
 # other modules including NAME.h only use them). Fails, leaving no output,
 # when the compiler reports an error or when a label of the module lies
-# outside FIRST to LAST.
+# outside FIRST to LAST. With -O the module is compiled with the
+# optimizer on, for programs built with -O.
 #
 # The source is compiled in its own folder, so that its #include lines name
-# the headers next to it.
+# the headers next to it. The compiler's reports go to standard error.
 set -uo pipefail
-[ $# -eq 5 ] || { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST" >&2; exit 2; }
-quindle=$1
+[ $# -eq 5 ] || { [ $# -eq 6 ] && [ "$6" = -O ]; } ||
+  { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]" >&2; exit 2; }
+quindle=$(realpath "$(command -v "$1")") || { echo "module.sh: no compiler at $1" >&2; exit 2; }
 source=$2
 output=$3
 first=$4
@@ -27,14 +29,13 @@ while read -r header; do
   [ "$header" = "$name.h" ] || globals=n
 done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
 
-tmp="$output.tmp"
+tmp="$(realpath -m "$output").tmp"
 rm -f "$output" "$tmp"
-# The dialogue: no c-text, not the whole program, globals, not the first
-# file, the first label, no pause, the output file, the input file, the end.
-transcript=$(cd "$dir" && printf 'n\nn\n%s\nn\n%s\nn\n%s\n%s\n\n' "$globals" "$first" "$tmp" "$file" |
-  "$quindle" 2>&1)
-if ! printf '%s\n' "$transcript" | tr -d '\r' | grep -q 'There were 0 errors in compilation\.'; then
-  printf '%s\n' "$transcript" | tr -d '\r\f\a' | grep -v -e '^<><>' -e '?' -e '^======' -e '^$' >&2
+mkdir -p "$(dirname "$output")" || exit 1
+options=(--module --labels "$first" -o "$tmp")
+[ "$globals" = n ] || options+=(--globals)
+[ $# -eq 5 ] || options+=(-O)
+if ! (cd "$dir" && "$quindle" "${options[@]}" "$file"); then
   echo "module.sh: $source does not compile" >&2
   rm -f "$tmp"
   exit 1

@@ -286,11 +286,40 @@ bool open_command_files(const Options& options) {
 }
 
 // Puts a file in place of its target; a failure is reported and counted.
-void keep(int handle, const char* name) {
-    if (keep_file(handle) == 0) return;
+bool keep(int handle, const char* name) {
+    if (keep_file(handle) == 0) return true;
     say(name);
     say_about(": cannot write", failure_reason());
     ++error_count;
+    return false;
+}
+
+// The output, then its make rule, put in place of their targets.
+void keep_command_files() {
+    bool kept = keep(output_file, output_name);
+    output_file = 0;
+    if (rule_file == 0 || !kept) return;
+    write_rule_text("\n");
+    keep(rule_file, rule_name_text.data());
+    rule_file = 0;
+}
+
+// The output's name, from -o or the first input's, and the make rule's.
+bool name_files(const Options& options) {
+    output_name = options.output;
+    if (output_name == nullptr) {
+        if (!replace_extension(input_names[0], ".asm", output_name_text)) {
+            say_about(input_names[0], "cannot open: File name too long");
+            return false;
+        }
+        output_name = output_name_text.data();
+    }
+    rule_name_text[0] = 0;
+    if (options.dependencies && !replace_extension(output_name, ".d", rule_name_text)) {
+        say_about(output_name, "cannot open: File name too long");
+        return false;
+    }
+    return true;
 }
 
 void report_count() {
@@ -309,20 +338,7 @@ int compile_with(const Options& options) {
         return usage_error("--labels needs a number: '", options.labels, "'");
     }
     set_options(options, first_label);
-    output_name = options.output;
-    if (output_name == nullptr) {
-        if (!replace_extension(input_names[0], ".asm", output_name_text)) {
-            say_about(input_names[0], "cannot open: File name too long");
-            return 1;
-        }
-        output_name = output_name_text.data();
-    }
-    rule_name_text[0] = 0;
-    if (options.dependencies && !replace_extension(output_name, ".d", rule_name_text)) {
-        say_about(output_name, "cannot open: File name too long");
-        return 1;
-    }
-    if (!inputs_are_safe()) return 1;
+    if (!name_files(options) || !inputs_are_safe()) return 1;
     if (!open_command_files(options)) {
         drop_command_files();
         return 1;
@@ -332,15 +348,7 @@ int compile_with(const Options& options) {
     if (block_depth != 0) report_error("missing closing bracket");
     restore_output();
     flush_output();
-    if (error_count == 0) {
-        keep(output_file, output_name);
-        output_file = 0;
-        if (rule_file != 0) {
-            write_rule_text("\n");
-            keep(rule_file, rule_name_text.data());
-            rule_file = 0;
-        }
-    }
+    if (error_count == 0) keep_command_files();
     drop_command_files();
     report_count();
     return error_count == 0 ? 0 : 1;
@@ -365,7 +373,9 @@ int run_command(int argc, char** argv) {
     Options options;
     int status = read_options(argc, argv, options);
     if (status >= 0) return status;
-    return compile_with(options);
+    status = compile_with(options);
+    optimize_code = false;  // -O holds for this compilation only
+    return status;
 }
 
 void open_next_input() {

@@ -654,9 +654,11 @@ int open_named_temporary(HostFile& f) {
 // The file is made without a name where the system allows it (O_TMPFILE
 // and /proc to link it by), so that even a kill leaves nothing behind;
 // otherwise it gets a temporary name.
+bool unnamed_files_allowed = true;
+
 int open_beside(HostFile& f) {
 #if defined(O_TMPFILE)
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    if (unnamed_files_allowed && ::access("/proc/self/fd", X_OK) == 0) {
         std::array<char, path_room> folder{};
         folder_of(names_of(f).target.data(), folder);
         int fd = ::open(folder.data(), O_TMPFILE | O_WRONLY, 0666);
@@ -837,6 +839,8 @@ void write_console_char(int c) {
 }
 
 void route_console(ConsoleRoute route) { console_route = route; }
+
+void allow_unnamed_files(bool allowed) { unnamed_files_allowed = allowed; }
 
 void show_exit_code(bool shown) { exit_code_shown = shown; }
 

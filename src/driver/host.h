@@ -74,6 +74,11 @@ enum class HostStream { standard_output, standard_error, output_file };
 // tells why).
 int create_file(const char* name);
 
+// Whether create_file may make its files without a name until they are kept
+// (O_TMPFILE), where the system allows it; on by default. Off, each file
+// has a temporary name beside its target from the start.
+void allow_unnamed_files(bool allowed);
+
 // Writes out and closes a file of create_file and puts it in place of its
 // target. Returns 0, or -1 when that failed (failure_reason() tells why).
 int keep_file(int handle);

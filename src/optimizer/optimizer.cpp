@@ -179,8 +179,8 @@ int as_word(long value) {
 }
 
 // The inside of a replacement's braces: [f:]x[+K|-K], -x[+K|-K] or
-// 2*x[+K|-K]. K is added after the negation or doubling, and before a byte
-// is taken.
+// 2*x[+K|-K], where K is a decimal number or another number's name. K is
+// added after the negation or doubling, and before a byte is taken.
 bool expand(const char* inside, int n, const Bindings& bound, LineWriter& out) {
     enum class Form { Plain, Negated, Doubled, Low, LowFlipped, High, HighFlipped } form = Form::Plain;
     int at = 0;
@@ -217,6 +217,13 @@ bool expand(const char* inside, int n, const Bindings& bound, LineWriter& out) {
         bool minus = inside[at++] == '-';
         long k = 0;
         if (at >= n) return false;
+        if (at + 1 == n && inside[at] >= 'a' && inside[at] <= 'z') {
+            // Another number of the match.
+            const Binding& other = bound[static_cast<std::size_t>(inside[at] - 'a')];
+            if (!other.bound) return false;
+            at = n;
+            k = other.number;
+        }
         for (; at < n; ++at) {
             if (!is_digit(inside[at])) return false;
             k = k * 10 + (inside[at] - '0');

@@ -39,7 +39,8 @@ void optimizer_flush();
 // for any operand text to the end of the line; a name that appears twice
 // must stand for the same thing both times. A replacement writes a bound
 // name as it was found, or computes from a number: {n+K} and {n-K} (K a
-// decimal constant), {-n} and {2*n} (each may add or take a K after), and
+// decimal constant or another number's name), {-n} and {2*n} (each may
+// add or take a K after), and
 // {lo:n} and {hi:n} (its low and high byte, 0 to 255) with {ls:n} and
 // {hs:n} (the same with the top bit flipped), which may add a K before the
 // byte is taken. Numbers are taken modulo 2^16 and written signed. A

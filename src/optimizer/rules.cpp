@@ -38,8 +38,21 @@ constexpr Rule rule_table[] = {
     {{"CALL CCGCHAR"}, {"MOV A,M", WIDEN}},
     {{"CALL CCSXT"}, {WIDEN}},
     // The word on top of the stack: POP H reads it and PUSH H writes the
-    // same word back.
+    // same word back; the one below it likewise, with the top word parked
+    // in BC, which holds nothing.
     {{"LXI H,0", "DAD SP", LOAD_WORD}, {"POP H", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", LOAD_WORD}, {"POP B", "POP H", "PUSH H", "PUSH B"}},
+    // That word as a right operand: the pushed left operand is the top
+    // word BC took, and lands in DE.
+    {{"PUSH H", "POP B", "POP H", "PUSH H", "PUSH B", "POP D"}, {"XCHG", "POP H", "PUSH H"}},
+    {{"PUSH H", "POP B", "POP H", "PUSH H", "PUSH B", "DAD H", "POP D"}, {"XCHG", "POP H", "PUSH H", "DAD H"}},
+    // A store of a constant or a static word into the top word or the one
+    // below it: the word is popped and the value pushed in its place. DE
+    // is free after the store.
+    {{"LXI H,0", "DAD SP", "XCHG", "LXI H,{S}", "CALL CCPINT"}, {"LXI H,{S}", "POP B", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "XCHG", "LHLD {S}", "CALL CCPINT"}, {"LHLD {S}", "POP B", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", "XCHG", "LXI H,{S}", "CALL CCPINT"}, {"LXI H,{S}", "POP B", "POP D", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "XCHG", "LHLD {S}", "CALL CCPINT"}, {"LHLD {S}", "POP B", "POP D", "PUSH H", "PUSH B"}},
 
     // ---- A right operand that needs no stack -------------------------------------
     // PUSH H / X / POP D with X loading HL without DE or the stack leaves DE
@@ -69,6 +82,12 @@ constexpr Rule rule_table[] = {
     {{"LXI H,{S}", "XCHG", "LHLD {T}"}, {"LXI D,{S}", "LHLD {T}"}},
 
     // ---- Constant operands ---------------------------------------------------------
+    // Sums of constants, and of an address and a constant, made by the
+    // assembler; DE is free after the addition.
+    {{"LXI D,{a}", "LXI H,{b}", "DAD D"}, {"LXI H,{a+b}"}},
+    {{"LXI D,{a}", "LXI H,{b}", "CALL CCSUB"}, {"LXI H,{a-b}"}},
+    {{"LXI D,{S}", "LXI H,{k}", "DAD D"}, {"LXI H,{S}+{k}"}, {{{'k', 0, 32767}}}},
+    {{"LXI D,{S}", "LXI H,{k}", "DAD H", "DAD D"}, {"LXI H,{S}+{2*k}"}, {{{'k', 0, 16383}}}},
     // x + k and x - k with DE = x: the result is the same; DE, free after
     // the operation, holds k, -k or nothing in particular.
     {{"XCHG", "LXI H,1", "DAD D"}, {"INX H"}},
@@ -210,6 +229,22 @@ constexpr Rule rule_table[] = {
      {"MOV E,M", "INX H", "MOV D,M", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
     {{"PUSH H", LOAD_WORD, "DCX H", "DCX H", "POP D", "CALL CCPINT"},
      {"MOV E,M", "INX H", "MOV D,M", "DCX D", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
+    // The same on the top word of the stack, or the one below it (with the
+    // top word parked in BC): popped, stepped and pushed back.
+    {{"LXI H,0", "DAD SP", "PUSH H", LOAD_WORD, "INX H", "POP D", "CALL CCPINT"}, {"POP H", "INX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", LOAD_WORD, "INX H", "INX H", "POP D", "CALL CCPINT"},
+     {"POP H", "INX H", "INX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", LOAD_WORD, "DCX H", "POP D", "CALL CCPINT"}, {"POP H", "DCX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", LOAD_WORD, "DCX H", "DCX H", "POP D", "CALL CCPINT"},
+     {"POP H", "DCX H", "DCX H", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", LOAD_WORD, "INX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "INX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", LOAD_WORD, "INX H", "INX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "INX H", "INX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", LOAD_WORD, "DCX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "DCX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", LOAD_WORD, "DCX H", "DCX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "DCX H", "DCX H", "PUSH H", "PUSH B"}},
     // A char: its byte goes up or down by one (the low byte of the widened
     // value plus one), and HL ends with the widened old value plus one.
     {{"PUSH H", "MOV A,M", WIDEN, "INX H", "POP D", "MOV A,L", "STAX D"},
@@ -227,8 +262,12 @@ constexpr Rule rule_table[] = {
     {{"DCX H", "LXI H,{S}"}, {"LXI H,{S}"}},
     {{"INX H", "LHLD {S}"}, {"LHLD {S}"}},
     {{"DCX H", "LHLD {S}"}, {"LHLD {S}"}},
-    // PUSH H / POP H leaves everything as it was but the word below SP.
+    // PUSH H / POP H leaves everything as it was but the word below SP;
+    // so does PUSH B / POP B around a load of HL (a local made room for and
+    // at once given its value).
     {{"PUSH H", "POP H"}, {}},
+    {{"PUSH B", "LXI H,{S}", "POP B"}, {"LXI H,{S}"}},
+    {{"PUSH B", "LHLD {S}", "POP B"}, {"LHLD {S}"}},
 };
 
 #undef LOAD_WORD

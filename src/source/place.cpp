@@ -126,7 +126,11 @@ void reset_places() {
 }
 
 SourcePlace place_of_cursor() {
-    if (lines_kept == 0) return {};
+    // Before any line that holds text: the start of the file being read.
+    if (lines_kept == 0) {
+        if (reading.name == nullptr) return {};
+        return {reading.name, reading.line > 0 ? reading.line : 1, 1, "", 0};
+    }
     const RawLine& newest = kept_line(lines_kept);
     // At the end of the input the place is just past the last line read.
     if (end_of_input) return place_in(newest, line_size);

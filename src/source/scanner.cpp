@@ -53,7 +53,9 @@ int take_raw_char() {
 static bool read_physical_line(int file) {
     LineEnd how;
     line_pos = static_cast<int16_t>(read_file_line(file, source_line.data(), line_size - 1, how));
-    note_piece_read(line_pos, how == LineEnd::full);
+    // The end of the text is no line of the file, unless a last line
+    // without its line end stands before it.
+    if (how != LineEnd::end_of_text || line_pos != 0) note_piece_read(line_pos, how == LineEnd::full);
     return how != LineEnd::end_of_text;
 }
 

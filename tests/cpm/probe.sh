@@ -14,6 +14,11 @@
 #   --states N         the last line on standard error must be
 #                      "emu8080: N states" (and --cycles is passed)
 #   --emu OPTION       an option for emu8080 (repeatable)
+#   --keys KEYS        run on a pseudo-terminal (with pty_run, named by
+#                      PTY_RUN) and type KEYS there; the output is then
+#                      what the terminal shows, echo included
+#   --kill             with --keys: end emu8080 by SIGTERM once it has
+#                      shown a '>'
 #   --setup COMMAND    a shell command run in the folder before the run
 #   --files FILE       the folder's files after the run, one "NAME SIZE" a
 #                      line in name order ("NAME d" for a folder, "NAME l"
@@ -36,6 +41,9 @@ stderr_has=
 expected_states=
 expected_files=
 setup=
+keys=
+use_keys=0
+kill_option=()
 emu_options=()
 file_names=()
 file_expected=()
@@ -49,6 +57,8 @@ while [ $# -gt 0 ]; do
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
     --setup) setup=$2; shift 2 ;;
+    --keys) keys=$2; use_keys=1; shift 2 ;;
+    --kill) kill_option=(-k); shift ;;
     --files) expected_files=$2; shift 2 ;;
     --file) file_names+=("$2"); file_expected+=("$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"); shift 3 ;;
     *) break ;;
@@ -82,8 +92,18 @@ cd "$work/run" || exit 2
 if [ -n "$setup" ]; then
   bash -c "$setup" || { echo "probe.sh: the setup failed: $setup" >&2; exit 2; }
 fi
-"$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
-status=$?
+if [ $use_keys -eq 1 ]; then
+  "${PTY_RUN:?PTY_RUN must name pty_run}" "${kill_option[@]}" "$keys" "$emu" "${emu_options[@]}" \
+    "$work/asm/$image" "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  if [ $status -eq 77 ] && grep -q "pty_run: no pseudo-terminal" "$work/stderr"; then
+    cat "$work/stderr" >&2
+    exit 77
+  fi
+else
+  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+fi
 
 failed=0
 if [ "$status" != "$expected_status" ]; then

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -57,17 +59,26 @@ std::string slurp(const fs::path& file) {
     return s.str();
 }
 
-// Runs quindle in the folder with the answers on standard input.
-Outcome run_quindle(const Folder& folder, const std::string& answers) {
-    folder.write(".answers", answers);
-    std::string command = "cd '" + folder.path().string() + "' && '" QUINDLE_BINARY
-                          "' < .answers > .stdout 2> .stderr";
+// Runs quindle in the folder with the arguments (shell words) and the
+// standard input from the file input; its streams are caught in files that
+// are removed again.
+Outcome run_in(const Folder& folder, const std::string& arguments, const std::string& input) {
+    std::string command = "cd '" + folder.path().string() + "' && '" QUINDLE_BINARY "' " + arguments + " < " + input +
+                          " > .stdout 2> .stderr";
     int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     o.out = slurp(folder.path() / ".stdout");
     o.err = slurp(folder.path() / ".stderr");
+    fs::remove(folder.path() / ".stdout");
+    fs::remove(folder.path() / ".stderr");
     return o;
+}
+
+// Runs quindle in the folder with the answers on standard input.
+Outcome run_quindle(const Folder& folder, const std::string& answers) {
+    folder.write(".answers", answers);
+    return run_in(folder, "", ".answers");
 }
 
 const std::string header_crlf =
@@ -205,6 +216,13 @@ public:
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Ends the program with a signal and waits until it has ended.
+    void end_with(int signal) {
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+    }
+
     int finish() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status = 0;
@@ -300,5 +318,218 @@ TEST(Console, CtrlCAtThePauseQuestionLeavesTheOutputFileWritten) {
     // The header was written before the error; the file was closed on the way out.
     EXPECT_EQ(f.read("out.asm").substr(0, header_crlf.size()), header_crlf);
 }
+
+// ---- The command line -----------------------------------------------------
+
+// Runs quindle with arguments in the folder, standard input from /dev/null.
+Outcome run_command(const Folder& folder, const std::string& arguments) { return run_in(folder, arguments, "/dev/null"); }
+
+// The names in the folder, sorted.
+std::vector<std::string> names_in(const Folder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// Vim reads the reports with its own default 'errorformat' (GCC's form among
+// others); every report is found, at its file, line and column.
+TEST(CommandLine, VimFindsEveryReportAtItsPlace) {
+    if (std::system("command -v vim > /dev/null 2>&1") != 0) GTEST_SKIP() << "vim is not installed";
+    Folder f;
+    f.write("main.c", "int a;\n#include defs.h\nmain() {\n\ta = 1\n}\n\tint 2;\n");
+    f.write("defs.h", "int b;\n  char 3;\n");
+    Outcome o = run_command(f, "main.c");
+    EXPECT_EQ(o.status, 1);
+    f.write("errors.txt", o.err);
+    std::string vim = "cd '" + f.path().string() +
+                      "' && vim -es -N -u NONE -i NONE -c 'cgetfile errors.txt' "
+                      "-c 'call writefile(map(filter(getqflist(), \"v:val.valid\"), "
+                      "\"bufname(v:val.bufnr) . \\\":\\\" . v:val.lnum . \\\":\\\" . v:val.col . \\\":\\\" . v:val.text\"), "
+                      "\"places.txt\")' -c 'qa!' < /dev/null > /dev/null 2>&1";
+    ASSERT_EQ(std::system(vim.c_str()), 0);
+    EXPECT_EQ(f.read("places.txt"),
+              "defs.h:2:8: error: illegal symbol name\n"
+              "main.c:5:1: error: missing semicolon\n"
+              "main.c:6:6: error: illegal symbol name\n")
+        << o.err;
+    EXPECT_EQ(o.err,
+              "defs.h:2:8: error: illegal symbol name\n  char 3;\n       ^\n"
+              "main.c:5:1: error: missing semicolon\n}\n^\n"
+              "main.c:6:6: error: illegal symbol name\n\tint 2;\n\t    ^\n"
+              "3 errors generated.\n");
+}
+
+TEST(CommandLine, AFileIsWrittenOnlyWhenTheCompilationSucceeds) {
+    Folder f;
+    f.write("prog.c", "int a;\nmain() { a = 1; }\n");
+    f.write("prog.asm", "old assembly\n");
+    f.write("prog.d", "old rule\n");
+    Outcome o = run_command(f, "-MD prog.c");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(f.read("prog.asm").find("QZMAIN:\r\n"), std::string::npos);
+    EXPECT_EQ(f.read("prog.d"), "prog.asm: \\\n prog.c\n");
+    EXPECT_EQ(names_in(f), (Names{"prog.asm", "prog.c", "prog.d"}));
+
+    f.write("prog.asm", "old assembly\n");
+    f.write("prog.d", "old rule\n");
+    f.write("prog.c", "int a;\nmain() { a = 1 }\n");
+    o = run_command(f, "-MD prog.c");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(f.read("prog.asm"), "old assembly\n");
+    EXPECT_EQ(f.read("prog.d"), "old rule\n");
+    EXPECT_EQ(names_in(f), (Names{"prog.asm", "prog.c", "prog.d"}));
+}
+
+TEST(CommandLine, AnAbortedCompilationLeavesTheOldFile) {
+    Folder f;
+    f.write("deep.c", "main() { x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }\n");
+    f.write("deep.asm", "old assembly\n");
+    Outcome o = run_command(f, "-MD deep.c");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("error: expression nested too deeply\n"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.size() - 21), "Compilation aborted.\n");
+    EXPECT_EQ(f.read("deep.asm"), "old assembly\n");
+    EXPECT_EQ(names_in(f), (Names{"deep.asm", "deep.c"}));
+}
+
+TEST(CommandLine, AFullDeviceIsAFailedWrite) {
+    Folder f;
+    f.write("prog.c", "int a;\nmain() { a = 1; }\n");
+    Outcome o = run_command(f, "-o /dev/full prog.c");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "/dev/full: cannot write: No space left on device\n1 error generated.\n");
+    o = run_command(f, "-o /dev/null prog.c");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(names_in(f), (Names{"prog.c"}));
+}
+
+// A compilation that reads its source from a pipe (a FIFO named big.c) is
+// ended by a signal once a few megabytes of output are on their way: the old
+// files stay as they were and nothing else is left in the folder.
+class KilledCompilation : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledCompilation, LeavesTheOldFilesAndNothingElse) {
+    Folder f;
+    f.write("big.asm", "old assembly\n");
+    f.write("big.d", "old rule\n");
+    ASSERT_EQ(mkfifo((f.path() / "big.c").c_str(), 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(f.path().c_str()) != 0) _exit(99);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        execl(QUINDLE_BINARY, "quindle", "-MD", "big.c", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    int source = open((f.path() / "big.c").c_str(), O_WRONLY);
+    ASSERT_GE(source, 0);
+    std::string function = "f() {\n" + std::string(40, ' ') + "return 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8;\n}\n";
+    std::string chunk;
+    for (int k = 0; k < 1000; ++k) chunk += function;
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(write(source, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    // What was written has been read (the pipe holds at most its buffer),
+    // and the compiler has the files it writes open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int open_beside = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code error;
+        fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(f.path().string(), 0) == 0 && target.filename() != "big.c") ++open_beside;
+    }
+    EXPECT_EQ(open_beside, 2);
+    kill(pid, GetParam());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(source);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(f.read("big.asm"), "old assembly\n");
+    EXPECT_EQ(f.read("big.d"), "old rule\n");
+    EXPECT_EQ(names_in(f), (Names{"big.asm", "big.c", "big.d"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledCompilation, ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)).substr(0, 4) + std::to_string(info.param); });
+
+// The output named through another name of the input: the same name, a
+// symbolic link, a hard link, and an input that is a link to the output.
+TEST(CommandLine, AnInputThatIsTheOutputIsRefused) {
+    Folder f;
+    const std::string program = "int a;\nmain() { a = 1; }\n";
+    f.write("prog.c", program);
+    fs::create_symlink("prog.c", f.path() / "link.c");
+    fs::create_hard_link(f.path() / "prog.c", f.path() / "hard.c");
+    f.write("old.asm", "old assembly\n");
+    fs::create_symlink("old.asm", f.path() / "old-link.c");
+    for (const char* arguments : {"-o prog.c prog.c", "-o link.c prog.c", "-o hard.c prog.c", "-o prog.c hard.c"}) {
+        Outcome o = run_command(f, arguments);
+        EXPECT_EQ(o.status, 1) << arguments;
+        EXPECT_EQ(o.err.substr(o.err.find(':')), ": input file is the same as the output file\n") << arguments;
+    }
+    Outcome o = run_command(f, "-o old.asm prog.c old-link.c");
+    EXPECT_EQ(o.err, "old-link.c: input file is the same as the output file\n");
+    EXPECT_EQ(f.read("prog.c"), program);
+    EXPECT_EQ(f.read("old.asm"), "old assembly\n");
+    EXPECT_TRUE(fs::is_symlink(f.path() / "link.c"));
+    EXPECT_EQ(names_in(f), (Names{"hard.c", "link.c", "old-link.c", "old.asm", "prog.c"}));
+}
+
+// Through a symbolic link the file it leads to is replaced, and the link stays.
+TEST(CommandLine, AnOutputThroughALinkReplacesTheFileItLeadsTo) {
+    Folder f;
+    f.write("prog.c", "int a;\nmain() { a = 1; }\n");
+    fs::create_directory(f.path() / "out");
+    f.write("out/real.asm", "old\n");
+    fs::create_symlink("out/real.asm", f.path() / "prog.asm");
+    Outcome o = run_command(f, "prog.c");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_symlink(f.path() / "prog.asm"));
+    EXPECT_NE(f.read("out/real.asm").find("QZMAIN:"), std::string::npos);
+    EXPECT_EQ(names_in(f), (Names{"out", "prog.asm", "prog.c"}));
+}
+
+// In the dialogue the output file's old contents stay until the compiler
+// writes to it: naming the source as the output and then as the input (by
+// its name or another) gives "Open failure", and ending the run there, by
+// Ctrl-C or by a kill, leaves the source as it was.
+class DialogueEnded : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DialogueEnded, BeforeAnyOutputLeavesTheSourceAsItWas) {
+    Folder f;
+    const std::string program = "int a;\nmain() { a = 1; }\n" + std::string(200000, ' ') + "\n";
+    f.write("prog.c", program);
+    fs::create_symlink("prog.c", f.path() / "link.c");
+    fs::create_hard_link(f.path() / "prog.c", f.path() / "hard.c");
+    Terminal t(f);
+    const char* answers[] = {"n\r", "y\r", "n\r", "prog.c\r"};
+    const char* prompts[] = {"(y,N) ? ", "(Y,n) ? ", "(y,N) ? ", "Output filename? "};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(t.wait_for(prompts[i]));
+        t.type(answers[i]);
+    }
+    for (const char* input : {"prog.c\r", "link.c\r", "hard.c\r"}) {
+        ASSERT_TRUE(t.wait_for("Input filename? "));
+        t.type(input);
+        ASSERT_TRUE(t.wait_for("Open failure")) << input;
+    }
+    ASSERT_TRUE(t.wait_for("Input filename? "));
+    if (GetParam()) {
+        t.type("\x03");
+        EXPECT_EQ(t.finish(), 7);
+    } else {
+        ASSERT_TRUE(t.wait_for_raw_mode());
+        t.end_with(SIGKILL);
+    }
+    EXPECT_EQ(f.read("prog.c"), program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialogueEnded, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "ctrl_c" : "kill"); });
 
 }  // namespace

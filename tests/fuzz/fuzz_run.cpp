@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
 #include "optimizer/optimizer.h"
@@ -62,10 +64,11 @@ bool holds_line(const std::string& text, std::string_view line) {
     return false;
 }
 
+// An empty source still needs a non-null pointer: null marks a file that
+// cannot be opened.
+const unsigned char nothing = 0;
+
 Run compile_once(const std::string& answers, const unsigned char* source, std::size_t source_size) {
-    // An empty source still needs a non-null pointer: null marks a file that
-    // cannot be opened.
-    static const unsigned char nothing = 0;
     const quindle::MemoryFile files[] = {
         {"in.c", source_size != 0 ? source : &nothing, source_size},
         {"locked.h", nullptr, 0},
@@ -134,7 +137,81 @@ void check_optimized(const Run& plain, const std::string& answers, const unsigne
     }
 }
 
+struct CommandRun {
+    Run run;
+    std::string begun;  // what was written to out.asm
+    bool kept = false;
+};
+
+bool command_sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
+    auto* run = static_cast<CommandRun*>(context);
+    (stream == quindle::HostStream::standard_error ? run->run.errors : run->run.console)
+        .append(reinterpret_cast<const char*>(data), size);
+    return true;
+}
+
+bool command_file_sink(void* context, const char*, const unsigned char* data, std::size_t size) {
+    static_cast<CommandRun*>(context)->begun.append(reinterpret_cast<const char*>(data), size);
+    return true;
+}
+
+void command_file_end(void* context, const char*, bool kept) {
+    auto* run = static_cast<CommandRun*>(context);
+    run->kept = kept;
+    if (kept) run->run.output = run->begun;
+}
+
+CommandRun compile_by_command(const unsigned char* source, std::size_t source_size) {
+    const quindle::MemoryFile files[] = {
+        {"in.c", source_size != 0 ? source : &nothing, source_size},
+        {"locked.h", nullptr, 0},
+    };
+    CommandRun run;
+    quindle::MemoryHost host;
+    host.files = files;
+    host.file_count = 2;
+    host.sink = command_sink;
+    host.file_sink = command_file_sink;
+    host.file_end = command_file_end;
+    host.context = &run;
+    std::string words[] = {"quindle", "-o", "out.asm", "in.c"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
+    run.run.status = quindle::run_command_in_memory(host, quindle::run_command, 4, argv);
+    return run;
+}
+
+// The count in the dialogue's summary line.
+std::string dialogue_count(const Run& run) {
+    std::size_t end = run.console.rfind(" errors in compilation.");
+    std::size_t start = run.console.rfind("There were ", end);
+    if (end == std::string::npos || start == std::string::npos) return "";
+    start += std::strlen("There were ");
+    return run.console.substr(start, end - start);
+}
+
 }  // namespace
+
+void compile_and_compare(const unsigned char* source, std::size_t source_size) {
+    Run dialogue = compile_once(standard_answers, source, source_size);
+    check_ending(dialogue);
+    CommandRun command = compile_by_command(source, source_size);
+    const Run& run = command.run;
+    if (!run.console.empty()) fail("the command line wrote to standard output", run);
+    if (dialogue.status == 1) {
+        if (run.status != 1 || !ends_with(run.errors, "Compilation aborted.\n")) fail("the dialogue aborted, the command line did not", run);
+        if (command.kept) fail("an aborted command line kept its output", run);
+        return;
+    }
+    std::string count = dialogue_count(dialogue);
+    if (count == "0") {
+        if (run.status != 0 || !run.errors.empty()) fail("the command line failed where the dialogue had no error", run);
+        if (!command.kept || run.output != dialogue.output) fail("the command line wrote another output", run);
+        return;
+    }
+    std::string summary = count + (count == "1" ? " error generated.\n" : " errors generated.\n");
+    if (run.status != 1 || !ends_with(run.errors, summary)) fail("the command line counted the errors otherwise", run);
+    if (command.kept) fail("the command line kept its output after errors", run);
+}
 
 void compile_and_check(const std::string& answers, const unsigned char* source, std::size_t source_size) {
     Run first = compile_once(answers, source, source_size);

@@ -21,4 +21,12 @@ extern const char standard_answers[];
 // file fails. Any breach of the checks ends the process with abort().
 void compile_and_check(const std::string& answers, const unsigned char* source, std::size_t source_size);
 
+// Compiles with the standard answers as above, and once more with the
+// command line "quindle -o out.asm in.c", which must agree with the
+// dialogue: the same output when there was no error (status 0, nothing on
+// standard error), no output and the same count of errors in its summary
+// (status 1) when there were, status 1 and "Compilation aborted." when the
+// dialogue aborted.
+void compile_and_compare(const unsigned char* source, std::size_t source_size);
+
 }  // namespace quindle_fuzz

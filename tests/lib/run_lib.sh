@@ -17,7 +17,9 @@
 #   --check SCRIPT   a bash script run in the disk's folder after the
 #                    program; it must succeed (repeatable)
 #
-# Environment: QCC_QUINDLE, QCC_LIBDIR and EMU8080, the tools under test.
+# Environment: QCC_QUINDLE, QCC_LIBDIR and EMU8080, the tools under test;
+# RUN_LIB_OPT=1 builds the program with -O (and so the library from the
+# modules compiled with -O).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,7 +51,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/run_lib.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/disk"
 
-"$qcc" -o "$work/PROGRAM.COM" "$@" 2>"$work/qcc.err" || {
+qcc_options=()
+[ "${RUN_LIB_OPT:-}" != 1 ] || qcc_options+=(-O)
+"$qcc" "${qcc_options[@]}" -o "$work/PROGRAM.COM" "$@" 2>"$work/qcc.err" || {
   echo "qcc could not build the program:" >&2
   head -n 40 "$work/qcc.err" >&2
   exit 1

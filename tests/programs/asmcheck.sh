@@ -2,9 +2,11 @@
 # asmcheck.sh QUINDLE SOURCE...
 #
 # A SOURCE ending in .asm is taken as the compiler's output as it stands
-# and checked once. Every other SOURCE is compiled with QUINDLE three ways (whole program; whole
+# and checked once. Every other SOURCE is compiled with QUINDLE four ways (whole program; whole
 # program with the source text echoed as comments; a module that is not the
-# first, with labels from 100) and has asm80 assemble each output as a
+# first, with labels from 100; a whole program with the source echoed and
+# the optimizer on, from the command line, which writes no output when the
+# source has errors) and has asm80 assemble each output as a
 # module of a CP/M program, with the start-up module and the run-time
 # library, through tools/qcc; nothing runs. Names that the output uses and
 # nobody defines (a function that is only called, main in a file without
@@ -37,7 +39,7 @@ sed -n 's/^\([A-Za-z0-9_]*\):.*/\1/p' "$root/runtime/runtime.a80" "$root/runtime
 failures=0
 checked=0
 for source in "$@"; do
-  modes="whole echo module"
+  modes="whole echo module optimized"
   case "$source" in *.asm) modes=given ;; esac
   for mode in $modes; do
     case $mode in
@@ -45,12 +47,19 @@ for source in "$@"; do
       whole) answers='n\ny\nn\n' ;;
       echo) answers='y\ny\nn\n' ;;
       module) answers='n\nn\ny\nn\n100\nn\n' ;;
+      optimized) answers= ;;
     esac
     out="$work/out.asm"
     rm -f "$out"
     if [ $mode = given ]; then
       cp "$source" "$out" 2>/dev/null
       : >"$work/console"
+    elif [ $mode = optimized ]; then
+      "$quindle" -O -c -o "$out" "$source" >"$work/console" 2>&1
+      if [ $? -eq 1 ] && [ ! -f "$out" ]; then
+        echo "note: $source ($mode): errors reported, no output to check"
+        continue
+      fi
     else
       printf "$answers%s\n%s\n\n" "$out" "$source" | "$quindle" >"$work/console" 2>&1
     fi

@@ -9,6 +9,7 @@
 #include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle_test {
 
@@ -161,6 +162,10 @@ CommandResult run_command_line(const std::vector<std::string>& arguments, const 
     host.context = &capture;
     capture.result.status =
         quindle::run_command_in_memory(host, quindle::run_command, static_cast<int>(words.size()), argv.data());
+    // Tests that drive parts of the compiler without a whole run find the
+    // state a dialogue leaves, whatever ran before them.
+    quindle::command_mode = false;
+    quindle::optimize_code = false;
     return capture.result;
 }
 

@@ -338,6 +338,7 @@ const DiagnosticCase diagnostic_cases[] = {
     {"several_errors",
      "int 1;\nint x;\nmain() {\n  x = 1\n}\n",
      "in.c:1:5: error: illegal symbol name\nint 1;\n    ^\nin.c:5:1: error: missing semicolon\n}\n^\n2 errors generated.\n"},
+    {"empty_file", "", "in.c:1:1: error: illegal function or declaration\n1 error generated.\n"},
     {"missing_closing_bracket_at_the_end", "int x;\nmain() {\n  x = 1;\n",
      "in.c:3:9: error: missing closing bracket\n  x = 1;\n        ^\n1 error generated.\n"},
     {"second_piece_of_a_long_line",

@@ -49,6 +49,14 @@ const Case rewrites[] = {
     {{"LHLD QZP", "CALL CCGCHAR"}, {"LHLD QZP", "MOV A,M", "MOV L,A", "RLC", "SBB A", "MOV H,A"}},
     {{"LDA QZC", "CALL CCSXT"}, {"LDA QZC", "MOV L,A", "RLC", "SBB A", "MOV H,A"}},
     {{"LXI H,0", "DAD SP", "CALL CCGINT"}, {"POP H", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", "CALL CCGINT"}, {"POP B", "POP H", "PUSH H", "PUSH B"}},
+    {{"PUSH H", "LXI H,4", "DAD SP", "CALL CCGINT", "POP D"}, {"XCHG", "POP B", "POP H", "PUSH H", "PUSH B"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "LXI H,5", "POP D", "CALL CCPINT"}, {"LXI H,5", "POP B", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "LHLD QZN", "POP D", "CALL CCPINT"}, {"LHLD QZN", "POP B", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "LXI H,5", "POP D", "CALL CCPINT"},
+     {"LXI H,5", "POP B", "POP D", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "LHLD QZN", "POP D", "CALL CCPINT"},
+     {"LHLD QZN", "POP B", "POP D", "PUSH H", "PUSH B"}},
     // Right operands without the stack.
     {{"PUSH H", "LXI H,7", "POP D"}, {"XCHG", "LXI H,7"}},
     {{"PUSH H", "LXI H,CC1+4", "POP D"}, {"XCHG", "LXI H,CC1+4"}},
@@ -61,6 +69,9 @@ const Case rewrites[] = {
     {{"PUSH H", "LXI H,6", "DAD SP", "CALL CCGINT", "POP D"},
      {"XCHG", "LXI H,4", "DAD SP", "MOV A,M", "INX H", "MOV H,M", "MOV L,A"}},
     {{"PUSH H", "LXI H,2", "DAD SP", "CALL CCGINT", "POP D"}, {"XCHG", "POP H", "PUSH H"}},
+    {{"LHLD QZN", "PUSH H", "POP B", "POP H", "PUSH H", "PUSH B", "POP D"}, {"LHLD QZN", "XCHG", "POP H", "PUSH H"}},
+    {{"LHLD QZN", "PUSH H", "POP B", "POP H", "PUSH H", "PUSH B", "DAD H", "POP D"},
+     {"LHLD QZN", "XCHG", "POP H", "PUSH H", "DAD H"}},
     {{"PUSH H", "LXI H,6", "DAD SP", "CALL CCGINT", "DAD H", "POP D"},
      {"XCHG", "LXI H,4", "DAD SP", "MOV A,M", "INX H", "MOV H,M", "MOV L,A", "DAD H"}},
     {{"PUSH H", "LXI H,5", "DAD SP", "CALL CCGCHAR", "POP D"},
@@ -68,6 +79,11 @@ const Case rewrites[] = {
     {{"LXI H,QZA", "PUSH H", "LXI H,3", "POP D"}, {"LXI D,QZA", "LXI H,3"}},
     {{"LXI H,QZA", "PUSH H", "LHLD QZI", "POP D"}, {"LXI D,QZA", "LHLD QZI"}},
     // Constant operands.
+    {{"LXI H,200", "PUSH H", "LXI H,1", "POP D", "CALL CCSUB"}, {"LXI H,199"}},
+    {{"LXI H,30000", "PUSH H", "LXI H,5000", "POP D", "DAD D"}, {"LXI H,-30536"}},
+    {{"LXI H,QZA", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,QZA+3"}},
+    {{"LXI H,CC1+2", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,CC1+2+3"}},
+    {{"LXI H,QZA", "PUSH H", "LXI H,3", "DAD H", "POP D", "DAD D"}, {"LXI H,QZA+6"}},
     {{"PUSH H", "LXI H,1", "POP D", "DAD D"}, {"INX H"}},
     {{"PUSH H", "LXI H,2", "POP D", "DAD D"}, {"INX H", "INX H"}},
     {{"PUSH H", "LXI H,-1", "POP D", "DAD D"}, {"DCX H"}},
@@ -183,28 +199,46 @@ const Case rewrites[] = {
      {"LXI H,4", "DAD SP", "MOV A,M", "ORA A", "JZ CC3"}},
     {{"LDA QZC", "CALL CCSXT", "MOV A,H", "ORA L", "JZ CC3"}, {"LDA QZC", "ORA A", "JZ CC3"}},
     // ++ and -- through an address.
-    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT"},
-     {"LXI H,2", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
-    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "INX H", "POP D", "CALL CCPINT"},
-     {"LXI H,2", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "INX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
-    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "POP D", "CALL CCPINT"},
-     {"LXI H,2", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
-    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "DCX H", "POP D", "CALL CCPINT"},
-     {"LXI H,2", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "DCX D", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
+    {{"LXI H,6", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT"},
+     {"LXI H,6", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
+    {{"LXI H,6", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "INX H", "POP D", "CALL CCPINT"},
+     {"LXI H,6", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "INX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
+    {{"LXI H,6", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "POP D", "CALL CCPINT"},
+     {"LXI H,6", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
+    {{"LXI H,6", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "DCX H", "POP D", "CALL CCPINT"},
+     {"LXI H,6", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "DCX D", "DCX D", "MOV M,D", "DCX H", "MOV M,E", "XCHG"}},
     {{"LXI H,1", "DAD SP", "PUSH H", "CALL CCGCHAR", "INX H", "POP D", "MOV A,L", "STAX D"},
      {"LXI H,1", "DAD SP", "MOV A,M", "INR M", "MOV L,A", "RLC", "SBB A", "MOV H,A", "INX H"}},
     {{"LXI H,1", "DAD SP", "PUSH H", "CALL CCGCHAR", "DCX H", "POP D", "MOV A,L", "STAX D"},
      {"LXI H,1", "DAD SP", "MOV A,M", "DCR M", "MOV L,A", "RLC", "SBB A", "MOV H,A", "DCX H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT"}, {"POP H", "INX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "INX H", "POP D", "CALL CCPINT"},
+     {"POP H", "INX H", "INX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "POP D", "CALL CCPINT"}, {"POP H", "DCX H", "PUSH H"}},
+    {{"LXI H,0", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "DCX H", "POP D", "CALL CCPINT"},
+     {"POP H", "DCX H", "DCX H", "PUSH H"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "INX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "INX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "INX H", "INX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "DCX H", "PUSH H", "PUSH B"}},
+    {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "DCX H", "DCX H", "POP D", "CALL CCPINT"},
+     {"POP B", "POP H", "DCX H", "DCX H", "PUSH H", "PUSH B"}},
     // Values nobody reads.
     {{"LHLD QZN", "INX H", "SHLD QZN", "DCX H", "JMP CC2"}, {"LHLD QZN", "INX H", "SHLD QZN", "JMP CC2"}},
     {{"LHLD QZN", "INX H", "JMP CC2"}, {"LHLD QZN", "JMP CC2"}},
+    {{"LXI H,6", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT", "DCX H", "JMP CC2"},
+     {"LXI H,6", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "MOV M,D", "DCX H", "MOV M,E", "JMP CC2"}},
     {{"LXI H,2", "DAD SP", "PUSH H", "CALL CCGINT", "INX H", "POP D", "CALL CCPINT", "DCX H", "JMP CC2"},
-     {"LXI H,2", "DAD SP", "MOV E,M", "INX H", "MOV D,M", "INX D", "MOV M,D", "DCX H", "MOV M,E", "JMP CC2"}},
+     {"POP B", "POP H", "INX H", "PUSH H", "PUSH B", "JMP CC2"}},
     {{"SHLD QZN", "DCX H", "LXI H,3"}, {"SHLD QZN", "LXI H,3"}},
     {{"SHLD QZN", "INX H", "LXI H,3"}, {"SHLD QZN", "LXI H,3"}},
     {{"SHLD QZN", "DCX H", "LHLD QZM"}, {"SHLD QZN", "LHLD QZM"}},
     {{"SHLD QZN", "INX H", "LHLD QZM"}, {"SHLD QZN", "LHLD QZM"}},
     {{"LHLD QZN", "PUSH H", "POP H"}, {"LHLD QZN"}},
+    {{"PUSH B", "LXI H,0", "DAD SP", "PUSH H", "LXI H,0", "POP D", "CALL CCPINT"}, {"LXI H,0", "PUSH H"}},
+    {{"PUSH B", "LHLD QZN", "POP B"}, {"LHLD QZN"}},
 };
 
 // ---- Places where nothing may change ---------------------------------------------
@@ -223,6 +257,8 @@ const Lines left_alone[] = {
     {"LHLD QZN", "DCX H", "PUSH H"},
     {"XCHG", "LXI H,2", "DAD SP"},
     {"LXI H,1", "XCHG", "PUSH H"},
+    {"LXI D,QZA", "LXI H,-3", "DAD D"},
+    {"LXI H,4", "DAD SP", "XCHG", "LXI H,5", "CALL CCPINT"},
     {"XCHG", "LXI H,1", "CALL CCDIV"},
     {"PUSH H", "LXI H,1", "CALL QZF", "POP D"},
     // A location-counter operand stays where it is.
@@ -281,9 +317,9 @@ TEST(OptimizerRules, NoRuleFiresAcrossALabelOrWhereARegisterIsLive) {
 
 TEST(OptimizerRules, RulesApplyUntilNoneMatches) {
     // a[i] with a global array of ints and a local i: three rules in turn.
-    EXPECT_EQ(optimized({"LXI H,QZA", "PUSH H", "LXI H,4", "DAD SP", "CALL CCGINT", "DAD H", "POP D", "DAD D",
+    EXPECT_EQ(optimized({"LXI H,QZA", "PUSH H", "LXI H,6", "DAD SP", "CALL CCGINT", "DAD H", "POP D", "DAD D",
                          "CALL CCGINT"}),
-              (Lines{"LXI D,QZA", "LXI H,2", "DAD SP", "MOV A,M", "INX H", "MOV H,M", "MOV L,A", "DAD H", "DAD D",
+              (Lines{"LXI D,QZA", "LXI H,4", "DAD SP", "MOV A,M", "INX H", "MOV H,M", "MOV L,A", "DAD H", "DAD D",
                      "MOV A,M", "INX H", "MOV H,M", "MOV L,A"}));
 }
 
@@ -380,11 +416,23 @@ unsigned symbol_address(const std::string& name) {
     return 0x5400;
 }
 
+// A number, a symbol, or a sum of them ("QZA+4", "CC1+0").
 unsigned operand_value(const std::string& text) {
-    if (!text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
-        return static_cast<unsigned>(std::stol(text)) & 0xFFFF;
+    unsigned sum = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        bool minus = false;
+        if (at > 0) minus = text[at++] == '-';
+        std::size_t end = text.find_first_of("+-", at + 1);
+        if (end == std::string::npos) end = text.size();
+        std::string term = text.substr(at, end - at);
+        unsigned value = (term[0] == '-' || (term[0] >= '0' && term[0] <= '9'))
+                             ? static_cast<unsigned>(std::stol(term))
+                             : symbol_address(term);
+        sum = minus ? sum - value : sum + value;
+        at = end;
     }
-    return symbol_address(text);
+    return sum & 0xFFFF;
 }
 
 void call_routine(Machine& m, const std::string& name) {
@@ -728,6 +776,33 @@ TEST(OptimizerCompilation, ErrorReportsStillComeBetweenTheLines) {
     quindle::optimize_code = false;
     EXPECT_NE(run.console.find("invalid expression"), std::string::npos);
     EXPECT_NE(run.output.find("SHLD QZN"), std::string::npos);
+}
+
+// ---- The command line --------------------------------------------------------------
+
+const char* const loop_source = "int n; main() { int i; i = 0; while (i < 10) { n = n + i; i++; } return n; }\n";
+
+TEST(OptimizerCommandLine, DashOSwitchesTheOptimizerOnForThatRunOnly) {
+    quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
+    quindle_test::CommandResult plain = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult optimized = quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    quindle_test::CommandResult again = quindle_test::run_command_line({"-o", "-", "loop.c"}, files);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(optimized.status, 0);
+    EXPECT_NE(plain.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_EQ(optimized.out.find("CALL CCLT"), std::string::npos);
+    EXPECT_LT(optimized.out.size(), plain.out.size());
+    EXPECT_EQ(again.out, plain.out);
+    // The dialogue after an optimized run writes the plain code.
+    quindle::optimize_code = false;
+    quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
+    std::string dialogue = quindle_test::code_of(quindle_test::compile_source(loop_source));
+    EXPECT_NE(dialogue.find("CALL CCLT"), std::string::npos);
+}
+
+TEST(OptimizerCommandLine, HelpNamesDashO) {
+    quindle_test::CommandResult run = quindle_test::run_command_line({"--help"}, {});
+    EXPECT_NE(run.out.find("  -O  "), std::string::npos) << run.out;
 }
 
 }  // namespace

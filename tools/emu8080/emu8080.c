@@ -408,8 +408,13 @@ static int console_ready(void)
     return poll(&p, 1, 0) > 0;
 }
 
+/* Set after a CR ended a line of function 10: a LF straight after it is
+   the rest of a host line end. Any other read of a key clears it. */
+static int skip_line_feed = 0;
+
 static int console_in(void)
 {
+    skip_line_feed = 0;
     console_fetch();
     if (console_held < 0)
         return 0x1A;
@@ -442,9 +447,6 @@ static int echo_key(int c)
     return 1;
 }
 
-/* Set after a CR ended a line of function 10: a LF straight after it is
-   the rest of a host line end. */
-static int skip_line_feed = 0;
 
 /* Echoes a mark (if not 0) and goes on at the start of a new line. */
 static void echo_new_line(int mark)
@@ -479,6 +481,7 @@ static void read_console_line(unsigned de)
     unsigned max = memory[de & 0xFFFF];
     unsigned count = 0;
     unsigned char widths[256];
+    int after_cr = skip_line_feed;
     for (;;) {
         if (count >= max)
             break;
@@ -491,8 +494,8 @@ static void read_console_line(unsigned de)
             break;
         }
         int c = console_in();
-        if (skip_line_feed) {
-            skip_line_feed = 0;
+        if (after_cr) {
+            after_cr = 0;
             if (c == '\n')
                 continue;
         }
@@ -516,6 +519,7 @@ static void read_console_line(unsigned de)
         } else if (c == 5) {
             echo_new_line(0);
         } else if (c == 3 && count == 0) {
+            echo_key(c);
             end_run(return_code & 0xFF);
             return;
         } else if (c == 16) {
@@ -535,7 +539,6 @@ static void read_console_line(unsigned de)
    feed, tab or backspace. */
 static int read_console_key(void)
 {
-    skip_line_feed = 0;
     int c = console_in();
     if ((c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t' || c == 8)
         echo(c);
@@ -826,11 +829,15 @@ static int fcb_file(unsigned fcb, char *host, size_t host_size, unsigned long lo
     return find_file(name, host, host_size, size);
 }
 
-/* The FCB's current record: s2, ex and cr. */
+/* The FCB's extent (s2 and ex) and its current record (with cr). */
+static unsigned long fcb_extent(unsigned fcb)
+{
+    return (unsigned long)(mem(fcb + FCB_S2) & 0x3F) * 32 + (mem(fcb + FCB_EX) & 0x1F);
+}
+
 static unsigned long fcb_position(unsigned fcb)
 {
-    unsigned long extent = (unsigned long)(mem(fcb + FCB_S2) & 0x3F) * 32 + (mem(fcb + FCB_EX) & 0x1F);
-    return extent * EXTENT_RECORDS + mem(fcb + FCB_CR);
+    return fcb_extent(fcb) * EXTENT_RECORDS + mem(fcb + FCB_CR);
 }
 
 /* Sets the FCB's current record, and its record count to what the
@@ -919,7 +926,7 @@ static unsigned search_first(unsigned fcb)
     if (fcb_name(fcb, pattern, 1, &wild) != 0)
         return 0xFF;
     int any_extent = mem(fcb + FCB_DR) == '?' || mem(fcb + FCB_EX) == '?';
-    unsigned wanted_extent = mem(fcb + FCB_EX) & 0x1F;
+    unsigned long wanted_extent = fcb_extent(fcb);
     read_disk();
     free(found_files);
     free(found);
@@ -935,7 +942,7 @@ static unsigned search_first(unsigned fcb)
             continue;
         unsigned long extents = (unsigned long)entries_of(found_files[i].size);
         for (unsigned long e = 0; e < extents; ++e) {
-            if (!any_extent && (e % 32 != wanted_extent || e / 32 != (mem(fcb + FCB_S2) & 0x3Fu)))
+            if (!any_extent && e != wanted_extent)
                 continue;
             if (found_count == capacity) {
                 capacity *= 2;
@@ -989,7 +996,7 @@ static unsigned open_file(unsigned fcb)
             f = &disk_files[i];
     if (!f)
         return 0xFF;
-    unsigned long extent = fcb_position(fcb) / EXTENT_RECORDS;
+    unsigned long extent = fcb_extent(fcb);
     unsigned long long records = records_of(f->size);
     if (extent > 0 && extent >= entries_of(f->size))
         return 0xFF;

@@ -132,6 +132,9 @@ case $case_name in
     expect 2 "unknown option -x" "$qcc" -x "$hello"
     expect 2 "-o needs a file name" "$qcc" "$hello" -o
     expect 5 "cannot read nosuch.c" "$qcc" nosuch.c
+    cp "$hello" keep.c
+    expect 2 "would replace its input" "$qcc" -o keep.c keep.c
+    check "the source is kept" cmp keep.c "$hello"
     expect 1 "missing semicolon" "$qcc" "$here/../run8080/compile_error.c"
     check "the summary as well" grep -q '1 error generated.' "$work/err"
     check "no program after errors" test ! -e COMPILE_.COM

@@ -1,0 +1,17 @@
+# cmake --install puts the compiler and its man page under a prefix, and the
+# installed compiler runs. -DBUILD=the build folder -DPREFIX=an empty folder
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/quindle share/man/man1/quindle.1)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/quindle --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version MATCHES "^Quindle V1.2")
+  message(FATAL_ERROR "the installed quindle --version gave ${status}: ${version}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
