@@ -531,6 +531,13 @@ class Machine:
                 raise Reject('addresses compared as signed numbers')
             r = int(compare(op, p.host, q.host))
             return (r, r)
+        if op == '-' and is_ptr_node(left):
+            p = self.ptr_value(left)
+            q = self.ptr_value(right)
+            if p.obj is not q.obj:
+                self.fix(n, 'const')
+                return (n.host, n.host)
+            return (p.host - q.host, wrap16(p.target - q.target))
         if is_mask:
             v = self.eval(left)
             if isinstance(v, Ptr):
@@ -744,6 +751,8 @@ class Gen:
         self.rng = Rng(seed)
         self.program = Program()
         self.counter = 0
+        # Now and then a program of deeply nested expressions.
+        self.max_depth = 7 if self.rng.chance(15) else 4
 
     def fresh(self, prefix):
         self.counter += 1
@@ -841,7 +850,7 @@ class Gen:
 
     def int_expr(self, ctx, depth=0):
         r = self.rng
-        if depth >= 4 or r.chance(25 + 15 * depth):
+        if depth >= self.max_depth or r.chance(25 + 60 * depth // self.max_depth):
             return self.leaf(ctx, depth)
         k = r.below(100)
         if k < 62:
@@ -865,7 +874,18 @@ class Gen:
             c = self.ptr_compare(ctx)
             if c is not None:
                 return c
+        if k < 91:
+            c = self.ptr_difference(ctx)
+            if c is not None:
+                return c
         return self.leaf(ctx, depth)
+
+    def ptr_difference(self, ctx):
+        """The distance between two char pointers into one array."""
+        ps = [s for s in ctx.visible() if s.kind == 'ptr' and s.elem == 'char']
+        if not ps:
+            return None
+        return Bin('-', Name(self.rng.pick(ps)), Name(self.rng.pick(ps)))
 
     def nonzero_const(self):
         v = self.rng.pick([1, 2, 3, 5, 7, 10, 16, 100, 255, 256, 1000, 32767])
@@ -997,7 +1017,7 @@ class Gen:
     def stmt(self, ctx, budget):
         r = self.rng
         choices = [(14, 'assign'), (16, 'print'), (5, 'step'), (4, 'chain')]
-        if ctx.nest < 3:
+        if ctx.nest < 4:
             choices += [(8, 'if'), (6, 'while'), (3, 'block')]
         if not ctx.pure():
             choices += [(4, 'call'), (2, 'walk')]
@@ -1072,10 +1092,12 @@ class Gen:
                 break
             lvs.append(lv)
         # The targets must be different objects, none named in another's
-        # index.
+        # index; nor may an index call a function or read through a pointer,
+        # which could read a target (the host may store a target before it
+        # works out the address of another).
         objs = [node_object(lv) for lv in lvs]
         if len(lvs) < 2 or len(set(objs)) != len(objs) or any(
-                isinstance(lv, Deref) for lv in lvs) or any(
+                isinstance(lv, Deref) or contains_call(lv) or contains_pointer_access(lv) for lv in lvs) or any(
                 count_uses(lv, o) for lv in lvs for o in objs if o is not node_object(lv)):
             return self.assign_stmt(ctx)
         if any(s.kind == 'ptr' for s in objs):
@@ -1317,14 +1339,21 @@ class Gen:
             if c is not None:
                 vs = [s for s in self.scalars(ctx, writable=True) if s.scope != 'global']
                 if vs:
-                    body.append(ExprStmt(Assign(Name(r.pick(vs)), Bin('^', c, self.int_expr(ctx, 3)))))
+                    v = r.pick(vs)
+                    if f.pure:
+                        body.append(ExprStmt(Assign(Name(v), Bin('^', c, self.int_expr(ctx, 3)))))
+                    else:
+                        # A call that may change globals stands alone: the
+                        # host may read the rest of an expression after it.
+                        body.append(ExprStmt(Assign(Name(v), c)))
+                        body.append(ExprStmt(Assign(Name(v), Bin('^', Name(v), self.int_expr(ctx, 3)))))
         body.append(Return(self.int_expr(ctx, 1)))
         f.body = [Block(decls, body)]
 
     def make_params(self):
         r = self.rng
         ps = []
-        for _ in range(r.between(0, 5)):
+        for _ in range(r.between(0, 8 if r.chance(15) else 5)):
             k = r.below(10)
             elem = r.pick(['int', 'char'])
             if k < 7:
