@@ -3,7 +3,7 @@
    The last line is the file's size. Every record is shown whole, as the
    file is read in binary.
        A>HEXDUMP HELLO.COM
-       0000 21 06 00 F9 ...                                  !...
+       0000 2A 06 00 F9 CD ...                               *....
    Offsets go up to FFFF. */
 main(argc, argv)
 int argc, *argv;

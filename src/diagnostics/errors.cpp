@@ -23,10 +23,10 @@ int pause_on_error = 0;
 // stands under its character whatever the tab width.
 static void report_for_build(const char* message) {
     SourcePlace place = place_of_cursor();
-    std::array<char, 32> numbers{};
+    std::array<char, 48> numbers{};
     if (place.file != nullptr) {
         write_plain_text(HostStream::standard_error, place.file);
-        std::snprintf(numbers.data(), numbers.size(), ":%d:%d: ", place.line, place.column);
+        std::snprintf(numbers.data(), numbers.size(), ":%lld:%lld: ", place.line, place.column);
         write_plain_text(HostStream::standard_error, numbers.data());
     } else {
         write_plain_text(HostStream::standard_error, "quindle: ");

@@ -139,14 +139,14 @@ int option_fault(int result, char** argv) {
         return usage_error("option '--", long_name_of(optopt), "' requires an argument");
     }
     if (optopt == 0) return usage_error("unrecognized option '", argv[optind - 1], "'");
-    if (optopt >= 256 || (is_letter && optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
-        return usage_error("option '--", long_name_of(optopt), "' doesn't allow an argument");
-    }
+    // A known option is refused only when it is a long one given an argument.
+    if (optopt >= 256 || is_letter) return usage_error("option '--", long_name_of(optopt), "' doesn't allow an argument");
     return usage_error("invalid option -- '", letter.data(), "'");
 }
 
-// -M is known only as -MD, written as one word.
-bool is_dependency_option(char** argv) { return std::strcmp(optarg, "D") == 0 && optarg != argv[optind - 1]; }
+// -M is known only as -MD, written as one word: its argument is then part
+// of the word before the next one.
+bool argument_joined(char** argv) { return optarg != argv[optind - 1]; }
 
 // Reads the options; returns -1 to go on, or the status to end with.
 int read_options(int argc, char** argv, Options& options) {
@@ -161,7 +161,8 @@ int read_options(int argc, char** argv, Options& options) {
             case 'v': options.verbose = true; break;
             case 'O': options.optimize = true; break;
             case 'M':
-                if (!is_dependency_option(argv)) return usage_error("unrecognized option '-M", optarg, "'");
+                if (!argument_joined(argv)) return usage_error("unrecognized option '-M'", "", "");
+                if (std::strcmp(optarg, "D") != 0) return usage_error("unrecognized option '-M", optarg, "'");
                 options.dependencies = true;
                 break;
             case 'h': write_plain_text(HostStream::standard_output, usage_text); return 0;

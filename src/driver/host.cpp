@@ -635,19 +635,40 @@ void folder_of(const char* path, std::array<char, path_room>& folder) {
     }
 }
 
+// The signals that remove the temporary files are held while a temporary
+// name comes to be, so that the handler never sees a name that is not yet
+// (or not) this process's file.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
 // A new file with a temporary name beside the target, removed again should
 // the process end by a signal before the file is kept.
 int open_named_temporary(HostFile& f) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name_temporary(f);
         FileNames& n = names_of(f);
-        n.temporary_exists = 1;
+        SignalsHeld held;
         int fd = ::open(n.temporary.data(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) return fd;
-        n.temporary_exists = 0;
-        if (errno != EEXIST) break;
+        if (fd >= 0) {
+            n.temporary_exists = 1;
+            return fd;
+        }
+        last_error = errno;
+        if (last_error != EEXIST) break;
     }
-    last_error = errno;
     return -1;
 }
 
@@ -680,12 +701,14 @@ bool link_anonymous(HostFile& f) {
     watch_signals(true);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name_temporary(f);
-        n.temporary_exists = 1;
-        if (::linkat(AT_FDCWD, link.data(), AT_FDCWD, n.temporary.data(), AT_SYMLINK_FOLLOW) == 0) return true;
-        n.temporary_exists = 0;
-        if (errno != EEXIST) break;
+        SignalsHeld held;
+        if (::linkat(AT_FDCWD, link.data(), AT_FDCWD, n.temporary.data(), AT_SYMLINK_FOLLOW) == 0) {
+            n.temporary_exists = 1;
+            return true;
+        }
+        last_error = errno;
+        if (last_error != EEXIST) break;
     }
-    last_error = errno;
     return false;
 }
 
@@ -769,6 +792,7 @@ int create_on_disk(HostFile& f, const char* name) {
 // Puts a written file, closed by now, in place of its target.
 bool put_in_place(HostFile& f) {
     FileNames& n = names_of(f);
+    SignalsHeld held;
     if (::rename(n.temporary.data(), n.target.data()) != 0) {
         last_error = errno;
         return false;

@@ -133,7 +133,7 @@ bool conditions_hold(const Rule& rule, const Bindings& bound) {
 
 bool matches_at(const Rule& rule, int start, int count, Bindings& bound) {
     if (start < 0 || start + count > window_fill) return false;
-    bound = Bindings{};
+    for (Binding& b : bound) b.bound = false;
     for (int i = 0; i < count; ++i) {
         if (!match_line(window[static_cast<std::size_t>(start + i)], rule.find[static_cast<std::size_t>(i)], bound)) {
             return false;
@@ -281,28 +281,93 @@ bool replace_at(const Rule& rule, int start, int count, const Bindings& bound) {
     return true;
 }
 
-// One rule that matches with its last line at the window's end, or (when
-// anywhere is set) at any place; the first in the table wins.
-bool apply_one(bool anywhere) {
+// What is known of each rule before any matching: its length and the
+// beginning of its first line; and the rules by the first character of
+// their first line, in table order. Made once.
+struct RuleShape {
+    int length = 0;
+    // The first line's text up to its first name, at most 8 characters.
+    std::array<char, 8> prefix{};
+    int prefix_length = 0;
+};
+
+constexpr int rule_capacity = 256;
+std::array<RuleShape, rule_capacity> shapes{};
+std::array<int, 129> bucket_start{};  // rules beginning with character c: bucket_start[c] up to [c + 1]
+std::array<int, rule_capacity> bucket_rules{};
+int longest_rule = 0;
+bool shapes_made = false;
+
+void make_shapes() {
+    if (shapes_made) return;
+    int count = rule_count < rule_capacity ? rule_count : rule_capacity;
+    std::array<int, 128> in_bucket{};
+    for (int r = 0; r < count; ++r) {
+        RuleShape& shape = shapes[static_cast<std::size_t>(r)];
+        shape.length = pattern_length(rules[r].find);
+        const char* first = shape.length > 0 ? rules[r].find[0] : "";
+        while (shape.prefix_length < 8 && first[shape.prefix_length] != 0 && first[shape.prefix_length] != '{') {
+            shape.prefix[static_cast<std::size_t>(shape.prefix_length)] = first[shape.prefix_length];
+            ++shape.prefix_length;
+        }
+        if (shape.length > longest_rule) longest_rule = shape.length;
+        if (shape.prefix_length > 0) ++in_bucket[static_cast<std::size_t>(shape.prefix[0] & 127)];
+    }
+    for (int c = 0; c < 128; ++c) {
+        bucket_start[static_cast<std::size_t>(c + 1)] =
+            bucket_start[static_cast<std::size_t>(c)] + in_bucket[static_cast<std::size_t>(c)];
+    }
+    std::array<int, 128> filled{};
+    for (int r = 0; r < count; ++r) {
+        const RuleShape& shape = shapes[static_cast<std::size_t>(r)];
+        if (shape.prefix_length == 0) continue;
+        auto c = static_cast<std::size_t>(shape.prefix[0] & 127);
+        bucket_rules[static_cast<std::size_t>(bucket_start[c] + filled[c]++)] = r;
+    }
+    shapes_made = true;
+}
+
+bool begins_with(const WindowLine& line, const RuleShape& shape) {
+    if (line.length < shape.prefix_length) return false;
+    for (int i = 0; i < shape.prefix_length; ++i) {
+        if (line.text[static_cast<std::size_t>(i)] != shape.prefix[static_cast<std::size_t>(i)]) return false;
+    }
+    return true;
+}
+
+// The first rule that matches at the earliest place from lowest on, or
+// (when at_end is set) with its last line at the window's end; among the
+// matches at one place the first in the table wins. True when one was
+// applied; changed_from is then the first line it changed.
+bool apply_one(int lowest, bool at_end, int& changed_from) {
     Bindings bound;
-    for (int start = 0; start < window_fill; ++start) {
-        for (int r = 0; r < rule_count; ++r) {
+    for (int start = lowest < 0 ? 0 : lowest; start < window_fill; ++start) {
+        const WindowLine& line = window[static_cast<std::size_t>(start)];
+        auto c = static_cast<std::size_t>(line.text[0] & 127);
+        for (int k = bucket_start[c]; k < bucket_start[c + 1]; ++k) {
+            int r = bucket_rules[static_cast<std::size_t>(k)];
+            const RuleShape& shape = shapes[static_cast<std::size_t>(r)];
+            int end = start + shape.length;
+            if (end > window_fill || (at_end && end != window_fill) || !begins_with(line, shape)) continue;
             const Rule& rule = rules[r];
-            int count = pattern_length(rule.find);
-            if (count == 0) continue;
-            if (!anywhere && start + count != window_fill) continue;
-            if (matches_at(rule, start, count, bound) && replace_at(rule, start, count, bound)) return true;
+            if (matches_at(rule, start, shape.length, bound) && replace_at(rule, start, shape.length, bound)) {
+                changed_from = start;
+                return true;
+            }
         }
     }
     return false;
 }
 
-// After a new line only a match that ends with it can be new; after a
-// replacement the whole window is looked at again. Every rule makes the
-// code faster, so this ends.
+// Before a new line comes no rule matches anywhere in the window, so only a
+// match that ends with the new line can be new; after a replacement, only a
+// match that reaches into the lines it put in. Every rule makes the code
+// faster, so this ends.
 void apply_rules() {
-    if (!apply_one(false)) return;
-    while (apply_one(true)) {
+    make_shapes();
+    int changed_from = 0;
+    if (!apply_one(window_fill - longest_rule, true, changed_from)) return;
+    while (apply_one(changed_from - longest_rule + 1, false, changed_from)) {
     }
 }
 

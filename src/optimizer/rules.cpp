@@ -86,6 +86,10 @@ constexpr Rule rule_table[] = {
     // assembler; DE is free after the addition.
     {{"LXI D,{a}", "LXI H,{b}", "DAD D"}, {"LXI H,{a+b}"}},
     {{"LXI D,{a}", "LXI H,{b}", "CALL CCSUB"}, {"LXI H,{a-b}"}},
+    // A negative or doubled constant is a constant; only HL is read after
+    // CCNEG, and DAD H leaves nothing but the carry, which nobody reads.
+    {{"LXI H,{k}", "CALL CCNEG"}, {"LXI H,{-k}"}},
+    {{"LXI H,{k}", "DAD H"}, {"LXI H,{2*k}"}},
     {{"LXI D,{S}", "LXI H,{k}", "DAD D"}, {"LXI H,{S}+{k}"}, {{{'k', 0, 32767}}}},
     {{"LXI D,{S}", "LXI H,{k}", "DAD H", "DAD D"}, {"LXI H,{S}+{2*k}"}, {{{'k', 0, 16383}}}},
     // x + k and x - k with DE = x: the result is the same; DE, free after

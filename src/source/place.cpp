@@ -1,7 +1,9 @@
 // Tracing the cursor back to the file, line and column it came from.
 #include "source/place.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/driver.h"
@@ -14,10 +16,11 @@ int place_offset = 0;
 namespace {
 
 // The reader's place in the file it reads.
+// Counts are wide enough for any file: they never wrap.
 struct FilePlace {
     const char* name = nullptr;
-    int line = 0;         // physical lines begun
-    int column_base = 0;  // where in its physical line the last piece began
+    long long line = 0;         // physical lines begun
+    long long column_base = 0;  // where in its physical line the last piece began
     int last_length = 0;
     bool goes_on = false;  // the last piece did not end its physical line
 };
@@ -31,13 +34,13 @@ FilePlace including;
 struct RawLine {
     std::array<char, line_size> text{};
     const char* file = nullptr;
-    int line = 0;
-    int column_base = 0;
+    long long line = 0;
+    long long column_base = 0;
 };
 
-constexpr int raw_line_count = 4;
+constexpr unsigned raw_line_count = 4;
 std::array<RawLine, raw_line_count> raw_lines;
-int lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line_count]
+uint64_t lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line_count]
 
 // A point where the preprocessed line and the raw lines part ways: from
 // expanded on, the text comes from raw in the line kept as number serial;
@@ -45,7 +48,7 @@ int lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line
 struct Shift {
     int16_t expanded;
     int16_t raw;
-    int serial;
+    uint64_t serial;
     bool macro;
 };
 
@@ -61,10 +64,13 @@ void add_shift(int expanded, int raw, bool macro) {
                                                       lines_kept, macro};
 }
 
-const RawLine& kept_line(int serial) {
-    if (serial < lines_kept - raw_line_count + 1) serial = lines_kept - raw_line_count + 1;
-    if (serial < 1) serial = 1;
-    return raw_lines[static_cast<std::size_t>((serial - 1) % raw_line_count)];
+// The line kept as number serial, or the oldest still kept; at least one
+// line is kept.
+const RawLine& kept_line(uint64_t serial) {
+    uint64_t age = serial <= lines_kept ? lines_kept - serial : 0;
+    uint64_t oldest = std::min<uint64_t>(raw_line_count, lines_kept) - 1;
+    if (age > oldest) age = oldest;
+    return raw_lines[static_cast<std::size_t>((lines_kept - 1 - age) % raw_line_count)];
 }
 
 SourcePlace place_in(const RawLine& line, int raw) {

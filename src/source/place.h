@@ -13,8 +13,8 @@ namespace quindle {
 
 struct SourcePlace {
     const char* file = nullptr;  // none before the first line is read
-    int line = 0;                // counted from 1 in that file
-    int column = 0;              // counted from 1, in bytes
+    long long line = 0;          // counted from 1 in that file
+    long long column = 0;        // counted from 1, in bytes
     const char* text = "";       // the line as read from the file (at most one line buffer of it)
     int caret = 0;               // the index in text of the column
 };

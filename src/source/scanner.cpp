@@ -115,7 +115,8 @@ void skip_more_blanks() {
             read_source_line();
             preprocess_line();
             if (end_of_input) return;
-            // A line that held only a comment is empty now: read on.
+            // A line that preprocessing left empty (a comment alone) is
+            // passed over like any line end.
             continue;
         }
         int c = current_char();

@@ -1,5 +1,6 @@
 // The quindle executable on real files, real failing devices and a real
-// terminal (a pseudo-terminal), run in a temporary folder.
+// terminal (a pseudo-terminal), run in a temporary folder: the dialogue and
+// the command line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

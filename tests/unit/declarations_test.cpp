@@ -378,6 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeclarationCase{"SizeWithPlusSign", "char a[+7];\n", "QZA:\tDS 7\n", "", 0},
         DeclarationCase{"SizeWithTwoMinusSigns", "int a[--3];\n", "QZA:\tDS 6\n", "", 0},
         DeclarationCase{"BlanksAroundTheParts", "int  *  a [ 3 ] ;\n", "QZA:\tDS 6\n", "", 0},
+        // Lines that preprocessing leaves empty (comments alone) are passed
+        // over before the keyword, as any line end.
+        DeclarationCase{"CharAfterACommentLine", "/* the buffer */\nchar c;\n", "QZC:\tDS 1\n", "", 0},
+        DeclarationCase{"CharAfterCommentLines", "/* a\n   b */\n\n/* c */\nchar *p;\n", "QZP:\tDS 2\n", "", 0},
         DeclarationCase{"SizeFromAMacro", "#define N 4\nint a[N];\n", "QZA:\tDS 8\n", "", 0},
         DeclarationCase{"DeclaratorsSpreadOverLines", "int\na\n,\nb\n[\n2\n]\n;\n", "QZA:\tDS 2\nQZB:\tDS 4\n",
                         "", 0}),

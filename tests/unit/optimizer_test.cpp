@@ -84,6 +84,11 @@ const Case rewrites[] = {
     {{"LXI H,QZA", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,QZA+3"}},
     {{"LXI H,CC1+2", "PUSH H", "LXI H,3", "POP D", "DAD D"}, {"LXI H,CC1+2+3"}},
     {{"LXI H,QZA", "PUSH H", "LXI H,3", "DAD H", "POP D", "DAD D"}, {"LXI H,QZA+6"}},
+    {{"LXI H,1", "CALL CCNEG"}, {"LXI H,-1"}},
+    {{"LXI H,-32768", "CALL CCNEG"}, {"LXI H,-32768"}},
+    {{"LXI H,7", "DAD H"}, {"LXI H,14"}},
+    {{"LHLD QZN", "PUSH H", "LXI H,1", "CALL CCNEG", "POP D", "CALL CCEQ", "MOV A,H", "ORA L", "JZ CC3"},
+     {"LHLD QZN", "INX H", "MOV A,H", "ORA L", "JNZ CC3"}},
     {{"PUSH H", "LXI H,1", "POP D", "DAD D"}, {"INX H"}},
     {{"PUSH H", "LXI H,2", "POP D", "DAD D"}, {"INX H", "INX H"}},
     {{"PUSH H", "LXI H,-1", "POP D", "DAD D"}, {"DCX H"}},
@@ -445,6 +450,7 @@ void call_routine(Machine& m, const std::string& name) {
     else if (name == "CCSXT") { m.set_hl(static_cast<uint16_t>(static_cast<int8_t>(m.a))); keeps_de = true; }
     else if (name == "CCPINT") m.set_word(de, hl);
     else if (name == "CCSUB") m.set_hl(de - hl);
+    else if (name == "CCNEG") m.set_hl(0u - hl);
     else if (name == "CCMULT") m.set_hl(de * hl);
     else if (name == "CCASL") m.set_hl(hl >= 16 ? 0 : de << hl);
     else if (name == "CCEQ") answer(de == hl);
