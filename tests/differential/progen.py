@@ -332,6 +332,7 @@ class Machine:
         self.program = program
         self.fixer = fixer
         self.repairs = []
+        self.literals = {}
         self.out = bytearray()
         self.steps = 0
         self.step_limit = step_limit
@@ -500,8 +501,15 @@ class Machine:
             obj, off, _ = self.location(n.lv)
             return Ptr(obj, off, off)
         if isinstance(n, Str):
-            o = Obj('literal', 'char', len(n.text) + 1, readonly=True, zero=True)
-            o.data[:len(n.text)] = n.text.encode()
+            # One object for each literal in the source, however often it
+            # is evaluated.
+            o = self.literals.get(id(n))
+            if o is None:
+                o = Obj('literal', 'char', len(n.text) + 1, readonly=True, zero=True)
+                o.data[:len(n.text)] = n.text.encode()
+                self.literals[id(n)] = (o, n)
+            else:
+                o = o[0]
             return Ptr(o, 0, 0)
         if isinstance(n, PAdd):
             base, e = n.ptr, n.e
@@ -521,7 +529,8 @@ class Machine:
             p = self.ptr_value(left)
             q = self.ptr_value(right)
             if p.obj is not q.obj:
-                if op in ('==', '!='):
+                # The host's C compiler may give equal literals one place.
+                if op in ('==', '!=') and not (p.obj.readonly and q.obj.readonly):
                     r = int(op == '!=')
                     return (r, r)
                 self.fix(n, 'const')
