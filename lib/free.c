@@ -4,7 +4,8 @@
    joined with a free neighbour below or above it, and a free block at the
    top of the heap is given back to the stack. Gives 0; -1 (doing nothing)
    when p is no block in use: not in the heap, already free, or not an
-   address that alloc gave. free(0) does nothing and gives 0. */
+   address that alloc gave (not just after a block's size word). free(0)
+   does nothing and gives 0. */
 free(p)
 char *p;
 {
@@ -17,6 +18,15 @@ char *p;
     if (p >= _htop)
         return -1;
     cb = p - 2;
+    /* cb must be where a block begins: the blocks are walked from the
+       heap's start, as a word inside a block may look like a size word */
+    end = _hbase;
+    while (end < cb) {
+        b = end;
+        end = end + (*b & -2);
+    }
+    if (end != cb)
+        return -1;
     b = cb;
     size = *b;
     if ((size & 1) == 0)

@@ -10,6 +10,10 @@ char *old, *new;
         return -1;
     if (_fname(to, new))
         return -1;
+    /* a name without a drive is on the current one */
+    if (to[0])
+        if (fcb[0] == 0)
+            fcb[0] = bdos(25, 0) + 1;
     if (to[0])
         if (to[0] != fcb[0])
             return -1;

@@ -67,6 +67,13 @@ main()
     ok(free(q), -1);
     ok(free(p - 100), -1);
     ok(free(s + 1000), -1);
+    /* an address inside a block, after a word that looks like a size */
+    p[0] = 5;
+    p[1] = 0;
+    ok(free(p + 2), -1);
+    p[0] = 13;
+    ok(free(p + 2), -1);
+    fill(p, 10, 'p');
 
     /* the freed block serves again, then a split one */
     ok(alloc(10) == q, 1);

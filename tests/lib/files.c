@@ -281,6 +281,9 @@ main()
     ok(slurp("NEW.TXT", "r"), 2);
     ok(rename("A:RENAMED.TXT", "B:X.TXT"), -1);
     ok(rename("a:renamed.txt", "a:back.txt"), 0);
+    /* no drive is the current drive, A: */
+    ok(rename("back.txt", "a:again.txt"), 0);
+    ok(rename("A:AGAIN.TXT", "BACK.TXT"), 0);
     ok(slurp("BACK.TXT", "r"), 8);
     ok(spill("lower.txt", "w", nl("lower|")), 0);
     return done();
