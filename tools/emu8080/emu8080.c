@@ -81,6 +81,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <getopt.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -582,9 +584,11 @@ enum {
 };
 
 /* --disk-limit and --dir-limit: the disk's size in bytes (of whole
-   records) and its number of directory entries; 0 for no limit. */
-static unsigned long long disk_limit = 0;
-static unsigned long long dir_limit = 0;
+   records) and its number of directory entries. A limit of 0 is a disk
+   that is full from the start; without the option there is no limit. */
+#define NO_LIMIT ULLONG_MAX
+static unsigned long long disk_limit = NO_LIMIT;
+static unsigned long long dir_limit = NO_LIMIT;
 
 static unsigned char mem(unsigned addr)
 {
@@ -881,13 +885,13 @@ static int write_record(const char *host, unsigned long record, unsigned long lo
     unsigned long long old_whole = records_of(size) * RECORD;
     if (new_size < old_whole)
         new_size = old_whole;
-    if ((disk_limit || dir_limit) && new_size > old_whole) {
+    if ((disk_limit != NO_LIMIT || dir_limit != NO_LIMIT) && new_size > old_whole) {
         unsigned long long bytes, entries;
         disk_usage(&bytes, &entries);
-        if (dir_limit && entries_of(new_size) > entries_of(size) &&
+        if (dir_limit != NO_LIMIT && entries_of(new_size) > entries_of(size) &&
             entries + entries_of(new_size) - entries_of(size) > dir_limit)
             return WRITE_DIRECTORY_FULL;
-        if (disk_limit && bytes + new_size - old_whole > disk_limit)
+        if (disk_limit != NO_LIMIT && bytes + new_size - old_whole > disk_limit)
             return WRITE_DISK_FULL;
     }
     int fd = open(host, O_WRONLY | O_NOFOLLOW);
@@ -1017,7 +1021,7 @@ static unsigned make_file(unsigned fcb)
     if (find_file(name, host, sizeof host, NULL)) {
         fd = open(host, O_WRONLY | O_TRUNC | O_NOFOLLOW);
     } else {
-        if (dir_limit) {
+        if (dir_limit != NO_LIMIT) {
             unsigned long long bytes, entries;
             disk_usage(&bytes, &entries);
             if (entries + 1 > dir_limit)
@@ -1494,28 +1498,34 @@ static int finish(int status)
 int main(int argc, char **argv)
 {
     unsigned long long limit = DEFAULT_LIMIT;
-    int arg = 1;
-    while (arg < argc && argv[arg][0] == '-' && argv[arg][1] != '\0') {
-        if (strcmp(argv[arg], "-l") == 0 && arg + 1 < argc) {
-            if (number_option(argv[arg + 1], "instruction limit", &limit) != 0)
+    /* The options stop at the program's name ("+"): what follows it is the
+       program's command tail, options or not. */
+    static const struct option long_options[] = {
+        {"cycles", no_argument, NULL, 'c'},
+        {"disk-limit", required_argument, NULL, 'd'},
+        {"dir-limit", required_argument, NULL, 'n'},
+        {NULL, 0, NULL, 0},
+    };
+    int option;
+    opterr = 0;
+    while ((option = getopt_long(argc, argv, "+l:", long_options, NULL)) != -1) {
+        if (option == 'l') {
+            if (number_option(optarg, "instruction limit", &limit) != 0)
                 return STATUS_LOAD_ERROR;
-            arg += 2;
-        } else if (strcmp(argv[arg], "--disk-limit") == 0 && arg + 1 < argc) {
-            if (number_option(argv[arg + 1], "disk limit", &disk_limit) != 0)
+        } else if (option == 'd') {
+            if (number_option(optarg, "disk limit", &disk_limit) != 0)
                 return STATUS_LOAD_ERROR;
-            arg += 2;
-        } else if (strcmp(argv[arg], "--dir-limit") == 0 && arg + 1 < argc) {
-            if (number_option(argv[arg + 1], "directory limit", &dir_limit) != 0)
+        } else if (option == 'n') {
+            if (number_option(optarg, "directory limit", &dir_limit) != 0)
                 return STATUS_LOAD_ERROR;
-            arg += 2;
-        } else if (strcmp(argv[arg], "--cycles") == 0) {
+        } else if (option == 'c') {
             report_states = 1;
-            ++arg;
         } else {
             usage();
             return STATUS_LOAD_ERROR;
         }
     }
+    int arg = optind;
     if (arg >= argc) {
         usage();
         return finish(STATUS_LOAD_ERROR);
