@@ -20,7 +20,8 @@
 #define FBIN 4
 #define FEND 1
 #define FERR 2
-char _fmode[4], _fflag[4];
-int _fnext[4], _fend[4];
-int _frecno[4];
+char _fmode[FMAX], _fflag[FMAX];
+int _fnext[FMAX], _fend[FMAX];
+int _frecno[FMAX];
+/* FMAX * 36 and FMAX * 128 bytes (an array size is a single number) */
 char _ffcb[144], _fbuf[512];
