@@ -30,6 +30,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/expect.sh"
 asm80="$here/../../node_modules/asm80/asm80.js"
 emu=${EMU8080:?EMU8080 must name the emulator}
 input=/dev/null
@@ -106,24 +107,13 @@ else
 fi
 
 failed=0
-if [ "$status" != "$expected_status" ]; then
-  echo "exit status $status, expected $expected_status" >&2
-  failed=1
-fi
-if [ -n "$stderr_has" ] && ! grep -qF -- "$stderr_has" "$work/stderr"; then
-  echo "standard error does not contain: $stderr_has" >&2
-  failed=1
-fi
+expect_status "$status" "$expected_status"
+expect_stderr_has "$stderr_has" "$work/stderr"
 if [ -n "$expected_states" ] && [ "$(tail -n 1 "$work/stderr")" != "emu8080: $expected_states states" ]; then
   echo "the last line on standard error is not: emu8080: $expected_states states" >&2
   failed=1
 fi
-if [ -n "$expected_out" ]; then cp "$expected_out" "$work/expected"; else : >"$work/expected"; fi
-if ! cmp -s "$work/expected" "$work/stdout"; then
-  echo "output differs from ${expected_out:-the empty output} (- expected, + actual):" >&2
-  diff -u --text "$work/expected" "$work/stdout" | tail -n +3 | head -n 60 >&2
-  failed=1
-fi
+expect_output "$expected_out" "$work/stdout"
 if [ -n "$expected_files" ]; then
   find . -mindepth 1 -maxdepth 1 \( -type f -printf '%P %s\n' \) -o -printf '%P %y\n' | LC_ALL=C sort >"$work/files"
   if ! cmp -s "$expected_files" "$work/files"; then

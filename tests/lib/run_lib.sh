@@ -23,6 +23,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/expect.sh"
 qcc="$here/../../tools/qcc"
 emu=$(realpath "$(command -v "${EMU8080:?EMU8080 names the emulator}")")
 input=/dev/null
@@ -69,20 +70,8 @@ status=$?
 sed 's/\r$//' "$work/raw" >"$work/actual"
 
 failed=0
-if [ "$status" != "$expected_status" ]; then
-  echo "exit status $status, expected $expected_status" >&2
-  failed=1
-fi
-if [ -n "$expected_out" ]; then
-  cp "$expected_out" "$work/expected"
-else
-  : >"$work/expected"
-fi
-if ! cmp -s "$work/expected" "$work/actual"; then
-  echo "output differs from ${expected_out:-the empty output} (- expected, + actual):" >&2
-  diff -u --text "$work/expected" "$work/actual" | tail -n +3 | head -n 60 >&2
-  failed=1
-fi
+expect_status "$status" "$expected_status"
+expect_output "$expected_out" "$work/actual"
 for check in "${checks[@]}"; do
   if ! (cd "$work/disk" && bash "$check") >"$work/check" 2>&1; then
     echo "check failed: $check" >&2

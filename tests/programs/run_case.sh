@@ -22,6 +22,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/expect.sh"
 run8080="$here/../../tools/run8080"
 input=/dev/null
 expected_out=
@@ -65,26 +66,13 @@ fi
 status=$?
 
 failed=0
-if [ "$status" != "$expected_status" ]; then
-  echo "exit status $status, expected $expected_status" >&2
-  failed=1
-fi
-if [ -n "$stderr_has" ] && ! grep -qF -- "$stderr_has" "$work/stderr"; then
-  echo "standard error does not contain: $stderr_has" >&2
-  failed=1
-fi
+expect_status "$status" "$expected_status"
+expect_stderr_has "$stderr_has" "$work/stderr"
 if [ -n "$cases_gen" ]; then
   # The driver prints its failing cases and a count; the status tells.
   [ $failed -eq 0 ] || head -n 40 "$work/actual" >&2
-elif [ -n "$expected_out" ]; then
-  cp "$expected_out" "$work/expected"
 else
-  : >"$work/expected"
-fi
-if [ -z "$cases_gen" ] && ! cmp -s "$work/expected" "$work/actual"; then
-  echo "output differs from ${expected_out:-the empty output} (- expected, + actual):" >&2
-  diff -u --text "$work/expected" "$work/actual" | tail -n +3 | head -n 60 >&2
-  failed=1
+  expect_output "$expected_out" "$work/actual"
 fi
 if [ $failed -ne 0 ] || [ -s "$work/stderr" ]; then
   if [ -s "$work/stderr" ]; then
