@@ -961,19 +961,9 @@ void drop_file(int handle) {
 int open_file(const char* name, const char* mode) {
     ensure_console();
     bool writing = mode[0] == 'w';
-    int slot = -1;
-    for (int i = 0; i < max_files; ++i) {
-        if (!files[static_cast<std::size_t>(i)].open) {
-            slot = i;
-            break;
-        }
-    }
-    if (slot < 0) {
-        last_error = EMFILE;
-        return 0;
-    }
-    HostFile& f = files[static_cast<std::size_t>(slot)];
-    reset_file(f);
+    HostFile* slot = free_file();
+    if (slot == nullptr) return 0;
+    HostFile& f = *slot;
     if (in_memory) {
         const MemoryFile* found = memory_file(name);
         if (writing) {
@@ -1018,7 +1008,7 @@ int open_file(const char* name, const char* mode) {
     f.open = true;
     f.writing = writing;
     f.is_output_file = writing;
-    return slot + 1;
+    return handle_of(f);
 }
 
 int read_file_char(int handle) {
