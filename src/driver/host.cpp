@@ -428,13 +428,15 @@ std::array<FileNames, max_files> file_names;
 FileNames& names_of(const HostFile& f) { return file_names[static_cast<std::size_t>(&f - files.data())]; }
 
 // Safe in a signal handler: unlink is all it calls.
-void remove_temporary_files() {
-    for (FileNames& n : file_names) {
-        if (n.temporary_exists != 0) {
-            ::unlink(n.temporary.data());
-            n.temporary_exists = 0;
-        }
+void remove_temporary(FileNames& n) {
+    if (n.temporary_exists != 0) {
+        ::unlink(n.temporary.data());
+        n.temporary_exists = 0;
     }
+}
+
+void remove_temporary_files() {
+    for (FileNames& n : file_names) remove_temporary(n);
 }
 
 extern "C" void leave_on_signal(int sig) {
@@ -712,14 +714,6 @@ bool link_anonymous(HostFile& f) {
     return false;
 }
 
-void remove_temporary(HostFile& f) {
-    FileNames& n = names_of(f);
-    if (n.temporary_exists != 0) {
-        ::unlink(n.temporary.data());
-        n.temporary_exists = 0;
-    }
-}
-
 void drop(HostFile& f) {
     if (in_memory) {
         if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
@@ -729,7 +723,7 @@ void drop(HostFile& f) {
         if (f.in_background) background::finish();
         f.in_background = false;
         if (f.fd >= 0 && !f.standard_stream) ::close(f.fd);
-        remove_temporary(f);
+        remove_temporary(names_of(f));
     }
     reset_file(f);
 }
@@ -948,7 +942,7 @@ int keep_file(int handle) {
     }
     f->fd = -1;
     if (ok && !f->in_place) ok = put_in_place(*f);
-    if (!ok) remove_temporary(*f);
+    if (!ok) remove_temporary(names_of(*f));
     reset_file(*f);
     return ok ? 0 : -1;
 }
