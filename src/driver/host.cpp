@@ -537,6 +537,14 @@ void read_terminal_line(char* buffer, int size) {
 
 void drop(HostFile& f);
 
+// In memory, the end of a created file with a target's name is told to the
+// host: whether it was kept.
+void end_memory_file(const HostFile& f, bool kept) {
+    if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
+        memory_host.file_end(memory_host.context, f.memory_name, kept);
+    }
+}
+
 // Files made by create_file that were not kept are dropped: their targets
 // stay as they were.
 void finish_all_files() {
@@ -548,9 +556,7 @@ void finish_all_files() {
         }
         if (f.writing) flush(f);
         if (!in_memory) close_descriptor(f);
-        if (in_memory && f.created && memory_host.file_end != nullptr) {
-            memory_host.file_end(memory_host.context, f.memory_name, !f.failed);
-        }
+        if (in_memory && f.created) end_memory_file(f, !f.failed);
         reset_file(f);
     }
     flush(console_out);
@@ -716,9 +722,7 @@ bool link_anonymous(HostFile& f) {
 
 void drop(HostFile& f) {
     if (in_memory) {
-        if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
-            memory_host.file_end(memory_host.context, f.memory_name, false);
-        }
+        end_memory_file(f, false);
     } else {
         if (f.in_background) background::finish();
         f.in_background = false;
@@ -927,9 +931,7 @@ int keep_file(int handle) {
     flush(*f);
     bool ok = !f->failed;
     if (in_memory) {
-        if (memory_host.file_end != nullptr && f->memory_name != nullptr) {
-            memory_host.file_end(memory_host.context, f->memory_name, ok);
-        }
+        end_memory_file(*f, ok);
         reset_file(*f);
         return ok ? 0 : -1;
     }
