@@ -114,6 +114,13 @@ void say_about(const char* name, const char* what) {
     say("\n");
 }
 
+// "NAME: doing: REASON\n", the reason of the last failed file operation.
+void say_failed(const char* name, const char* doing) {
+    say(name);
+    say(": ");
+    say_about(doing, failure_reason());
+}
+
 int usage_error(const char* what, const char* detail, const char* closing) {
     say("quindle: ");
     say(what);
@@ -270,15 +277,13 @@ bool inputs_are_safe() {
 bool open_command_files(const Options& options) {
     output_file = create_file(output_name);
     if (output_file == 0) {
-        say(output_name);
-        say_about(": cannot open", failure_reason());
+        say_failed(output_name, "cannot open");
         return false;
     }
     if (!options.dependencies) return true;
     rule_file = create_file(rule_name_text.data());
     if (rule_file == 0) {
-        say(rule_name_text.data());
-        say_about(": cannot open", failure_reason());
+        say_failed(rule_name_text.data(), "cannot open");
         return false;
     }
     write_rule_name(output_name);
@@ -289,8 +294,7 @@ bool open_command_files(const Options& options) {
 // Puts a file in place of its target; a failure is reported and counted.
 bool keep(int handle, const char* name) {
     if (keep_file(handle) == 0) return true;
-    say(name);
-    say_about(": cannot write", failure_reason());
+    say_failed(name, "cannot write");
     ++error_count;
     return false;
 }
@@ -390,8 +394,7 @@ void open_next_input() {
         const char* name = input_names[next_input++];
         input_file = std::strcmp(name, "-") == 0 ? open_standard_input() : open_file(name, "r");
         if (input_file == 0) {
-            say(name);
-            say_about(": cannot open", failure_reason());
+            say_failed(name, "cannot open");
             ++error_count;
             continue;
         }
@@ -409,8 +412,7 @@ void note_file_read(const char* name) {
 }
 
 void report_output_failure() {
-    say(output_name != nullptr ? output_name : "output");
-    say_about(": cannot write", failure_reason());
+    say_failed(output_name != nullptr ? output_name : "output", "cannot write");
 }
 
 void drop_command_files() {

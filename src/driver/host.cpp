@@ -428,13 +428,15 @@ std::array<FileNames, max_files> file_names;
 FileNames& names_of(const HostFile& f) { return file_names[static_cast<std::size_t>(&f - files.data())]; }
 
 // Safe in a signal handler: unlink is all it calls.
-void remove_temporary_files() {
-    for (FileNames& n : file_names) {
-        if (n.temporary_exists != 0) {
-            ::unlink(n.temporary.data());
-            n.temporary_exists = 0;
-        }
+void remove_temporary(FileNames& n) {
+    if (n.temporary_exists != 0) {
+        ::unlink(n.temporary.data());
+        n.temporary_exists = 0;
     }
+}
+
+void remove_temporary_files() {
+    for (FileNames& n : file_names) remove_temporary(n);
 }
 
 extern "C" void leave_on_signal(int sig) {
@@ -535,6 +537,14 @@ void read_terminal_line(char* buffer, int size) {
 
 void drop(HostFile& f);
 
+// In memory, the end of a created file with a target's name is told to the
+// host: whether it was kept.
+void end_memory_file(const HostFile& f, bool kept) {
+    if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
+        memory_host.file_end(memory_host.context, f.memory_name, kept);
+    }
+}
+
 // Files made by create_file that were not kept are dropped: their targets
 // stay as they were.
 void finish_all_files() {
@@ -546,9 +556,7 @@ void finish_all_files() {
         }
         if (f.writing) flush(f);
         if (!in_memory) close_descriptor(f);
-        if (in_memory && f.created && memory_host.file_end != nullptr) {
-            memory_host.file_end(memory_host.context, f.memory_name, !f.failed);
-        }
+        if (in_memory && f.created) end_memory_file(f, !f.failed);
         reset_file(f);
     }
     flush(console_out);
@@ -712,24 +720,14 @@ bool link_anonymous(HostFile& f) {
     return false;
 }
 
-void remove_temporary(HostFile& f) {
-    FileNames& n = names_of(f);
-    if (n.temporary_exists != 0) {
-        ::unlink(n.temporary.data());
-        n.temporary_exists = 0;
-    }
-}
-
 void drop(HostFile& f) {
     if (in_memory) {
-        if (memory_host.file_end != nullptr && f.memory_name != nullptr) {
-            memory_host.file_end(memory_host.context, f.memory_name, false);
-        }
+        end_memory_file(f, false);
     } else {
         if (f.in_background) background::finish();
         f.in_background = false;
         if (f.fd >= 0 && !f.standard_stream) ::close(f.fd);
-        remove_temporary(f);
+        remove_temporary(names_of(f));
     }
     reset_file(f);
 }
@@ -933,9 +931,7 @@ int keep_file(int handle) {
     flush(*f);
     bool ok = !f->failed;
     if (in_memory) {
-        if (memory_host.file_end != nullptr && f->memory_name != nullptr) {
-            memory_host.file_end(memory_host.context, f->memory_name, ok);
-        }
+        end_memory_file(*f, ok);
         reset_file(*f);
         return ok ? 0 : -1;
     }
@@ -948,7 +944,7 @@ int keep_file(int handle) {
     }
     f->fd = -1;
     if (ok && !f->in_place) ok = put_in_place(*f);
-    if (!ok) remove_temporary(*f);
+    if (!ok) remove_temporary(names_of(*f));
     reset_file(*f);
     return ok ? 0 : -1;
 }
@@ -961,19 +957,9 @@ void drop_file(int handle) {
 int open_file(const char* name, const char* mode) {
     ensure_console();
     bool writing = mode[0] == 'w';
-    int slot = -1;
-    for (int i = 0; i < max_files; ++i) {
-        if (!files[static_cast<std::size_t>(i)].open) {
-            slot = i;
-            break;
-        }
-    }
-    if (slot < 0) {
-        last_error = EMFILE;
-        return 0;
-    }
-    HostFile& f = files[static_cast<std::size_t>(slot)];
-    reset_file(f);
+    HostFile* slot = free_file();
+    if (slot == nullptr) return 0;
+    HostFile& f = *slot;
     if (in_memory) {
         const MemoryFile* found = memory_file(name);
         if (writing) {
@@ -1018,7 +1004,7 @@ int open_file(const char* name, const char* mode) {
     f.open = true;
     f.writing = writing;
     f.is_output_file = writing;
-    return slot + 1;
+    return handle_of(f);
 }
 
 int read_file_char(int handle) {

@@ -92,13 +92,15 @@ static void finish_window() {
 // Text for the file goes straight into the block: there is a file and no
 // optimizer.
 static inline bool to_block() { return output_file != 0 && !optimize_code; }
+// Text for the file goes through the optimizer's window.
+static inline bool to_window() { return output_file != 0 && optimize_code; }
 
 void out_code_boundary() {
-    if (optimize_code && output_file != 0) optimizer_flush();
+    if (to_window()) optimizer_flush();
 }
 
 void out_copied_line(const char* text) {
-    if (!optimize_code || output_file == 0) {
+    if (!to_window()) {
         out_text(text);
         out_newline();
         return;
@@ -119,7 +121,7 @@ void start_output() {
 }
 
 void flush_output() {
-    if (optimize_code && output_file != 0) finish_window();
+    if (to_window()) finish_window();
     if (output_file != 0) send_pending();
     pending_fill = 0;
 }
@@ -394,7 +396,7 @@ void out_label_definition(int16_t label) {
 }
 
 void divert_to_console() {
-    if (optimize_code && output_file != 0) optimizer_flush();
+    if (to_window()) optimizer_flush();
     held_output = output_file;
     output_file = 0;
 }
