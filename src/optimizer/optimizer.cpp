@@ -1,7 +1,24 @@
-// The window and the matching of rules against it.
-#include "optimizer/optimizer.h"
-
+// The window and the matching of rules against it, indexed so that the work
+// for each line is about the rules that can match there, not the whole
+// table.
+//
+// It gives exactly the plain window's output (plain.cpp: the same rules,
+// tried in the same order, the same capacities). What is made faster:
+//   - each line entering the window is looked up once among the rules'
+//     fixed pattern lines ("PUSH H", "CALL CCEQ", ...); a rule's fixed lines
+//     are then checked by comparing those numbers, and only a rule whose
+//     fixed lines all agree is matched in full;
+//   - for each such number (and for a line that is none of them) the rules
+//     whose last line, and the rules whose first line, can match it are
+//     known beforehand, as bit sets in the order the rules are tried;
+//   - the lines live in a longer store with a moving start, so a line
+//     leaving the window moves nothing.
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "optimizer/matching.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle {
 
@@ -9,351 +26,413 @@ bool optimize_code = false;
 
 namespace {
 
-// Instruction texts longer than this are never taken into the window.
-constexpr int text_capacity = 40;
-// Lines held at most; the oldest leaves when a new one needs room.
-constexpr int window_capacity = 48;
+using namespace peephole;
 
-struct WindowLine {
-    std::array<char, text_capacity> text{};
-    int length = 0;
-};
+// ---- The window ------------------------------------------------------------------
+//
+// Line i of the window is store[window_base + i]; window_base never passes
+// store_capacity - window_capacity, so every line of a full window lies in
+// the store.
 
-std::array<WindowLine, window_capacity> window{};
+constexpr int store_capacity = 4 * window_capacity;
+std::array<WindowLine, store_capacity> store{};
+int window_base = 0;
 int window_fill = 0;
 LineSink line_sink = nullptr;
 
-// What the names of a pattern stood for in one match: a number, or a piece
-// of a window line.
-struct Binding {
-    bool bound = false;
-    int number = 0;
-    const char* text = nullptr;
-    int length = 0;
+WindowLine& line_at(int i) { return store[static_cast<std::size_t>(window_base + i)]; }
+
+// Moves the window to the store's start when its start has gone so far that
+// a full window would not fit after it.
+void keep_room() {
+    if (window_base <= store_capacity - window_capacity) return;
+    std::memmove(&store[0], &store[static_cast<std::size_t>(window_base)],
+                 static_cast<std::size_t>(window_fill) * sizeof(WindowLine));
+    window_base = 0;
+}
+
+// ---- The index of the rules ----------------------------------------------------------
+//
+// Every line gets a key: the number of the rules' pattern line without
+// names that it is ("PUSH H", "CALL CCEQ", ...), else the number of the
+// longest text before a name in a pattern line that it begins with
+// ("LXI H,", "JZ "), else none. What a rule's pattern line can match
+// depends on the key alone: a line without names matches exactly the lines
+// of its own key; a line with names needs the line to begin with its text
+// before the first name. So for each place in a rule and each key the rules
+// whose line there can match are known before any matching, as bit sets;
+// a place's candidates are the intersection of its lines' sets, and only
+// those are matched in full.
+
+// The keys: pattern lines without names, then the texts before a name.
+constexpr int key_capacity = 200;
+std::array<const char*, key_capacity> key_texts{};
+std::array<int, key_capacity> key_lengths{};
+int literal_count = 0;  // keys 0 .. literal_count - 1 are whole lines
+int key_count = 0;      // the texts before a name follow
+constexpr int no_key = key_capacity;  // a line that is neither
+
+// A text's first 16 bytes as two words, those past its end 0: most texts
+// are told apart, and every key's text before a name found, by comparing
+// words.
+struct Head {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    bool operator==(const Head&) const = default;
 };
+constexpr int head_bytes = 16;
 
-using Bindings = std::array<Binding, 26>;
+// The words that keep the first n bytes of a head, n = 0 to head_bytes.
+std::array<Head, head_bytes + 1> head_masks{};
 
-int slot_of(char name) {
-    if (name >= 'a' && name <= 'z') return name - 'a';
-    if (name >= 'A' && name <= 'Z') return name - 'A';
-    return -1;
+Head words_of(const char* bytes) {
+    Head head;
+    std::memcpy(&head.low, bytes, 8);
+    std::memcpy(&head.high, bytes + 8, 8);
+    return head;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A name's text within a pattern, "{x}", ends at the closing brace; the
-// replacement forms "{f:x+K}" have more inside. Returns the length of the
-// inside, or -1 when the brace is not closed.
-int inside_length(const char* at) {
-    int n = 0;
-    while (at[n] != 0 && at[n] != '}') ++n;
-    return at[n] == '}' ? n : -1;
+void make_head_masks() {
+    for (int n = 0; n <= head_bytes; ++n) {
+        std::array<char, head_bytes> bytes{};
+        for (int i = 0; i < n; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(0xFF);
+        head_masks[static_cast<std::size_t>(n)] = words_of(bytes.data());
+    }
 }
 
-// Matches the window line against one pattern line, binding its names.
-bool match_line(const WindowLine& line, const char* pattern, Bindings& bound) {
-    int at = 0;
-    const char* text = line.text.data();
-    int length = line.length;
-    while (*pattern != 0) {
-        if (*pattern != '{') {
-            if (at >= length || text[at] != *pattern) return false;
-            ++at;
-            ++pattern;
-            continue;
-        }
-        int inside = inside_length(pattern + 1);
-        if (inside != 1) return false;
-        char name = pattern[1];
-        int slot = slot_of(name);
-        if (slot < 0) return false;
-        pattern += 3;
-        Binding& b = bound[static_cast<std::size_t>(slot)];
-        if (name >= 'a' && name <= 'z') {
-            // A signed decimal number, as the generator writes it.
-            int start = at;
-            bool negative = at < length && text[at] == '-';
-            if (negative) ++at;
-            int digits = 0;
-            long value = 0;
-            while (at < length && is_digit(text[at]) && digits < 6) {
-                value = value * 10 + (text[at] - '0');
-                ++at;
-                ++digits;
-            }
-            if (digits == 0 || (at < length && is_digit(text[at]))) return false;
-            if (negative) value = -value;
-            if (value < -32768 || value > 32767) return false;
-            if (b.bound && b.number != static_cast<int>(value)) return false;
-            b = {true, static_cast<int>(value), text + start, at - start};
-        } else if (name == 'L' || name == 'M') {
-            // A compiler label: CC and a number.
-            int start = at;
-            if (at + 2 >= length || text[at] != 'C' || text[at + 1] != 'C' || !is_digit(text[at + 2])) return false;
-            at += 2;
-            while (at < length && is_digit(text[at])) ++at;
-            int n = at - start;
-            if (b.bound && (b.length != n || std::memcmp(b.text, text + start, static_cast<std::size_t>(n)) != 0)) {
-                return false;
-            }
-            b = {true, 0, text + start, n};
-        } else {
-            // Any operand: the rest of the line, not empty.
-            // A "$" (the location counter) would move with the line.
-            if (*pattern != 0 || at >= length) return false;
-            if (std::memchr(text + at, '$', static_cast<std::size_t>(length - at)) != nullptr) return false;
-            int n = length - at;
-            if (b.bound && (b.length != n || std::memcmp(b.text, text + at, static_cast<std::size_t>(n)) != 0)) {
-                return false;
-            }
-            b = {true, 0, text + at, n};
-            at = length;
+// The head of a text that has head_bytes readable (a window line's text).
+Head head_of(const char* text, int length) {
+    Head head = words_of(text);
+    const Head& mask = head_masks[static_cast<std::size_t>(length < head_bytes ? length : head_bytes)];
+    head.low &= mask.low;
+    head.high &= mask.high;
+    return head;
+}
+
+Head padded_head_of(const char* text, int length) {
+    std::array<char, head_bytes> copy{};
+    std::memcpy(copy.data(), text, static_cast<std::size_t>(length < head_bytes ? length : head_bytes));
+    return words_of(copy.data());
+}
+
+std::array<Head, key_capacity> key_heads{};
+// For a text before a name: the words that keep its length of bytes.
+std::array<Head, key_capacity> key_masks{};
+// The texts before a name by their first character, each character's
+// longest first: prefix_keys[prefix_start[c]] up to prefix_start[c + 1].
+std::array<int, 129> prefix_start{};
+std::array<int, key_capacity> prefix_keys{};
+
+// An open-addressed table of whole-line keys + 1 (0: empty), by a hash of
+// the head and the length.
+constexpr int literal_slots = 512;
+std::array<int16_t, literal_slots> literal_table{};
+static_assert(key_capacity < literal_slots / 2, "the table stays sparse");
+
+uint32_t slot_of(const Head& head, int length) {
+    uint64_t h = head.low * 0x9E3779B97F4A7C15u ^ head.high * 0xC2B2AE3D27D4EB4Fu ^ static_cast<uint64_t>(length);
+    return static_cast<uint32_t>(h >> 40);
+}
+
+bool is_key_text(int k, const char* text, int length) {
+    return key_lengths[static_cast<std::size_t>(k)] == length &&
+           std::memcmp(key_texts[static_cast<std::size_t>(k)], text, static_cast<std::size_t>(length)) == 0;
+}
+
+int find_literal(const char* text, int length, const Head& head) {
+    for (uint32_t slot = slot_of(head, length);; ++slot) {
+        int entry = literal_table[slot % literal_slots];
+        if (entry == 0) return -1;
+        auto k = static_cast<std::size_t>(entry - 1);
+        if (key_heads[k] == head && key_lengths[k] == length &&
+            (length <= head_bytes || std::memcmp(key_texts[k] + head_bytes, text + head_bytes,
+                                                 static_cast<std::size_t>(length - head_bytes)) == 0)) {
+            return entry - 1;
         }
     }
-    return at == length;
 }
 
-int pattern_length(const std::array<const char*, rule_lines>& lines) {
-    int n = 0;
-    while (n < rule_lines && lines[static_cast<std::size_t>(n)] != nullptr) ++n;
-    return n;
-}
-
-bool conditions_hold(const Rule& rule, const Bindings& bound) {
-    for (const Range& range : rule.when) {
-        if (range.name == 0) continue;
-        int slot = slot_of(range.name);
-        if (slot < 0) return false;
-        const Binding& b = bound[static_cast<std::size_t>(slot)];
-        if (!b.bound || b.number < range.low || b.number > range.high) return false;
+// The key of a line's text (head_bytes of it readable).
+int key_of(const char* text, int length) {
+    Head head = head_of(text, length);
+    int k = find_literal(text, length, head);
+    if (k >= 0) return k;
+    auto c = static_cast<std::size_t>(text[0] & 127);
+    for (int i = prefix_start[c]; i < prefix_start[c + 1]; ++i) {
+        auto q = static_cast<std::size_t>(prefix_keys[static_cast<std::size_t>(i)]);
+        if (key_lengths[q] <= length && (head.low & key_masks[q].low) == key_heads[q].low &&
+            (head.high & key_masks[q].high) == key_heads[q].high) {
+            return static_cast<int>(q);
+        }
     }
+    return no_key;
+}
+
+// The length of a pattern line's text before its first name, or -1 when it
+// has none.
+int text_before_name(const char* pattern) {
+    const char* brace = std::strchr(pattern, '{');
+    return brace == nullptr ? -1 : static_cast<int>(brace - pattern);
+}
+
+// Enters a key's text unless it is there; false when the table is full.
+bool enter_key(const char* text, int length, int from, int to) {
+    for (int k = from; k < to; ++k) {
+        if (is_key_text(k, text, length)) return true;
+    }
+    if (key_count == key_capacity) return false;
+    key_texts[static_cast<std::size_t>(key_count)] = text;
+    key_lengths[static_cast<std::size_t>(key_count)] = length;
+    ++key_count;
     return true;
 }
 
-bool matches_at(const Rule& rule, int start, int count, Bindings& bound) {
-    if (start < 0 || start + count > window_fill) return false;
+constexpr int rule_capacity = 192;
+
+// A set of rules, one bit for each.
+struct RuleSet {
+    std::array<uint64_t, rule_capacity / 64> words{};
+    void add(int k) { words[static_cast<std::size_t>(k / 64)] |= uint64_t{1} << (k % 64); }
+    // Keeps the members of other only; false when none is left.
+    bool keep(const RuleSet& other) {
+        uint64_t any = 0;
+        for (std::size_t w = 0; w < words.size(); ++w) any |= words[w] &= other.words[w];
+        return any != 0;
+    }
+};
+
+std::array<int, rule_capacity> rule_lengths{};
+// Bit i set: the rule's line i has names (it is matched in full).
+std::array<uint32_t, rule_capacity> named_lines{};
+int indexed_rules = 0;
+int longest_rule = 0;
+bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
+// The rules in the order they are tried where their last line is the
+// window's newest: the longest first (it starts earliest), then by table
+// order. Sets "by end" number their rules this way, sets "by start" by
+// table order.
+std::array<int, rule_capacity> end_order{};
+// by_start[i][key]: the rules that may have the line of that key at their
+// line i (every rule shorter than i + 1); by_end[j][key] the same for their
+// j-th line from the end.
+std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> by_start{};
+std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> by_end{};
+// fits_start[n], fits_end[n]: the rules of at most n lines.
+std::array<RuleSet, rule_lines + 1> fits_start{};
+std::array<RuleSet, rule_lines + 1> fits_end{};
+bool index_made = false;
+
+// The pattern line can match a line of this key.
+bool may_match(const char* pattern, int key) {
+    int before = text_before_name(pattern);
+    if (index_failed || key == no_key) return before >= 0 || index_failed;
+    if (key < literal_count) {
+        WindowLine line;
+        int n = key_lengths[static_cast<std::size_t>(key)];
+        std::memcpy(line.text.data(), key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(n));
+        line.length = n;
+        Bindings fresh;
+        return match_line(line, pattern, fresh);
+    }
+    // A line beginning with the key's text, and with no longer one (a text
+    // before a name too long to be a key may be there).
+    if (before > head_bytes) return true;
+    return before >= 0 && before <= key_lengths[static_cast<std::size_t>(key)] &&
+           std::memcmp(pattern, key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(before)) == 0;
+}
+
+void enter_keys() {
+    for (int r = 0; r < indexed_rules && !index_failed; ++r) {
+        for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
+            const char* line = rules[r].find[static_cast<std::size_t>(i)];
+            if (text_before_name(line) < 0 && !enter_key(line, static_cast<int>(std::strlen(line)), 0, key_count)) {
+                index_failed = true;
+            }
+        }
+    }
+    literal_count = key_count;
+    for (int k = 0; k < literal_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        key_heads[q] = padded_head_of(key_texts[q], key_lengths[q]);
+        uint32_t slot = slot_of(key_heads[q], key_lengths[q]);
+        while (literal_table[slot % literal_slots] != 0) ++slot;
+        literal_table[slot % literal_slots] = static_cast<int16_t>(k + 1);
+    }
+    for (int r = 0; r < indexed_rules && !index_failed; ++r) {
+        for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
+            const char* line = rules[r].find[static_cast<std::size_t>(i)];
+            int before = text_before_name(line);
+            if (before >= 0 && before <= head_bytes && !enter_key(line, before, literal_count, key_count)) {
+                index_failed = true;
+            }
+        }
+    }
+}
+
+// The heads and masks of the texts before a name, and their order by first
+// character (a first character of 128 or more shares a place with the one
+// 128 below, as a line's does).
+void head_keys() {
+    make_head_masks();
+    for (int k = literal_count; k < key_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        key_heads[q] = padded_head_of(key_texts[q], key_lengths[q]);
+        key_masks[q] = head_masks[static_cast<std::size_t>(key_lengths[q])];
+    }
+    int n = 0;
+    for (int c = 0; c < 128; ++c) {
+        prefix_start[static_cast<std::size_t>(c)] = n;
+        for (int length = head_bytes; length > 0; --length) {
+            for (int k = literal_count; k < key_count; ++k) {
+                auto q = static_cast<std::size_t>(k);
+                if (key_lengths[q] == length && (key_texts[q][0] & 127) == c) prefix_keys[static_cast<std::size_t>(n++)] = k;
+            }
+        }
+    }
+    prefix_start[128] = n;
+}
+
+void make_index() {
+    if (index_made) return;
+    indexed_rules = rule_count < rule_capacity ? rule_count : rule_capacity;
+    index_failed = rule_count > rule_capacity;
+    for (int r = 0; r < indexed_rules; ++r) {
+        int length = pattern_length(rules[r].find);
+        rule_lengths[static_cast<std::size_t>(r)] = length;
+        for (int i = 0; i < length; ++i) {
+            if (text_before_name(rules[r].find[static_cast<std::size_t>(i)]) >= 0) named_lines[static_cast<std::size_t>(r)] |= 1u << i;
+        }
+        if (length > longest_rule) longest_rule = length;
+    }
+    enter_keys();
+    head_keys();
+    int n = 0;
+    for (int length = longest_rule; length > 0; --length) {
+        for (int r = 0; r < indexed_rules; ++r) {
+            if (rule_lengths[static_cast<std::size_t>(r)] == length) end_order[static_cast<std::size_t>(n++)] = r;
+        }
+    }
+    for (int e = 0; e < n; ++e) {
+        int r = end_order[static_cast<std::size_t>(e)];
+        int length = rule_lengths[static_cast<std::size_t>(r)];
+        const char* first = rules[r].find[0];
+        // A rule whose first line begins with a name is never tried (the
+        // plain window finds rules by their first character).
+        bool tried = first[0] != '{' && first[0] != 0;
+        for (int fill = length; fill <= rule_lines; ++fill) {
+            if (!tried) continue;
+            fits_start[static_cast<std::size_t>(fill)].add(r);
+            fits_end[static_cast<std::size_t>(fill)].add(e);
+        }
+        for (int key = 0; key <= key_capacity; ++key) {
+            if (key >= key_count && key != no_key) continue;
+            auto k = static_cast<std::size_t>(key);
+            for (int i = 0; i < length; ++i) {
+                if (may_match(rules[r].find[static_cast<std::size_t>(i)], key)) {
+                    by_start[static_cast<std::size_t>(i)][k].add(r);
+                    by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
+                }
+            }
+            for (int i = length; i < rule_lines; ++i) {
+                by_start[static_cast<std::size_t>(i)][k].add(r);
+                by_end[static_cast<std::size_t>(i)][k].add(e);
+            }
+        }
+    }
+    index_made = true;
+}
+
+// ---- Matching and replacing ----------------------------------------------------------
+
+// The rule, a candidate at start, matches there in full: the lines without
+// names are known to agree by the key, the others are matched.
+bool matches_at(int r, int start, Bindings& bound) {
+    const Rule& rule = rules[r];
     for (Binding& b : bound) b.bound = false;
-    for (int i = 0; i < count; ++i) {
-        if (!match_line(window[static_cast<std::size_t>(start + i)], rule.find[static_cast<std::size_t>(i)], bound)) {
+    uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
+    for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
+        if ((named >> i & 1u) != 0 && !match_line(line_at(start + i), rule.find[static_cast<std::size_t>(i)], bound)) {
             return false;
         }
     }
     return conditions_hold(rule, bound);
 }
 
-// ---- Writing a replacement line ------------------------------------------------
+void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
 
-struct LineWriter {
-    WindowLine line;
-    bool ok = true;
-
-    void put(char c) {
-        if (line.length >= text_capacity) {
-            ok = false;
-            return;
-        }
-        line.text[static_cast<std::size_t>(line.length++)] = c;
-    }
-    void put(const char* s, int n) {
-        for (int i = 0; i < n; ++i) put(s[i]);
-    }
-    void put_number(int value) {
-        std::array<char, 8> digits{};
-        int n = 0;
-        bool negative = value < 0;
-        unsigned rest = negative ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
-        do {
-            digits[static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0 && n < 7);
-        if (negative) put('-');
-        while (n > 0) put(digits[static_cast<std::size_t>(--n)]);
-    }
-};
-
-// A 16-bit word written signed, as the generator writes numbers.
-int as_word(long value) {
-    long w = value & 0xFFFF;
-    return static_cast<int>(w >= 0x8000 ? w - 0x10000 : w);
-}
-
-// The inside of a replacement's braces: [f:]x[+K|-K], -x[+K|-K] or
-// 2*x[+K|-K], where K is a decimal number or another number's name. K is
-// added after the negation or doubling, and before a byte is taken.
-bool expand(const char* inside, int n, const Bindings& bound, LineWriter& out) {
-    enum class Form { Plain, Negated, Doubled, Low, LowFlipped, High, HighFlipped } form = Form::Plain;
-    int at = 0;
-    if (n >= 3 && inside[2] == ':') {
-        if (std::strncmp(inside, "lo", 2) == 0) form = Form::Low;
-        else if (std::strncmp(inside, "ls", 2) == 0) form = Form::LowFlipped;
-        else if (std::strncmp(inside, "hi", 2) == 0) form = Form::High;
-        else if (std::strncmp(inside, "hs", 2) == 0) form = Form::HighFlipped;
-        else return false;
-        at = 3;
-    } else if (n >= 2 && inside[0] == '-') {
-        form = Form::Negated;
-        at = 1;
-    } else if (n >= 3 && inside[0] == '2' && inside[1] == '*') {
-        form = Form::Doubled;
-        at = 2;
-    }
-    if (at >= n) return false;
-    int slot = slot_of(inside[at]);
-    if (slot < 0) return false;
-    const Binding& b = bound[static_cast<std::size_t>(slot)];
-    if (!b.bound) return false;
-    char name = inside[at++];
-    if (!(name >= 'a' && name <= 'z')) {
-        if (at != n || form != Form::Plain) return false;
-        out.put(b.text, b.length);
-        return true;
-    }
-    long value = b.number;
-    if (form == Form::Negated) value = -value;
-    if (form == Form::Doubled) value = 2 * value;
-    if (at < n) {
-        if (inside[at] != '+' && inside[at] != '-') return false;
-        bool minus = inside[at++] == '-';
-        long k = 0;
-        if (at >= n) return false;
-        if (at + 1 == n && inside[at] >= 'a' && inside[at] <= 'z') {
-            // Another number of the match.
-            const Binding& other = bound[static_cast<std::size_t>(inside[at] - 'a')];
-            if (!other.bound) return false;
-            at = n;
-            k = other.number;
-        }
-        for (; at < n; ++at) {
-            if (!is_digit(inside[at])) return false;
-            k = k * 10 + (inside[at] - '0');
-            if (k > 65535) return false;
-        }
-        value = minus ? value - k : value + k;
-    }
-    unsigned word = static_cast<unsigned>(as_word(value)) & 0xFFFFu;
-    switch (form) {
-        case Form::Plain:
-        case Form::Negated:
-        case Form::Doubled: out.put_number(as_word(value)); break;
-        case Form::Low: out.put_number(static_cast<int>(word & 0xFF)); break;
-        case Form::LowFlipped: out.put_number(static_cast<int>((word & 0xFF) ^ 0x80)); break;
-        case Form::High: out.put_number(static_cast<int>(word >> 8)); break;
-        case Form::HighFlipped: out.put_number(static_cast<int>((word >> 8) ^ 0x80)); break;
-    }
-    return true;
-}
-
-bool build_line(const char* pattern, const Bindings& bound, WindowLine& line) {
-    LineWriter out;
-    while (*pattern != 0) {
-        if (*pattern != '{') {
-            out.put(*pattern++);
-            continue;
-        }
-        int n = inside_length(pattern + 1);
-        if (n <= 0 || !expand(pattern + 1, n, bound, out)) return false;
-        pattern += n + 2;
-    }
-    line = out.line;
-    return out.ok;
-}
-
-// Puts the rule's replacement in place of count lines from start. The new
+// Puts the rule's replacement in place of its lines from start. The new
 // lines are made first, so that a replacement that cannot be written leaves
 // the window as it was.
-bool replace_at(const Rule& rule, int start, int count, const Bindings& bound) {
-    std::array<WindowLine, rule_lines> made{};
+bool replace_at(int r, int start, const Bindings& bound) {
+    const Rule& rule = rules[r];
+    int count = rule_lengths[static_cast<std::size_t>(r)];
+    std::array<WindowLine, rule_lines> made;
     int n = pattern_length(rule.replace);
     for (int i = 0; i < n; ++i) {
-        if (!build_line(rule.replace[static_cast<std::size_t>(i)], bound, made[static_cast<std::size_t>(i)])) {
-            return false;
-        }
+        WindowLine& line = made[static_cast<std::size_t>(i)];
+        if (!build_line(rule.replace[static_cast<std::size_t>(i)], bound, line)) return false;
+        number_line(line);
     }
     int tail = window_fill - (start + count);
     if (start + n + tail > window_capacity) return false;
     if (n != count) {
-        std::memmove(&window[static_cast<std::size_t>(start + n)], &window[static_cast<std::size_t>(start + count)],
-                     static_cast<std::size_t>(tail) * sizeof(WindowLine));
+        std::memmove(&line_at(start + n), &line_at(start + count), static_cast<std::size_t>(tail) * sizeof(WindowLine));
     }
-    for (int i = 0; i < n; ++i) window[static_cast<std::size_t>(start + i)] = made[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) line_at(start + i) = made[static_cast<std::size_t>(i)];
     window_fill = start + n + tail;
     return true;
 }
 
-// What is known of each rule before any matching: its length and the
-// beginning of its first line; and the rules by the first character of
-// their first line, in table order. Made once.
-struct RuleShape {
-    int length = 0;
-    // The first line's text up to its first name, at most 8 characters.
-    std::array<char, 8> prefix{};
-    int prefix_length = 0;
-};
-
-constexpr int rule_capacity = 256;
-std::array<RuleShape, rule_capacity> shapes{};
-std::array<int, 129> bucket_start{};  // rules beginning with character c: bucket_start[c] up to [c + 1]
-std::array<int, rule_capacity> bucket_rules{};
-int longest_rule = 0;
-bool shapes_made = false;
-
-void make_shapes() {
-    if (shapes_made) return;
-    int count = rule_count < rule_capacity ? rule_count : rule_capacity;
-    std::array<int, 128> in_bucket{};
-    for (int r = 0; r < count; ++r) {
-        RuleShape& shape = shapes[static_cast<std::size_t>(r)];
-        shape.length = pattern_length(rules[r].find);
-        const char* first = shape.length > 0 ? rules[r].find[0] : "";
-        while (shape.prefix_length < 8 && first[shape.prefix_length] != 0 && first[shape.prefix_length] != '{') {
-            shape.prefix[static_cast<std::size_t>(shape.prefix_length)] = first[shape.prefix_length];
-            ++shape.prefix_length;
+// Calls try_rule(k) for each member k of the set, in order, until it
+// returns true.
+template <typename Try>
+bool first_of(const RuleSet& set, Try try_rule) {
+    for (std::size_t w = 0; w < set.words.size(); ++w) {
+        for (uint64_t bits = set.words[w]; bits != 0; bits &= bits - 1) {
+            if (try_rule(static_cast<int>(w * 64) + std::countr_zero(bits))) return true;
         }
-        if (shape.length > longest_rule) longest_rule = shape.length;
-        if (shape.prefix_length > 0) ++in_bucket[static_cast<std::size_t>(shape.prefix[0] & 127)];
     }
-    for (int c = 0; c < 128; ++c) {
-        bucket_start[static_cast<std::size_t>(c + 1)] =
-            bucket_start[static_cast<std::size_t>(c)] + in_bucket[static_cast<std::size_t>(c)];
-    }
-    std::array<int, 128> filled{};
-    for (int r = 0; r < count; ++r) {
-        const RuleShape& shape = shapes[static_cast<std::size_t>(r)];
-        if (shape.prefix_length == 0) continue;
-        auto c = static_cast<std::size_t>(shape.prefix[0] & 127);
-        bucket_rules[static_cast<std::size_t>(bucket_start[c] + filled[c]++)] = r;
-    }
-    shapes_made = true;
+    return false;
 }
 
-bool begins_with(const WindowLine& line, const RuleShape& shape) {
-    if (line.length < shape.prefix_length) return false;
-    for (int i = 0; i < shape.prefix_length; ++i) {
-        if (line.text[static_cast<std::size_t>(i)] != shape.prefix[static_cast<std::size_t>(i)]) return false;
+int room_from(int start) { return window_fill - start < rule_lines ? window_fill - start : rule_lines; }
+
+// The first rule, in the order of end_order, whose match ends with the
+// window's newest line. True when one was applied; changed_from is then the
+// first line it changed.
+bool apply_at_end(int& changed_from) {
+    int lines = room_from(0);
+    RuleSet candidates = fits_end[static_cast<std::size_t>(lines)];
+    for (int j = 0; j < lines; ++j) {
+        if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(window_fill - 1 - j).key)])) {
+            return false;
+        }
     }
-    return true;
+    Bindings bound;
+    return first_of(candidates, [&](int e) {
+        int r = end_order[static_cast<std::size_t>(e)];
+        int start = window_fill - rule_lengths[static_cast<std::size_t>(r)];
+        if (!matches_at(r, start, bound) || !replace_at(r, start, bound)) return false;
+        changed_from = start;
+        return true;
+    });
 }
 
-// The first rule that matches at the earliest place from lowest on, or
-// (when at_end is set) with its last line at the window's end; among the
-// matches at one place the first in the table wins. True when one was
-// applied; changed_from is then the first line it changed.
-bool apply_one(int lowest, bool at_end, int& changed_from) {
+// The first rule that matches at the earliest place from lowest on; among
+// the matches at one place the first in the table wins.
+bool apply_from(int lowest, int& changed_from) {
     Bindings bound;
     for (int start = lowest < 0 ? 0 : lowest; start < window_fill; ++start) {
-        const WindowLine& line = window[static_cast<std::size_t>(start)];
-        auto c = static_cast<std::size_t>(line.text[0] & 127);
-        for (int k = bucket_start[c]; k < bucket_start[c + 1]; ++k) {
-            int r = bucket_rules[static_cast<std::size_t>(k)];
-            const RuleShape& shape = shapes[static_cast<std::size_t>(r)];
-            int end = start + shape.length;
-            if (end > window_fill || (at_end && end != window_fill) || !begins_with(line, shape)) continue;
-            const Rule& rule = rules[r];
-            if (matches_at(rule, start, shape.length, bound) && replace_at(rule, start, shape.length, bound)) {
-                changed_from = start;
-                return true;
-            }
+        int lines = room_from(start);
+        RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
+        bool any = true;
+        for (int i = 0; i < lines && any; ++i) {
+            any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
+        }
+        bool applied = any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
+        if (applied) {
+            changed_from = start;
+            return true;
         }
     }
     return false;
@@ -364,23 +443,21 @@ bool apply_one(int lowest, bool at_end, int& changed_from) {
 // match that reaches into the lines it put in. Every rule makes the code
 // faster, so this ends.
 void apply_rules() {
-    make_shapes();
     int changed_from = 0;
-    if (!apply_one(window_fill - longest_rule, true, changed_from)) return;
-    while (apply_one(changed_from - longest_rule + 1, false, changed_from)) {
+    if (!apply_at_end(changed_from)) return;
+    while (apply_from(changed_from - longest_rule + 1, changed_from)) {
     }
 }
 
 // The n oldest lines leave the window before they are handed on, so that a
-// sink that comes back here (a failed write ends in a flush) finds them gone.
+// sink that comes back here (a failed write ends in a flush) finds them gone;
+// no line enters the store meanwhile, so theirs stay as they were.
 void emit_oldest(int n) {
-    std::array<WindowLine, window_capacity> leaving{};
-    for (int i = 0; i < n; ++i) leaving[static_cast<std::size_t>(i)] = window[static_cast<std::size_t>(i)];
-    std::memmove(&window[0], &window[static_cast<std::size_t>(n)],
-                 static_cast<std::size_t>(window_fill - n) * sizeof(WindowLine));
+    int first = window_base;
+    window_base += n;
     window_fill -= n;
     for (int i = 0; i < n; ++i) {
-        const WindowLine& line = leaving[static_cast<std::size_t>(i)];
+        const WindowLine& line = store[static_cast<std::size_t>(first + i)];
         if (line_sink != nullptr) line_sink(line.text.data(), line.length);
     }
 }
@@ -388,22 +465,24 @@ void emit_oldest(int n) {
 }  // namespace
 
 void start_optimizer(LineSink sink) {
+    make_index();
     line_sink = sink;
+    window_base = 0;
     window_fill = 0;
 }
 
 bool optimizer_line(const char* line, int length) {
-    bool instruction = length >= 2 && length - 1 <= text_capacity && line[0] == '\t' && line[1] != ' ' &&
-                       line[1] != '\t' && std::memchr(line + 1, '\t', static_cast<std::size_t>(length - 1)) == nullptr;
-    if (!instruction) {
+    if (!is_instruction_line(line, length)) {
         optimizer_flush();
         return false;
     }
     // Room for the line and for the longest replacement to grow.
     if (window_fill > window_capacity - 2 * rule_lines) emit_oldest(window_fill - (window_capacity - 2 * rule_lines));
-    WindowLine& entry = window[static_cast<std::size_t>(window_fill++)];
+    keep_room();
+    WindowLine& entry = line_at(window_fill++);
     std::memcpy(entry.text.data(), line + 1, static_cast<std::size_t>(length - 1));
     entry.length = length - 1;
+    number_line(entry);
     apply_rules();
     return true;
 }

@@ -52,10 +52,17 @@ static std::array<char, 128> window_line{};
 static int window_line_fill = 0;
 static bool passing_line = false;  // the line was too long: its rest goes straight on
 
+static inline char* room_for(int n);
+static char* put_line_end(char* out);
+static void end_put(char* out);
+
+// A line out of the window: a tab, its text (which holds no newline) and
+// the line end, put in one go.
 static void write_window_line(const char* text, int length) {
-    gather('\t');
-    gather_bytes(text, length);
-    gather('\n');
+    char* out = room_for(length + 1 + static_cast<int>(sizeof host_line_end));
+    *out++ = '\t';
+    std::memcpy(out, text, static_cast<std::size_t>(length));
+    end_put(put_line_end(out + length));
 }
 
 static void take_for_window(char c) {
@@ -79,6 +86,20 @@ static void take_for_window(char c) {
         return;
     }
     window_line[static_cast<std::size_t>(window_line_fill++)] = c;
+}
+
+// No line has been begun for the window: a whole line may be handed over
+// at once.
+static inline bool window_line_free() { return window_line_fill == 0 && !passing_line; }
+
+// A whole line (without its newline) made in one piece, when no line has
+// been begun: what take_for_window does with its characters and the
+// newline, without a call for each character.
+static void take_whole_line(const char* line, int length) {
+    if (!optimizer_line(line, length)) {
+        gather_bytes(line, length);
+        gather('\n');
+    }
 }
 
 // The window, then a line not yet ended, go to the file.
@@ -180,7 +201,15 @@ static void gather_text(const char* s) {
 }
 
 static void gather_bytes(const char* s, int n) {
-    for (int i = 0; i < n; ++i) gather(s[i]);
+    while (n > 0) {
+        int part = n < piece ? n : piece;
+        char* out = room_for(2 * part);
+        char* start = out;
+        for (int i = 0; i < part; ++i) out = put(out, s[i]);
+        pending_fill += static_cast<int>(out - start);
+        s += part;
+        n -= part;
+    }
 }
 
 void out_text(const char* s) {
@@ -305,6 +334,10 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 }
 
 static inline void write_operation(const OperationText& s, bool newline) {
+    if (newline && to_window() && window_line_free()) {
+        take_whole_line(s.line.data(), 1 + s.length);
+        return;
+    }
     if (!to_block()) {
         write_operation_to_console(s, newline);
         return;
@@ -352,38 +385,56 @@ void out_symbol_name(const char* name) {
     end_put(put_symbol_name(room_for(name_room), name));
 }
 
+// The most characters of a whole line made for the window: the operation
+// with its line end, and a part.
+constexpr int window_line_room = OperationText::capacity + 2 + number_room;
+
 // An instruction line: the operation, a part of at most room characters,
-// the line end; put for the file when direct, else written piece by piece.
+// the line end. When the part fits (direct) it is put for the file at
+// once, or made whole for the window; else it is written piece by piece.
 template <typename Put, typename Write>
 static void write_line(const OperationText& s, bool direct, int room, Put put, Write write) {
-    if (!direct) {
-        out_operation(s);
-        write();
-        out_newline();
+    if (direct && to_block()) {
+        char* out = put_operation(room_for(OperationText::capacity + room + 2), s);
+        end_put(put_line_end(put(out)));
         return;
     }
-    char* out = put_operation(room_for(OperationText::capacity + room + 2), s);
-    end_put(put_line_end(put(out)));
+    if (direct && to_window() && window_line_free()) {
+        std::array<char, window_line_room> line{};
+        char* end = put(put_operation(line.data(), s));
+        take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        return;
+    }
+    out_operation(s);
+    write();
+    out_newline();
 }
 
 void out_number_line(const OperationText& s, int16_t n) {
     write_line(
-        s, to_block(), number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
+        s, true, number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
 }
 
 void out_symbol_line(const OperationText& s, const char* name) {
     write_line(
-        s, to_block() && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
+        s, fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
         [name] { out_symbol_name(name); });
 }
 
 void out_label_line(const OperationText& s, int16_t label) {
     write_line(
-        s, to_block(), 2 + number_room, [label](char* out) { return put_label_name(out, label); },
+        s, true, 2 + number_room, [label](char* out) { return put_label_name(out, label); },
         [label] { out_label_name(label); });
 }
 
 void out_label_definition(int16_t label) {
+    if (to_window() && window_line_free()) {
+        std::array<char, 2 + number_room + 1> line{};
+        char* end = put_label_name(line.data(), label);
+        *end++ = ':';
+        take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        return;
+    }
     if (!to_block()) {
         out_label_name(label);
         out_colon();

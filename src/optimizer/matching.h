@@ -1,0 +1,54 @@
+// The optimizer's own parts shared by its two windows (optimizer.cpp, the
+// indexed one the compiler uses, and plain.cpp, the straightforward one the
+// tests hold it to): a window line, and matching one pattern line of a rule
+// against it, the conditions of a rule, and the making of a replacement
+// line.
+#pragma once
+
+#include <array>
+
+#include "optimizer/optimizer.h"
+
+namespace quindle::peephole {
+
+// Instruction texts longer than this are never taken into the window.
+constexpr int text_capacity = 40;
+// Lines held at most; the oldest leaves when a new one needs room.
+constexpr int window_capacity = 48;
+
+struct WindowLine {
+    std::array<char, text_capacity> text{};
+    int length = 0;
+    // What the indexed window knows of the text (its key); the plain
+    // window leaves it alone.
+    int key = 0;
+};
+
+// What the names of a pattern stood for in one match: a number, or a piece
+// of a window line.
+struct Binding {
+    bool bound = false;
+    int number = 0;
+    const char* text = nullptr;
+    int length = 0;
+};
+
+using Bindings = std::array<Binding, 26>;
+
+// A whole output line that the window takes: a tab and a short instruction.
+bool is_instruction_line(const char* line, int length);
+
+// The number of lines of a pattern.
+int pattern_length(const std::array<const char*, rule_lines>& lines);
+
+// Matches the window line against one pattern line, binding its names.
+bool match_line(const WindowLine& line, const char* pattern, Bindings& bound);
+
+// The rule's conditions on its numbers hold for what was bound.
+bool conditions_hold(const Rule& rule, const Bindings& bound);
+
+// One replacement line made from its pattern and what was bound; false
+// when it cannot be written (too long, or a name not bound).
+bool build_line(const char* pattern, const Bindings& bound, WindowLine& line);
+
+}  // namespace quindle::peephole
