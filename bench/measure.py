@@ -1,33 +1,42 @@
 #!/usr/bin/env python3
-"""Time quindle against `tcc -c` on one input file, in alternating runs.
+"""Time quindle's three ways of compiling against `tcc -c`, in one run.
 
-Both compilers run in the folder of the input.  quindle gets its dialogue on
-standard input (no source echo, the whole program at once, no pause, the
-output file, the input file, an empty name to end the input) and must end its
-console output with "There were 0 errors in compilation."; tcc must exit
-with status 0.  Each run is timed from the start of the process to its end
-(wall clock); the user and system time and the peak resident memory come
-from the kernel's accounting of that one child (wait4).  The peak resident
-memory is measured in separate runs under GNU time (/usr/bin/time), a small
-C program: the kernel carries the peak of a process's memory from before its
-exec into its own peak, so a child forked from Python would report Python's
-size, not the compiler's.
+The ways are the dialogue (no arguments, the answers on standard input),
+the command line (`quindle -o bench.asm bench.c`) and the command line with
+-O.  With --baseline a second quindle (the commit before, say) is timed the
+same way in the same rounds, and the ratios of the two are shown.
 
-Exit status: 0 when both goals are met (quindle's median time at most half
-of tcc's, quindle's peak resident memory at most 2 MiB), 2 when a goal is
-missed, 1 when a compiler failed or quindle reported errors.
+Every round runs each compiler and way once, in an order turned by one place
+each round, so that none always profits from what another left in the
+caches; each run is timed from the start of the process to its end (wall
+clock), and the figure is the median over the rounds.  Peak resident memory
+comes from separate runs under GNU time (/usr/bin/time), as the kernel
+carries the peak of a process from before its exec into its own, so a child
+forked from Python would report Python's size.  With --callgrind each way is
+also run once under valgrind's callgrind, for its count of instructions: a
+second figure that the machine's load does not move.
+
+Every run is checked: the dialogue must end its console output with "There
+were 0 errors in compilation.", the command line must exit with 0, each must
+have written its output file, and tcc must exit with 0.
+
+Exit status: 0 when the goals are met (the dialogue and the command line at
+most 0.5 of tcc's time, -O at most tcc's time, peak memory at most 2 MiB),
+2 when one is missed, 1 when a compiler failed.
 """
 
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
 import time
 
 SUMMARY_OK = "There were 0 errors in compilation."
-TIME_GOAL = 0.5          # quindle's median over tcc's
-MEMORY_GOAL_KIB = 2048   # peak resident memory of quindle
+MEMORY_GOAL_KIB = 2048
+# The ways of compiling and their goals (at most this share of tcc's time).
+WAYS = [("dialogue", 0.5), ("command line", 0.5), ("-O", 1.0)]
 
 
 class Failure(Exception):
@@ -35,99 +44,118 @@ class Failure(Exception):
 
 
 def run_once(argv, cwd, stdin_path, stdout_path, stderr_path):
-    """Run one process; return (wall seconds, cpu seconds, max rss KiB, rc)."""
+    """Run one process; return (wall seconds, exit status)."""
     with open(stdin_path, "rb") as stdin, \
             open(stdout_path, "wb") as stdout, \
             open(stderr_path, "wb") as stderr:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=stdout,
                                 stderr=stderr)
-        _, status, usage = os.wait4(proc.pid, 0)
+        _, status, _ = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    cpu = usage.ru_utime + usage.ru_stime
-    return wall, cpu, usage.ru_maxrss, proc.returncode
+    return wall, os.waitstatus_to_exitcode(status)
 
 
-class Compiler:
-    def __init__(self, name, argv, workdir, answers):
+def tail_of(path, lines=30):
+    with open(path, "rb") as f:
+        text = f.read().decode("ascii", "replace")
+    return "\n".join(text.splitlines()[-lines:])
+
+
+class Subject:
+    """One compiler run one way: its command, its checks, its figures."""
+
+    def __init__(self, name, argv, workdir, stdin, output=None,
+                 dialogue=False):
         self.name = name
         self.argv = argv
         self.workdir = workdir
-        self.stdin = answers
-        self.stdout = os.path.join(workdir, name + ".console")
-        self.stderr = os.path.join(workdir, name + ".stderr")
+        self.stdin = stdin
+        self.output = output
+        self.dialogue = dialogue
+        tag = re.sub(r"[^a-z0-9]+", "-", name.lower())
+        self.stdout = os.path.join(workdir, tag + ".console")
+        self.stderr = os.path.join(workdir, tag + ".stderr")
+        self.rss_file = os.path.join(workdir, tag + ".rss")
         self.walls = []
-        self.cpus = []
-        self.rss = []       # KiB, from GNU time
+        self.rss = []
+        self.instructions = None
 
-    def run(self, record=True):
-        wall, cpu, _, rc = run_once(self.argv, self.workdir, self.stdin,
-                                    self.stdout, self.stderr)
+    def run(self, argv=None, record=True):
+        if self.output is not None and os.path.exists(self.output):
+            os.remove(self.output)
+        wall, rc = run_once(argv or self.argv, self.workdir, self.stdin,
+                            self.stdout, self.stderr)
         self.check(rc)
         if record:
             self.walls.append(wall)
-            self.cpus.append(cpu)
 
     def run_for_memory(self, time_tool):
-        report = os.path.join(self.workdir, self.name + ".rss")
-        argv = [time_tool, "-f", "%M", "-o", report] + self.argv
-        _, _, _, rc = run_once(argv, self.workdir, self.stdin, self.stdout,
-                               self.stderr)
-        self.check(rc)
-        with open(report) as f:
+        self.run([time_tool, "-f", "%M", "-o", self.rss_file] + self.argv,
+                 record=False)
+        with open(self.rss_file) as f:
             self.rss.append(int(f.read().split()[-1]))
 
-    def check(self, rc):
-        raise NotImplementedError
-
-
-class Quindle(Compiler):
-    def __init__(self, path, workdir, source, output):
-        answers = os.path.join(workdir, "quindle.answers")
-        with open(answers, "w") as f:
-            f.write("n\ny\nn\n%s\n%s\n\n" % (output, source))
-        super().__init__("quindle", [path], workdir, answers)
-        self.output = os.path.join(workdir, output)
-
-    def check(self, rc):
-        with open(self.stdout, "rb") as f:
-            console = f.read().decode("ascii", "replace")
-        if rc != 0:
-            raise Failure("quindle exited with status %d" % rc)
-        if not console.rstrip().endswith(SUMMARY_OK):
-            tail = "\n".join(console.splitlines()[-40:])
-            raise Failure("quindle did not report 0 errors; the end of its "
-                          "console output:\n" + tail)
-        if not os.path.exists(self.output) or \
-                os.path.getsize(self.output) == 0:
-            raise Failure("quindle wrote no output file")
-
-
-class Tcc(Compiler):
-    def __init__(self, path, workdir, source):
-        devnull = os.devnull
-        super().__init__("tcc", [path, "-c", source, "-o", "bench.o"],
-                         workdir, devnull)
-
-    def check(self, rc):
-        if rc != 0:
-            with open(self.stderr, "rb") as f:
-                text = f.read().decode("ascii", "replace")
-            raise Failure("tcc exited with status %d:\n%s" % (rc, text[-3000:]))
-
-    def warnings(self):
+    def run_for_instructions(self):
+        out = os.path.join(self.workdir, "callgrind.out")
+        self.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" +
+                  out] + self.argv, record=False)
         with open(self.stderr, "rb") as f:
-            return f.read().decode("ascii", "replace").count("warning")
+            found = re.search(rb"Collected : (\d+)", f.read())
+        if found:
+            self.instructions = int(found.group(1))
+        os.remove(out)
+
+    def check(self, rc):
+        if rc != 0:
+            raise Failure("%s exited with status %d:\n%s\n%s" % (
+                self.name, rc, tail_of(self.stdout), tail_of(self.stderr)))
+        if self.dialogue:
+            with open(self.stdout, "rb") as f:
+                console = f.read().decode("ascii", "replace")
+            if not console.rstrip().endswith(SUMMARY_OK):
+                raise Failure("%s did not report 0 errors; the end of its "
+                              "console output:\n%s"
+                              % (self.name, tail_of(self.stdout, 40)))
+        if self.output is not None and (not os.path.exists(self.output) or
+                                        os.path.getsize(self.output) == 0):
+            raise Failure("%s wrote no output file" % self.name)
+
+    def median(self):
+        return statistics.median(self.walls)
+
+
+def quindle_subjects(label, path, workdir, source):
+    """The three ways of one quindle, writing label-named output files."""
+    tag = re.sub(r"[^a-z0-9]+", "", label.lower())
+    answers = os.path.join(workdir, tag + ".answers")
+    with open(answers, "w") as f:
+        f.write("n\ny\nn\n%s-d.asm\n%s\n\n" % (tag, source))
+    return [
+        Subject("%s dialogue" % label, [path], workdir, answers,
+                os.path.join(workdir, tag + "-d.asm"), dialogue=True),
+        Subject("%s command line" % label,
+                [path, "-o", tag + "-c.asm", source], workdir, os.devnull,
+                os.path.join(workdir, tag + "-c.asm")),
+        Subject("%s -O" % label,
+                [path, "-O", "-o", tag + "-o.asm", source], workdir,
+                os.devnull, os.path.join(workdir, tag + "-o.asm")),
+    ]
 
 
 def ms(seconds):
     return "%.1f ms" % (seconds * 1000)
 
 
+def same_files(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quindle", required=True)
+    parser.add_argument("--baseline", help="a second quindle to compare with")
     parser.add_argument("--tcc", default="tcc")
     parser.add_argument("--input", required=True,
                         help="the source file; its folder is the work folder")
@@ -136,70 +164,121 @@ def main():
     parser.add_argument("--memory-runs", type=int, default=3)
     parser.add_argument("--time-tool", default="/usr/bin/time",
                         help="GNU time, for the peak resident memory")
+    parser.add_argument("--callgrind", action="store_true",
+                        help="also count instructions under callgrind")
     parser.add_argument("--markdown", action="store_true",
-                        help="also print the figures as a Markdown table row")
+                        help="also print the figures as a Markdown table")
     args = parser.parse_args()
 
     workdir = os.path.dirname(os.path.abspath(args.input))
     source = os.path.basename(args.input)
-    quindle = Quindle(os.path.abspath(args.quindle), workdir, source,
-                      "bench.asm")
-    tcc = Tcc(args.tcc, workdir, source)
+    tcc = Subject("tcc -c", [args.tcc, "-c", source, "-o", "bench.o"],
+                  workdir, os.devnull, os.path.join(workdir, "bench.o"))
+    current = quindle_subjects("quindle", os.path.abspath(args.quindle),
+                               workdir, source)
+    baseline = []
+    if args.baseline:
+        baseline = quindle_subjects("baseline", os.path.abspath(args.baseline),
+                                    workdir, source)
+    subjects = [tcc] + current + baseline
 
     try:
         for _ in range(args.warmup):
-            quindle.run(record=False)
-            tcc.run(record=False)
+            for subject in subjects:
+                subject.run(record=False)
         for i in range(args.runs):
-            # alternate which compiler goes first, so neither always profits
-            # from what the other left in the caches
-            pair = (quindle, tcc) if i % 2 == 0 else (tcc, quindle)
-            for compiler in pair:
-                compiler.run()
+            turn = i % len(subjects)
+            for subject in subjects[turn:] + subjects[:turn]:
+                subject.run()
         for _ in range(args.memory_runs):
-            quindle.run_for_memory(args.time_tool)
-            tcc.run_for_memory(args.time_tool)
+            for subject in subjects:
+                subject.run_for_memory(args.time_tool)
+        if args.callgrind:
+            for subject in subjects:
+                subject.run_for_instructions()
     except Failure as failure:
         print("bench: " + str(failure), file=sys.stderr)
         return 1
 
+    # The three ways write the same code without -O; the baseline the same
+    # as this quindle, if it is the same compiler at heart.
+    d, c, o = (s.output for s in current)
+    if not same_files(d, c):
+        print("bench: the dialogue and the command line wrote different "
+              "code", file=sys.stderr)
+        return 1
+    for mine, theirs in zip(current, baseline):
+        if not same_files(mine.output, theirs.output):
+            print("bench: note: %s and %s wrote different code"
+                  % (mine.name, theirs.name))
+
     with open(args.input, "rb") as f:
         data = f.read()
-    lines = data.count(b"\n")
-    q_wall = statistics.median(quindle.walls)
-    t_wall = statistics.median(tcc.walls)
-    q_cpu = statistics.median(quindle.cpus)
-    t_cpu = statistics.median(tcc.cpus)
-    ratio = q_wall / t_wall
-    peak = max(quindle.rss)
-    time_ok = ratio <= TIME_GOAL
-    memory_ok = peak <= MEMORY_GOAL_KIB
-    asm_size = os.path.getsize(quindle.output)
-
     print("input:   %s, %d lines, %d bytes (quindle wrote %d bytes of "
-          "assembly)" % (source, lines, len(data), asm_size))
-    print("runs:    %d of each, alternating, after %d warm-up runs"
-          % (args.runs, args.warmup))
-    print("quindle: median %s (min %s, max %s), cpu median %s"
-          % (ms(q_wall), ms(min(quindle.walls)), ms(max(quindle.walls)),
-             ms(q_cpu)))
-    print("tcc -c:  median %s (min %s, max %s), cpu median %s, %d warnings"
-          % (ms(t_wall), ms(min(tcc.walls)), ms(max(tcc.walls)), ms(t_cpu),
-             tcc.warnings()))
-    print("ratio:   quindle/tcc = %.2f (goal at most %.2f: %s)"
-          % (ratio, TIME_GOAL, "met" if time_ok else "MISSED"))
-    print("memory:  quindle peak resident %d KiB = %.2f MiB "
-          "(goal at most %d KiB: %s); tcc %d KiB"
-          % (peak, peak / 1024, MEMORY_GOAL_KIB,
-             "met" if memory_ok else "MISSED", max(tcc.rss)))
+          "assembly, %d with -O)" % (source, data.count(b"\n"), len(data),
+                                     os.path.getsize(d), os.path.getsize(o)))
+    print("runs:    %d rounds of every compiler and way, after %d warm-up "
+          "rounds" % (args.runs, args.warmup))
+    t = tcc.median()
+    ok = True
+    rows = []
+    for k, (way, goal) in enumerate(WAYS):
+        for group in (current, baseline):
+            if not group:
+                continue
+            s = group[k]
+            ratio = s.median() / t
+            met = group is current and ratio <= goal
+            if group is current:
+                ok = ok and met
+            rows.append((s, ratio, goal if group is current else None, met))
+    rows.append((tcc, 1.0, None, True))
+    for s, ratio, goal, met in rows:
+        line = "%-24s median %8s (min %s, max %s)  %.2f of tcc" % (
+            s.name, ms(s.median()), ms(min(s.walls)), ms(max(s.walls)), ratio)
+        if goal is not None:
+            line += " (goal at most %.2f: %s)" % (goal, "met" if met else "MISSED")
+        print(line)
+    for mine, theirs in zip(current, baseline):
+        print("%-24s %.2f of the baseline's time" % (
+            mine.name, mine.median() / theirs.median()))
+    peak = max(max(s.rss) for s in current)
+    memory_ok = peak <= MEMORY_GOAL_KIB
+    ok = ok and memory_ok
+    print("memory:  peak resident %s; quindle's highest %d KiB (goal at most "
+          "%d KiB: %s)" % (", ".join("%s %d KiB" % (s.name, max(s.rss))
+                                     for s in subjects),
+                           peak, MEMORY_GOAL_KIB,
+                           "met" if memory_ok else "MISSED"))
+    if args.callgrind:
+        print("instructions (callgrind): " + ", ".join(
+            "%s %.1f M" % (s.name, s.instructions / 1e6)
+            for s in subjects if s.instructions))
     if args.markdown:
         print()
-        print("| input | quindle median | tcc -c median | ratio "
-              "| quindle peak RSS |")
-        print("|---|---|---|---|---|")
-        print("| %d lines, %.2f MB | %s | %s | %.2f | %d KiB |"
-              % (lines, len(data) / 1e6, ms(q_wall), ms(t_wall), ratio, peak))
-    return 0 if time_ok and memory_ok else 2
+        print("| way | quindle | of tcc | goal | peak RSS |" +
+              (" baseline | of tcc | quindle/baseline |" if baseline else "")
+              + (" instructions |" if args.callgrind else ""))
+        print("|---|---:|---:|---:|---:|" +
+              ("---:|---:|---:|" if baseline else "") +
+              ("---:|" if args.callgrind else ""))
+        for k, (way, goal) in enumerate(WAYS):
+            s = current[k]
+            row = "| %s | %s | %.2f | %.2f | %d KiB |" % (
+                way, ms(s.median()), s.median() / t, goal, max(s.rss))
+            if baseline:
+                b = baseline[k]
+                row += " %s | %.2f | %.2f |" % (
+                    ms(b.median()), b.median() / t, s.median() / b.median())
+            if args.callgrind:
+                row += " %.1f M%s |" % (s.instructions / 1e6, (
+                    " (baseline %.1f M)" % (baseline[k].instructions / 1e6))
+                    if baseline else "")
+            print(row)
+        print("| tcc -c | %s | 1.00 | | %d KiB |" % (ms(t), max(tcc.rss)) +
+              (" | | |" if baseline else "") +
+              (" %.1f M |" % (tcc.instructions / 1e6) if args.callgrind else ""))
+    return 0 if ok else 2
 
 
 if __name__ == "__main__":

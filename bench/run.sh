@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Compile-speed and memory benchmark: quindle against the Tiny C Compiler.
+# Compile-speed and memory benchmark: quindle's dialogue, command line and
+# command line with -O against the Tiny C Compiler, in one run.
 #
 # Generates the benchmark program into a temporary folder, makes sure tcc and
-# GNU time are installed, builds quindle (Release, in build-bench/) unless QUINDLE names a
-# ready executable, and times both compilers in alternating runs.
+# GNU time are installed, builds quindle (Release, in build-bench/) unless
+# QUINDLE names a ready executable, and times all in turned rounds
+# (bench/measure.py).
 #
 # Environment:
 #   QUINDLE   path of a quindle executable to use instead of building one
-#   RUNS      timed runs of each compiler (default 21)
+#   BASE      a commit (e.g. main, HEAD~1) whose quindle is built too, in
+#             build-bench/base/, and timed in the same rounds
+#   BASELINE  path of a ready quindle to use as the baseline instead
+#   RUNS      timed rounds (default 21)
 #   LINES     approximate size of the generated program (default 30000)
+#   CALLGRIND 1 also counts each way's instructions under callgrind
 #   KEEP      1 keeps the temporary folder and prints its name
 #
 # Exit status: 0 goals met, 2 a goal missed, 1 failure (build, tcc, or
@@ -45,6 +51,22 @@ if [ -z "${QUINDLE:-}" ]; then
     QUINDLE="$build/quindle"
 fi
 
+if [ -n "${BASE:-}" ] && [ -z "${BASELINE:-}" ]; then
+    base="$root/build-bench/base"
+    log="$base/bench-build.log"
+    rm -rf "$base/src"
+    mkdir -p "$base/src"
+    if ! { git -C "$root" archive "$BASE" | tar -x -C "$base/src" &&
+           cmake -S "$base/src" -B "$base/build" -DCMAKE_BUILD_TYPE=Release &&
+           cmake --build "$base/build" -j8 --target quindle; } >"$log" 2>&1; then
+        tail -30 "$log" >&2
+        echo "bench: building the baseline $BASE failed (log: $log)" >&2
+        exit 1
+    fi
+    BASELINE="$base/build/quindle"
+    echo "baseline: $BASE ($(git -C "$root" rev-parse --short "$BASE"))"
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/quindle-bench.XXXXXX")
 if [ "${KEEP:-0}" = 1 ]; then
     echo "bench: files kept in $work"
@@ -55,5 +77,8 @@ fi
 python3 "$here/gen_program.py" --lines "$lines" --output "$work/bench.c" --stats
 echo "quindle: $QUINDLE"
 echo "tcc:     $(command -v tcc) ($(tcc -v 2>&1 | head -1))"
+extra=()
+[ -n "${BASELINE:-}" ] && extra+=(--baseline "$BASELINE")
+[ "${CALLGRIND:-0}" = 1 ] && extra+=(--callgrind)
 python3 "$here/measure.py" --quindle "$QUINDLE" --tcc "$(command -v tcc)" \
-    --input "$work/bench.c" --runs "$runs" --markdown
+    --input "$work/bench.c" --runs "$runs" --markdown "${extra[@]}"

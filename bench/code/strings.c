@@ -2,7 +2,10 @@
    words is copied into a buffer and compared with every other word, 40
    times; writes the number of comparisons that found the first word
    smaller. */
-int words[12];  /* the addresses of the words */
+char table[120];  /* the words, one after the other */
+int words[12];    /* where each word starts in the table */
+int count;        /* words in the table */
+int filled;       /* bytes of the table taken */
 char buffer[64];
 
 copy(to, from)
@@ -28,30 +31,46 @@ char *a, *b;
     return *a - *b;
 }
 
+/* The word goes to the end of the table. */
+add(word)
+char *word;
+{
+    words[count] = filled;
+    count++;
+    copy(table + filled, word);
+    while (*word) {
+        filled++;
+        word++;
+    }
+    filled++;
+}
+
 main()
 {
     int round, i, j, smaller;
-    words[0] = "banana";
-    words[1] = "apple";
-    words[2] = "cherry";
-    words[3] = "applesauce";
-    words[4] = "blueberry";
-    words[5] = "blackberry";
-    words[6] = "date";
-    words[7] = "elderberry";
-    words[8] = "fig";
-    words[9] = "grape";
-    words[10] = "grapefruit";
-    words[11] = "honeydew";
+    count = 0;
+    filled = 0;
+    add("banana");
+    add("apple");
+    add("cherry");
+    add("applesauce");
+    add("blueberry");
+    add("blackberry");
+    add("date");
+    add("elderberry");
+    add("fig");
+    add("grape");
+    add("grapefruit");
+    add("honeydew");
     smaller = 0;
     round = 0;
     while (round < 40) {
         i = 0;
         while (i < 12) {
-            copy(buffer, words[i]);
+            copy(buffer, table + words[i]);
             j = 0;
             while (j < 12) {
-                if (compare(buffer, words[j]) < 0)
+                if (compare(buffer, table + words[j]) < 0)
                     smaller++;
                 j++;
             }
