@@ -787,10 +787,35 @@ int create_on_disk(HostFile& f, const char* name) {
     return 1;
 }
 
+// An existing regular file and the written one exchange their names, and
+// the old one, under the temporary name now, is removed. The target holds
+// the old file or the new one at every moment, as with a rename over it;
+// but ext4 writes a file renamed over another out to the disk within the
+// rename (so that a crash soon after cannot leave it empty), which for a
+// large output costs several milliseconds, and an exchange does not ask
+// for that. False when the target is no regular file or the file system
+// cannot exchange names; the caller renames then.
+bool exchange_in_place(const FileNames& n) {
+#ifdef RENAME_EXCHANGE
+    struct stat target{};
+    if (::lstat(n.target.data(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
+    if (::renameat2(AT_FDCWD, n.temporary.data(), AT_FDCWD, n.target.data(), RENAME_EXCHANGE) != 0) return false;
+    ::unlink(n.temporary.data());
+    return true;
+#else
+    (void)n;
+    return false;
+#endif
+}
+
 // Puts a written file, closed by now, in place of its target.
 bool put_in_place(HostFile& f) {
     FileNames& n = names_of(f);
     SignalsHeld held;
+    if (exchange_in_place(n)) {
+        n.temporary_exists = 0;
+        return true;
+    }
     if (::rename(n.temporary.data(), n.target.data()) != 0) {
         last_error = errno;
         return false;
