@@ -465,7 +465,6 @@ void emit_oldest(int n) {
 }  // namespace
 
 void start_optimizer(LineSink sink) {
-    make_index();
     line_sink = sink;
     window_base = 0;
     window_fill = 0;
@@ -476,6 +475,9 @@ bool optimizer_line(const char* line, int length) {
         optimizer_flush();
         return false;
     }
+    // The index is made when the first line comes, so that a compilation
+    // without -O does not pay for it.
+    make_index();
     // Room for the line and for the longest replacement to grow.
     if (window_fill > window_capacity - 2 * rule_lines) emit_oldest(window_fill - (window_capacity - 2 * rule_lines));
     keep_room();

@@ -328,16 +328,17 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 // the whole capacity is copied at once, and the fill moves by the part
 // that counts; the console takes it through out_char.
 [[gnu::noinline]] static void write_operation_to_console(const OperationText& s, bool newline) {
+    if (newline && to_window() && window_line_free()) {
+        // A whole line for the window, in one piece.
+        take_whole_line(s.line.data(), 1 + s.length);
+        return;
+    }
     out_tab();
     for (int i = 0; i < s.length; ++i) out_char(s.text()[i]);
     if (newline) out_newline();
 }
 
 static inline void write_operation(const OperationText& s, bool newline) {
-    if (newline && to_window() && window_line_free()) {
-        take_whole_line(s.line.data(), 1 + s.length);
-        return;
-    }
     if (!to_block()) {
         write_operation_to_console(s, newline);
         return;
@@ -389,17 +390,12 @@ void out_symbol_name(const char* name) {
 // with its line end, and a part.
 constexpr int window_line_room = OperationText::capacity + 2 + number_room;
 
-// An instruction line: the operation, a part of at most room characters,
-// the line end. When the part fits (direct) it is put for the file at
-// once, or made whole for the window; else it is written piece by piece.
-template <typename Put, typename Write>
-static void write_line(const OperationText& s, bool direct, int room, Put put, Write write) {
-    if (direct && to_block()) {
-        char* out = put_operation(room_for(OperationText::capacity + room + 2), s);
-        end_put(put_line_end(put(out)));
-        return;
-    }
-    if (direct && to_window() && window_line_free()) {
+// An instruction line not put for the file at once: made whole for the
+// window when its part fits (a user symbol may not), else written piece by
+// piece.
+template <typename Put, typename Write, typename Fits>
+[[gnu::noinline]] static void write_line_elsewhere(const OperationText& s, Put put, Write write, Fits fits) {
+    if (to_window() && window_line_free() && fits()) {
         std::array<char, window_line_room> line{};
         char* end = put(put_operation(line.data(), s));
         take_whole_line(line.data(), static_cast<int>(end - line.data()));
@@ -410,24 +406,37 @@ static void write_line(const OperationText& s, bool direct, int room, Put put, W
     out_newline();
 }
 
+// An instruction line: the operation, a part of at most room characters,
+// the line end; put for the file when direct, else written elsewhere.
+template <typename Put, typename Write, typename Fits>
+static void write_line(const OperationText& s, bool direct, int room, Put put, Write write, Fits fits) {
+    if (!direct) {
+        write_line_elsewhere(s, put, write, fits);
+        return;
+    }
+    char* out = put_operation(room_for(OperationText::capacity + room + 2), s);
+    end_put(put_line_end(put(out)));
+}
+
 void out_number_line(const OperationText& s, int16_t n) {
     write_line(
-        s, true, number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); });
+        s, to_block(), number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); },
+        [] { return true; });
 }
 
 void out_symbol_line(const OperationText& s, const char* name) {
     write_line(
-        s, fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
-        [name] { out_symbol_name(name); });
+        s, to_block() && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
+        [name] { out_symbol_name(name); }, [name] { return fits_symbol(name); });
 }
 
 void out_label_line(const OperationText& s, int16_t label) {
     write_line(
-        s, true, 2 + number_room, [label](char* out) { return put_label_name(out, label); },
-        [label] { out_label_name(label); });
+        s, to_block(), 2 + number_room, [label](char* out) { return put_label_name(out, label); },
+        [label] { out_label_name(label); }, [] { return true; });
 }
 
-void out_label_definition(int16_t label) {
+[[gnu::noinline]] static void write_label_definition_elsewhere(int16_t label) {
     if (to_window() && window_line_free()) {
         std::array<char, 2 + number_room + 1> line{};
         char* end = put_label_name(line.data(), label);
@@ -435,10 +444,14 @@ void out_label_definition(int16_t label) {
         take_whole_line(line.data(), static_cast<int>(end - line.data()));
         return;
     }
+    out_label_name(label);
+    out_colon();
+    out_newline();
+}
+
+void out_label_definition(int16_t label) {
     if (!to_block()) {
-        out_label_name(label);
-        out_colon();
-        out_newline();
+        write_label_definition_elsewhere(label);
         return;
     }
     char* out = put_label_name(room_for(2 + number_room + 3), label);
