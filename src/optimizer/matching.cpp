@@ -30,7 +30,6 @@ bool is_instruction_line(const char* line, int length) {
     return length >= 2 && length - 1 <= text_capacity && line[0] == '\t' && line[1] != ' ' && line[1] != '\t' &&
            std::memchr(line + 1, '\t', static_cast<std::size_t>(length - 1)) == nullptr;
 }
-
 bool match_line(const WindowLine& line, const char* pattern, Bindings& bound) {
     int at = 0;
     const char* text = line.text.data();

@@ -202,8 +202,20 @@ struct RuleSet {
 };
 
 std::array<int, rule_capacity> rule_lengths{};
+std::array<int, rule_capacity> replace_lengths{};
+// The replacement lines without names, made once: fixed_replacements[r][i]
+// is the number of rule r's replacement line i in fixed_lines, or -1.
+constexpr int fixed_capacity = 128;
+std::array<WindowLine, fixed_capacity> fixed_lines{};
+int fixed_count = 0;
+std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
+// longer_than[d]: the rules (in table order) of more than d lines.
+std::array<RuleSet, rule_lines + 1> longer_than{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
+// Bit k set: the rule may bind or read the name of the k-th letter (a or
+// A).
+std::array<uint32_t, rule_capacity> rule_names{};
 int indexed_rules = 0;
 int longest_rule = 0;
 bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
@@ -292,6 +304,45 @@ void head_keys() {
     prefix_start[128] = n;
 }
 
+// Every letter within braces in the rule's lines, to find and to put in,
+// and in its conditions: all the names it can bind or read (a letter that
+// is no name, as "lo" in {lo:k}, costs a needless clearing, nothing more).
+uint32_t names_of_rule(const Rule& rule) {
+    uint32_t names = 0;
+    auto note = [&names](char c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) names |= 1u << ((c | 0x20) - 'a');
+    };
+    for (int i = 0; i < rule_lines; ++i) {
+        for (const char* line : {rule.find[static_cast<std::size_t>(i)], rule.replace[static_cast<std::size_t>(i)]}) {
+            bool inside = false;
+            for (const char* at = line; at != nullptr && *at != 0; ++at) {
+                if (*at == '{' || *at == '}') inside = *at == '{';
+                if (inside) note(*at);
+            }
+        }
+    }
+    for (const Range& range : rule.when) note(range.name);
+    return names;
+}
+
+// The fixed replacement lines, each made once and keyed.
+void make_fixed_lines() {
+    for (int r = 0; r < indexed_rules; ++r) {
+        int n = pattern_length(rules[r].replace);
+        replace_lengths[static_cast<std::size_t>(r)] = n;
+        for (int i = 0; i < rule_lines; ++i) {
+            int16_t& fixed = fixed_replacements[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+            fixed = -1;
+            const char* pattern = i < n ? rules[r].replace[static_cast<std::size_t>(i)] : nullptr;
+            if (pattern == nullptr || text_before_name(pattern) >= 0 || fixed_count == fixed_capacity) continue;
+            WindowLine& line = fixed_lines[static_cast<std::size_t>(fixed_count)];
+            if (!build_line(pattern, Bindings{}, line)) continue;
+            line.key = key_of(line.text.data(), line.length);
+            fixed = static_cast<int16_t>(fixed_count++);
+        }
+    }
+}
+
 void make_index() {
     if (index_made) return;
     indexed_rules = rule_count < rule_capacity ? rule_count : rule_capacity;
@@ -300,12 +351,16 @@ void make_index() {
         int length = pattern_length(rules[r].find);
         rule_lengths[static_cast<std::size_t>(r)] = length;
         for (int i = 0; i < length; ++i) {
-            if (text_before_name(rules[r].find[static_cast<std::size_t>(i)]) >= 0) named_lines[static_cast<std::size_t>(r)] |= 1u << i;
+            const char* line = rules[r].find[static_cast<std::size_t>(i)];
+            if (text_before_name(line) >= 0) named_lines[static_cast<std::size_t>(r)] |= 1u << i;
         }
+        rule_names[static_cast<std::size_t>(r)] = names_of_rule(rules[r]);
         if (length > longest_rule) longest_rule = length;
+        for (int d = 0; d < length && d <= rule_lines; ++d) longer_than[static_cast<std::size_t>(d)].add(r);
     }
     enter_keys();
     head_keys();
+    make_fixed_lines();
     int n = 0;
     for (int length = longest_rule; length > 0; --length) {
         for (int r = 0; r < indexed_rules; ++r) {
@@ -348,7 +403,10 @@ void make_index() {
 // names are known to agree by the key, the others are matched.
 bool matches_at(int r, int start, Bindings& bound) {
     const Rule& rule = rules[r];
-    for (Binding& b : bound) b.bound = false;
+    // Only the names of this rule can have been bound before.
+    for (uint32_t names = rule_names[static_cast<std::size_t>(r)]; names != 0; names &= names - 1) {
+        bound[static_cast<std::size_t>(std::countr_zero(names))].bound = false;
+    }
     uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
     for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
         if ((named >> i & 1u) != 0 && !match_line(line_at(start + i), rule.find[static_cast<std::size_t>(i)], bound)) {
@@ -360,6 +418,24 @@ bool matches_at(int r, int start, Bindings& bound) {
 
 void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
 
+// The lines the last replacement put in: from start up to end (the place
+// where lines were taken out, when it put in none).
+struct Change {
+    int start = 0;
+    int end = 0;
+};
+Change changed;
+
+// True while every match in the window ends with its newest line or takes
+// in a line the last replacement put there (or spans the place where it
+// took lines out): only a replacement refused for want of room leaves an
+// older match standing. Set again when the window is empty.
+bool all_matches_new = true;
+
+// What a match bound; matches_at clears what a rule may bind, so the
+// names of other rules are never read.
+Bindings match_bindings{};
+
 // Puts the rule's replacement in place of its lines from start. The new
 // lines are made first, so that a replacement that cannot be written leaves
 // the window as it was.
@@ -367,19 +443,29 @@ bool replace_at(int r, int start, const Bindings& bound) {
     const Rule& rule = rules[r];
     int count = rule_lengths[static_cast<std::size_t>(r)];
     std::array<WindowLine, rule_lines> made;
-    int n = pattern_length(rule.replace);
+    int n = replace_lengths[static_cast<std::size_t>(r)];
     for (int i = 0; i < n; ++i) {
         WindowLine& line = made[static_cast<std::size_t>(i)];
+        int fixed = fixed_replacements[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+        if (fixed >= 0) {
+            line = fixed_lines[static_cast<std::size_t>(fixed)];
+            continue;
+        }
         if (!build_line(rule.replace[static_cast<std::size_t>(i)], bound, line)) return false;
         number_line(line);
     }
     int tail = window_fill - (start + count);
-    if (start + n + tail > window_capacity) return false;
+    if (start + n + tail > window_capacity) {
+        // The match stays, and may be taken when the window has room.
+        all_matches_new = false;
+        return false;
+    }
     if (n != count) {
         std::memmove(&line_at(start + n), &line_at(start + count), static_cast<std::size_t>(tail) * sizeof(WindowLine));
     }
     for (int i = 0; i < n; ++i) line_at(start + i) = made[static_cast<std::size_t>(i)];
     window_fill = start + n + tail;
+    changed = {start, start + n};
     return true;
 }
 
@@ -398,9 +484,9 @@ bool first_of(const RuleSet& set, Try try_rule) {
 int room_from(int start) { return window_fill - start < rule_lines ? window_fill - start : rule_lines; }
 
 // The first rule, in the order of end_order, whose match ends with the
-// window's newest line. True when one was applied; changed_from is then the
-// first line it changed.
-bool apply_at_end(int& changed_from) {
+// window's newest line. True when one was applied (changed tells where).
+bool apply_at_end() {
+    Bindings& bound = match_bindings;
     int lines = room_from(0);
     RuleSet candidates = fits_end[static_cast<std::size_t>(lines)];
     for (int j = 0; j < lines; ++j) {
@@ -408,30 +494,39 @@ bool apply_at_end(int& changed_from) {
             return false;
         }
     }
-    Bindings bound;
     return first_of(candidates, [&](int e) {
         int r = end_order[static_cast<std::size_t>(e)];
         int start = window_fill - rule_lengths[static_cast<std::size_t>(r)];
-        if (!matches_at(r, start, bound) || !replace_at(r, start, bound)) return false;
-        changed_from = start;
-        return true;
+        return matches_at(r, start, bound) && replace_at(r, start, bound);
     });
 }
 
 // The first rule that matches at the earliest place from lowest on; among
-// the matches at one place the first in the table wins.
-bool apply_from(int lowest, int& changed_from) {
-    Bindings bound;
-    for (int start = lowest < 0 ? 0 : lowest; start < window_fill; ++start) {
+// the matches at one place the first in the table wins. While all matches
+// are new, only those that reach into the last change are looked for: they
+// start before its end, and a start before its start needs a rule long
+// enough to reach it.
+bool apply_from(int lowest) {
+    Bindings& bound = match_bindings;
+    Change change = changed;
+    int last = all_matches_new ? change.end : window_fill;
+    for (int start = lowest < 0 ? 0 : lowest; start < window_fill && start < last; ++start) {
         int lines = room_from(start);
         RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
+        int short_of = change.start - start;
         bool any = true;
+        if (all_matches_new && short_of > 0) {
+            // The rule must reach the change's first line: that line, the
+            // one most likely to rule out a rule, is tried first.
+            any = short_of < lines &&
+                  candidates.keep(longer_than[static_cast<std::size_t>(short_of)]) &&
+                  candidates.keep(by_start[static_cast<std::size_t>(short_of)]
+                                          [static_cast<std::size_t>(line_at(change.start).key)]);
+        }
         for (int i = 0; i < lines && any; ++i) {
             any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
         }
-        bool applied = any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
-        if (applied) {
-            changed_from = start;
+        if (any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); })) {
             return true;
         }
     }
@@ -443,9 +538,8 @@ bool apply_from(int lowest, int& changed_from) {
 // match that reaches into the lines it put in. Every rule makes the code
 // faster, so this ends.
 void apply_rules() {
-    int changed_from = 0;
-    if (!apply_at_end(changed_from)) return;
-    while (apply_from(changed_from - longest_rule + 1, changed_from)) {
+    if (!apply_at_end()) return;
+    while (apply_from(changed.start - longest_rule + 1)) {
     }
 }
 
@@ -456,6 +550,7 @@ void emit_oldest(int n) {
     int first = window_base;
     window_base += n;
     window_fill -= n;
+    if (window_fill == 0) all_matches_new = true;
     for (int i = 0; i < n; ++i) {
         const WindowLine& line = store[static_cast<std::size_t>(first + i)];
         if (line_sink != nullptr) line_sink(line.text.data(), line.length);
@@ -468,6 +563,7 @@ void start_optimizer(LineSink sink) {
     line_sink = sink;
     window_base = 0;
     window_fill = 0;
+    all_matches_new = true;
 }
 
 bool optimizer_line(const char* line, int length) {
