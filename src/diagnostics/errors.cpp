@@ -6,7 +6,7 @@
 
 #include "driver/command.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
 #include "source/place.h"
 #include "source/scanner.h"

@@ -11,7 +11,7 @@
 #include "diagnostics/errors.h"
 #include "expressions/constants.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
 #include "output/output.h"
 #include "source/include.h"

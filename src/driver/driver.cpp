@@ -3,7 +3,7 @@
 
 #include "diagnostics/errors.h"
 #include "driver/command.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
 #include "output/codegen.h"

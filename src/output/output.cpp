@@ -6,7 +6,7 @@
 
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
 
 namespace quindle {

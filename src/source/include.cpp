@@ -7,7 +7,7 @@
 #include "diagnostics/errors.h"
 #include "driver/command.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
 #include "source/place.h"
 #include "source/preprocessor.h"

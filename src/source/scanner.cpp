@@ -2,7 +2,7 @@
 #include "source/scanner.h"
 
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
 #include "source/include.h"
 #include "source/place.h"

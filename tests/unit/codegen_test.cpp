@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/host.h"
+#include "host/host.h"
 #include "harness.h"
 #include "output/codegen.h"
 #include "output/output.h"

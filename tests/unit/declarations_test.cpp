@@ -9,7 +9,7 @@
 
 #include "diagnostics/errors.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "expressions/constants.h"
 #include "harness.h"
 #include "output/output.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "harness.h"
 
 using quindle_test::code_of;
