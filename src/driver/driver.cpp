@@ -3,11 +3,12 @@
 
 #include "diagnostics/errors.h"
 #include "driver/command.h"
-#include "host/host.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
+#include "host/host.h"
 #include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"
@@ -19,12 +20,6 @@
 #include "symbols/symbols.h"
 
 namespace quindle {
-
-int echo_source = 0;
-int define_globals = 0;
-int first_module = 0;
-int input_file = 0;
-int end_of_input = 0;
 
 // Every piece of state starts afresh, so that one process (a test, a fuzzer)
 // can run any number of compilations one after another.
@@ -90,11 +85,6 @@ void fail_output() {
         report_error("Output file error");
     }
     abort_compilation();
-}
-
-void console_message(const char* text) {
-    write_console_char('\n');
-    while (*text != 0) write_console_char(*text++);
 }
 
 static void ask(const char* question) {

@@ -2,8 +2,8 @@
 #include "expressions/expressions.h"
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "output/codegen.h"
+#include "run/run.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
 

@@ -2,11 +2,11 @@
 #include <array>
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
 #include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
 

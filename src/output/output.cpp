@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "host/host.h"
 #include "optimizer/optimizer.h"
+#include "run/run.h"
 
 namespace quindle {
 

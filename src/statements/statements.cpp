@@ -2,10 +2,10 @@
 #include "statements/statements.h"
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "expressions/expressions.h"
 #include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/scanner.h"
 #include "statements/while_stack.h"

@@ -2,9 +2,9 @@
 #include "symbols/globals.h"
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/scanner.h"
 
 namespace quindle {

@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "host/host.h"
 #include "optimizer/optimizer.h"
+#include "run/run.h"
 
 namespace quindle_test {
 
