@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "diagnostics/errors.h"
 #include "host/host.h"
 #include "optimizer/optimizer.h"
 #include "run/run.h"

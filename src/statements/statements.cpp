@@ -1,9 +1,9 @@
 // Statement compilation and local declarations.
 #include "statements/statements.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
 #include "expressions/expressions.h"
-#include "output/codegen.h"
 #include "output/output.h"
 #include "run/run.h"
 #include "source/include.h"

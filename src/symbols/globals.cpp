@@ -1,8 +1,8 @@
 // Global declarations, array sizes and the storage dump.
 #include "symbols/globals.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "output/codegen.h"
 #include "output/output.h"
 #include "run/run.h"
 #include "source/scanner.h"
