@@ -187,7 +187,6 @@ bool enter_key(const char* text, int length, int from, int to) {
     return true;
 }
 
-constexpr int rule_capacity = 192;
 
 // A set of rules, one bit for each.
 struct RuleSet {
@@ -209,8 +208,9 @@ constexpr int fixed_capacity = 128;
 std::array<WindowLine, fixed_capacity> fixed_lines{};
 int fixed_count = 0;
 std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
-// longer_than[d]: the rules (in table order) of more than d lines.
-std::array<RuleSet, rule_lines + 1> longer_than{};
+// reaching[i][key]: the rules of more than i lines whose line i may be a
+// line of that key (by_start's sets without the short rules).
+std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> reaching{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
@@ -356,7 +356,6 @@ void make_index() {
         }
         rule_names[static_cast<std::size_t>(r)] = names_of_rule(rules[r]);
         if (length > longest_rule) longest_rule = length;
-        for (int d = 0; d < length && d <= rule_lines; ++d) longer_than[static_cast<std::size_t>(d)].add(r);
     }
     enter_keys();
     head_keys();
@@ -385,6 +384,7 @@ void make_index() {
             for (int i = 0; i < length; ++i) {
                 if (may_match(rules[r].find[static_cast<std::size_t>(i)], key)) {
                     by_start[static_cast<std::size_t>(i)][k].add(r);
+                    if (tried) reaching[static_cast<std::size_t>(i)][k].add(r);
                     by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
                 }
             }
@@ -518,10 +518,8 @@ bool apply_from(int lowest) {
         if (all_matches_new && short_of > 0) {
             // The rule must reach the change's first line: that line, the
             // one most likely to rule out a rule, is tried first.
-            any = short_of < lines &&
-                  candidates.keep(longer_than[static_cast<std::size_t>(short_of)]) &&
-                  candidates.keep(by_start[static_cast<std::size_t>(short_of)]
-                                          [static_cast<std::size_t>(line_at(change.start).key)]);
+            any = short_of < lines && candidates.keep(reaching[static_cast<std::size_t>(short_of)]
+                                                              [static_cast<std::size_t>(line_at(change.start).key)]);
         }
         for (int i = 0; i < lines && any; ++i) {
             any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);

@@ -61,5 +61,8 @@ struct Rule {
 
 extern const Rule* const rules;
 extern const int rule_count;
+// The most rules the table may hold (the window keeps sets of rules as bits
+// of two words); rules.cpp checks it when the compiler is built.
+constexpr int rule_capacity = 128;
 
 }  // namespace quindle

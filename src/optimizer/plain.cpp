@@ -60,7 +60,6 @@ struct RuleShape {
     int prefix_length = 0;
 };
 
-constexpr int rule_capacity = 256;
 std::array<RuleShape, rule_capacity> shapes{};
 std::array<int, 129> bucket_start{};  // rules beginning with character c: bucket_start[c] up to [c + 1]
 std::array<int, rule_capacity> bucket_rules{};

@@ -280,6 +280,8 @@ constexpr Rule rule_table[] = {
 
 }  // namespace
 
+static_assert(sizeof rule_table / sizeof rule_table[0] <= rule_capacity, "the rule table is full");
+
 const Rule* const rules = rule_table;
 const int rule_count = static_cast<int>(sizeof rule_table / sizeof rule_table[0]);
 
