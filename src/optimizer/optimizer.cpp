@@ -211,6 +211,8 @@ std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
 // reaching[i][key]: the rules of more than i lines whose line i may be a
 // line of that key (by_start's sets without the short rules).
 std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> reaching{};
+// reach_places[key]: bit i set when reaching[i][key] has a rule.
+std::array<uint32_t, key_capacity + 1> reach_places{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
@@ -394,6 +396,14 @@ void make_index() {
             }
         }
     }
+    for (int i = 0; i < rule_lines; ++i) {
+        for (int key = 0; key <= key_capacity; ++key) {
+            const RuleSet& set = reaching[static_cast<std::size_t>(i)][static_cast<std::size_t>(key)];
+            for (uint64_t word : set.words) {
+                if (word != 0) reach_places[static_cast<std::size_t>(key)] |= 1u << i;
+            }
+        }
+    }
     index_made = true;
 }
 
@@ -501,32 +511,48 @@ bool apply_at_end() {
     });
 }
 
+// The first rule that matches at start, by the table's order. short_of > 0:
+// only a rule that reaches the last change's first line, short_of lines on.
+bool apply_at(int start, int short_of) {
+    int lines = room_from(start);
+    RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
+    bool any = true;
+    if (short_of > 0) {
+        // That line, the one most likely to rule out a rule, is tried first.
+        any = short_of < lines && candidates.keep(reaching[static_cast<std::size_t>(short_of)]
+                                                          [static_cast<std::size_t>(line_at(changed.start).key)]);
+    }
+    for (int i = 0; i < lines && any; ++i) {
+        any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
+    }
+    Bindings& bound = match_bindings;
+    return any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
+}
+
 // The first rule that matches at the earliest place from lowest on; among
 // the matches at one place the first in the table wins. While all matches
 // are new, only those that reach into the last change are looked for: they
-// start before its end, and a start before its start needs a rule long
-// enough to reach it.
+// start before its end, and one that starts before its start needs a rule
+// that can have the change's first line where it falls, so only those
+// places are tried.
 bool apply_from(int lowest) {
-    Bindings& bound = match_bindings;
+    int first = lowest < 0 ? 0 : lowest;
+    if (!all_matches_new) {
+        for (int start = first; start < window_fill; ++start) {
+            if (apply_at(start, 0)) return true;
+        }
+        return false;
+    }
     Change change = changed;
-    int last = all_matches_new ? change.end : window_fill;
-    for (int start = lowest < 0 ? 0 : lowest; start < window_fill && start < last; ++start) {
-        int lines = room_from(start);
-        RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
-        int short_of = change.start - start;
-        bool any = true;
-        if (all_matches_new && short_of > 0) {
-            // The rule must reach the change's first line: that line, the
-            // one most likely to rule out a rule, is tried first.
-            any = short_of < lines && candidates.keep(reaching[static_cast<std::size_t>(short_of)]
-                                                              [static_cast<std::size_t>(line_at(change.start).key)]);
+    if (change.start < window_fill) {
+        uint32_t places = reach_places[static_cast<std::size_t>(line_at(change.start).key)];
+        for (int i = rule_lines - 1; i > 0; --i) {
+            int start = change.start - i;
+            if ((places >> i & 1u) != 0 && start >= first && apply_at(start, i)) return true;
         }
-        for (int i = 0; i < lines && any; ++i) {
-            any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
-        }
-        if (any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); })) {
-            return true;
-        }
+    }
+    for (int start = change.start > first ? change.start : first; start < change.end && start < window_fill; ++start) {
+        if (apply_at(start, 0)) return true;
     }
     return false;
 }
