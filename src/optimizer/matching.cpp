@@ -26,10 +26,6 @@ int inside_length(const char* at) {
 
 }  // namespace
 
-bool is_instruction_line(const char* line, int length) {
-    return length >= 2 && length - 1 <= text_capacity && line[0] == '\t' && line[1] != ' ' && line[1] != '\t' &&
-           std::memchr(line + 1, '\t', static_cast<std::size_t>(length - 1)) == nullptr;
-}
 bool match_line(const WindowLine& line, const char* pattern, Bindings& bound) {
     int at = 0;
     const char* text = line.text.data();
@@ -113,8 +109,10 @@ namespace {
 
 // ---- Writing a replacement line ------------------------------------------------
 
+// Writes into the line it is given, from its start; what lies past the
+// line's length is left as it was.
 struct LineWriter {
-    WindowLine line;
+    WindowLine& line;
     bool ok = true;
 
     void put(char c) {
@@ -216,7 +214,8 @@ bool expand(const char* inside, int n, const Bindings& bound, LineWriter& out) {
 }  // namespace
 
 bool build_line(const char* pattern, const Bindings& bound, WindowLine& line) {
-    LineWriter out;
+    line.length = 0;
+    LineWriter out{line};
     while (*pattern != 0) {
         if (*pattern != '{') {
             out.put(*pattern++);
@@ -226,7 +225,6 @@ bool build_line(const char* pattern, const Bindings& bound, WindowLine& line) {
         if (n <= 0 || !expand(pattern + 1, n, bound, out)) return false;
         pattern += n + 2;
     }
-    line = out.line;
     return out.ok;
 }
 

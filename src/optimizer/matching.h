@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 
 #include "optimizer/optimizer.h"
 
@@ -36,7 +37,10 @@ struct Binding {
 using Bindings = std::array<Binding, 26>;
 
 // A whole output line that the window takes: a tab and a short instruction.
-bool is_instruction_line(const char* line, int length);
+inline bool is_instruction_line(const char* line, int length) {
+    return length >= 2 && length - 1 <= text_capacity && line[0] == '\t' && line[1] != ' ' && line[1] != '\t' &&
+           std::memchr(line + 1, '\t', static_cast<std::size_t>(length - 1)) == nullptr;
+}
 
 // The number of lines of a pattern.
 int pattern_length(const std::array<const char*, rule_lines>& lines);
@@ -47,8 +51,9 @@ bool match_line(const WindowLine& line, const char* pattern, Bindings& bound);
 // The rule's conditions on its numbers hold for what was bound.
 bool conditions_hold(const Rule& rule, const Bindings& bound);
 
-// One replacement line made from its pattern and what was bound; false
-// when it cannot be written (too long, or a name not bound).
+// One replacement line made from its pattern and what was bound, written
+// into line; false when it cannot be written (too long, or a name not
+// bound), and line is then not to be used.
 bool build_line(const char* pattern, const Bindings& bound, WindowLine& line);
 
 }  // namespace quindle::peephole

@@ -139,7 +139,7 @@ bool is_key_text(int k, const char* text, int length) {
            std::memcmp(key_texts[static_cast<std::size_t>(k)], text, static_cast<std::size_t>(length)) == 0;
 }
 
-int find_literal(const char* text, int length, const Head& head) {
+[[gnu::always_inline]] inline int find_literal(const char* text, int length, const Head& head) {
     for (uint32_t slot = slot_of(head, length);; ++slot) {
         int entry = literal_table[slot % literal_slots];
         if (entry == 0) return -1;
@@ -153,7 +153,7 @@ int find_literal(const char* text, int length, const Head& head) {
 }
 
 // The key of a line's text (head_bytes of it readable).
-int key_of(const char* text, int length) {
+[[gnu::always_inline]] inline int key_of(const char* text, int length) {
     Head head = head_of(text, length);
     int k = find_literal(text, length, head);
     if (k >= 0) return k;
@@ -446,13 +446,17 @@ bool all_matches_new = true;
 // names of other rules are never read.
 Bindings match_bindings{};
 
+// The lines a replacement makes, before they go into the window (kept here
+// rather than made anew, and cleared, for every replacement tried).
+std::array<WindowLine, rule_lines> made_lines{};
+
 // Puts the rule's replacement in place of its lines from start. The new
 // lines are made first, so that a replacement that cannot be written leaves
 // the window as it was.
 bool replace_at(int r, int start, const Bindings& bound) {
     const Rule& rule = rules[r];
     int count = rule_lengths[static_cast<std::size_t>(r)];
-    std::array<WindowLine, rule_lines> made;
+    std::array<WindowLine, rule_lines>& made = made_lines;
     int n = replace_lengths[static_cast<std::size_t>(r)];
     for (int i = 0; i < n; ++i) {
         WindowLine& line = made[static_cast<std::size_t>(i)];
