@@ -4,15 +4,16 @@
 //
 // It gives exactly the plain window's output (plain.cpp: the same rules,
 // tried in the same order, the same capacities). What is made faster:
-//   - each line entering the window is looked up once among the rules'
-//     fixed pattern lines ("PUSH H", "CALL CCEQ", ...); a rule's fixed lines
-//     are then checked by comparing those numbers, and only a rule whose
-//     fixed lines all agree is matched in full;
-//   - for each such number (and for a line that is none of them) the rules
-//     whose last line, and the rules whose first line, can match it are
-//     known beforehand, as bit sets in the order the rules are tried;
+//   - each line entering the window is keyed once (see the index below);
+//     for every place in a rule and every key the rules whose line there
+//     can match are known beforehand as bit sets, so a place's candidates
+//     are an intersection of sets, and only they are matched in full;
+//   - after a replacement only the places whose matches can reach into the
+//     lines it put in are searched, while that is known to find every match
+//     (see all_matches_new);
 //   - the lines live in a longer store with a moving start, so a line
-//     leaving the window moves nothing.
+//     leaving the window moves nothing; fixed replacement lines are made
+//     once.
 #include <bit>
 #include <cstdint>
 #include <cstring>
