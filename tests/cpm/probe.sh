@@ -9,6 +9,8 @@
 #   --in FILE          standard input (default: empty)
 #   --in-text TEXT     standard input, given as printf %b text
 #   --out FILE         the expected output (default: none at all)
+#   --stdout FILE      standard output goes to FILE (such as /dev/full) and
+#                      is not compared
 #   --status N         the expected exit status (default 0)
 #   --stderr-has TEXT  standard error must contain TEXT
 #   --states N         the last line on standard error must be
@@ -37,6 +39,7 @@ input=/dev/null
 input_text=
 use_text=0
 expected_out=
+stdout_file=
 expected_status=0
 stderr_has=
 expected_states=
@@ -53,6 +56,7 @@ while [ $# -gt 0 ]; do
     --in) input=$2; shift 2 ;;
     --in-text) input_text=$2; use_text=1; shift 2 ;;
     --out) expected_out=$2; shift 2 ;;
+    --stdout) stdout_file=$2; shift 2 ;;
     --status) expected_status=$2; shift 2 ;;
     --stderr-has) stderr_has=$2; shift 2 ;;
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
@@ -102,8 +106,9 @@ if [ $use_keys -eq 1 ]; then
     exit 77
   fi
 else
-  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
+  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"${stdout_file:-$work/stdout}" 2>"$work/stderr"
   status=$?
+  [ -z "$stdout_file" ] || : >"$work/stdout"
 fi
 
 failed=0

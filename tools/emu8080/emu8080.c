@@ -62,7 +62,9 @@
  * Files: the files of the CP/M disk (drive A) are the host files of the
  * current folder (see "Files" below for the names and the records).
  *
- * Exit status: the program's return code (modulo 256); 122 an unserved BDOS
+ * Exit status: the program's return code (modulo 256); 121 when standard
+ * output cannot be written (the run ends at the first failure, with the
+ * message "cannot write standard output"); 122 an unserved BDOS
  * function or BIOS entry; 123 when the program executes HLT; 124 when the
  * program has executed LIMIT instructions without ending; 127 when the
  * program cannot be loaded (also a PROGRAM whose name does not end in .COM)
@@ -94,6 +96,7 @@
 #include <z80ex/z80ex.h>
 
 enum {
+    STATUS_OUTPUT_FAILED = 121,
     STATUS_HALT = 123,
     STATUS_LIMIT = 124,
     STATUS_LOAD_ERROR = 127,
@@ -288,6 +291,26 @@ static struct termios saved_terminal;
 static int report_states = 0;
 static unsigned long long states = 0;
 
+/* Set when standard output could not be written (a full disk, a closed
+   pipe that does not raise SIGPIPE, /dev/full): the program's output is
+   lost, so the run ends and emu8080 says so. The first failure's reason. */
+static int output_failed = 0;
+static int output_errno = 0;
+
+static void note_output_failure(void)
+{
+    if (!output_failed) {
+        output_failed = 1;
+        output_errno = errno;
+    }
+}
+
+static void flush_output(void)
+{
+    if (fflush(stdout) != 0 || ferror(stdout))
+        note_output_failure();
+}
+
 static void restore_terminal(void)
 {
     if (terminal_changed) {
@@ -373,7 +396,7 @@ static void console_fetch(void)
 {
     if (console_held >= 0 || console_ended)
         return;
-    fflush(stdout);
+    flush_output();
     if (console_is_terminal) {
         unsigned char c;
         for (;;) {
@@ -405,7 +428,7 @@ static int console_ready(void)
         console_fetch();
         return 1;
     }
-    fflush(stdout);
+    flush_output();
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
 }
@@ -427,7 +450,8 @@ static int console_in(void)
 
 static void console_out(int c)
 {
-    putchar(c);
+    if (putchar(c) == EOF)
+        note_output_failure();
 }
 
 static void echo(int c)
@@ -1292,7 +1316,7 @@ static void serve_bdos(Z80EX_CONTEXT *cpu)
             return_code = (int)de;
         break;
     default:
-        fflush(stdout);
+        flush_output();
         restore_terminal();
         fprintf(stderr, "emu8080: BDOS function %u is not served (called with the return address %04XH)\n",
                 function, return_address(cpu));
@@ -1325,7 +1349,7 @@ static void serve_bios(Z80EX_CONTEXT *cpu, unsigned k)
         console_out(z80ex_get_reg(cpu, regBC) & 0xFF);
         return;
     default:
-        fflush(stdout);
+        flush_output();
         restore_terminal();
         fprintf(stderr, "emu8080: BIOS function %u (%s) is not served (called with the return address %04XH)\n", k,
                 names[k], return_address(cpu));
@@ -1487,9 +1511,12 @@ static int number_option(const char *text, const char *what, unsigned long long 
    error. */
 static int finish(int status)
 {
-    if (fflush(stdout) != 0)
-        status = STATUS_LOAD_ERROR;
+    flush_output();
     restore_terminal();
+    if (output_failed) {
+        fprintf(stderr, "emu8080: cannot write standard output: %s\n", strerror(output_errno));
+        status = STATUS_OUTPUT_FAILED;
+    }
     if (report_states)
         write_states();
     return status;
@@ -1557,7 +1584,7 @@ int main(int argc, char **argv)
     for (;;) {
         if (!within_instruction) {
             if (executed >= limit) {
-                fflush(stdout);
+                flush_output();
                 restore_terminal();
                 fprintf(stderr, "emu8080: stopped after %llu instructions at address %04XH\n", executed,
                         (unsigned)z80ex_get_reg(cpu, regPC));
@@ -1571,9 +1598,13 @@ int main(int argc, char **argv)
             else if (bios_entry)
                 serve_bios(cpu, (pc - BIOS) / 3);
             if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
-                fflush(stdout);
+                flush_output();
             if (cpm_ended) {
                 status = cpm_status;
+                break;
+            }
+            if (output_failed) {
+                status = STATUS_OUTPUT_FAILED;
                 break;
             }
             if (report_states)
@@ -1586,7 +1617,7 @@ int main(int argc, char **argv)
         if (!within_instruction)
             ++executed;
         if (z80ex_doing_halt(cpu)) {
-            fflush(stdout);
+            flush_output();
             restore_terminal();
             /* While halted, the core's PC stays on the HLT. */
             fprintf(stderr, "emu8080: HLT at address %04XH without an exit\n",
