@@ -1083,10 +1083,28 @@ static unsigned delete_files(unsigned fcb)
     return result;
 }
 
+/* Whether the folder holds an entry of any kind, other than `except`, whose
+   host name is this CP/M name in any case; links are not followed. */
+static int folder_has_entry(const unsigned char name[11], const char *except)
+{
+    DIR *dir = opendir(".");
+    if (!dir)
+        return 1;
+    int found = 0;
+    struct dirent *entry;
+    while (!found && (entry = readdir(dir)) != NULL) {
+        unsigned char entry_name[11];
+        found = host_to_cpm(entry->d_name, entry_name) == 0 && memcmp(entry_name, name, 11) == 0 &&
+                strcmp(entry->d_name, except) != 0;
+    }
+    closedir(dir);
+    return found;
+}
+
 static unsigned rename_file(unsigned fcb)
 {
     unsigned char new_name[11];
-    char old_host[256], new_host[256], other[256];
+    char old_host[256], new_host[256];
     int wild;
     if (!fcb_file(fcb, old_host, sizeof old_host, NULL))
         return 0xFF;
@@ -1097,9 +1115,11 @@ static unsigned rename_file(unsigned fcb)
     set_mem(fcb + 16 + FCB_DR, saved);
     if (valid != 0)
         return 0xFF;
-    /* A file that has the new name already stays: no file is lost, unless
-       the rename only changes the case of the host name. */
-    if (find_file(new_name, other, sizeof other, NULL) && strcmp(other, old_host) != 0)
+    /* An entry that has the new name already stays, whatever it is (a
+       file, or a link, a FIFO, a device or a folder, which are not on the
+       disk): nothing is lost, unless the rename only changes the case of
+       the host name. */
+    if (folder_has_entry(new_name, old_host))
         return 0xFF;
     cpm_to_host(new_name, new_host);
     return rename(old_host, new_host) == 0 ? 0 : 0xFF;
