@@ -67,8 +67,10 @@
  * message "cannot write standard output"); 122 an unserved BDOS
  * function or BIOS entry; 123 when the program executes HLT; 124 when the
  * program has executed LIMIT instructions without ending; 127 when the
- * program cannot be loaded (also a PROGRAM whose name does not end in .COM)
- * or the command line is wrong. Diagnostics go to standard error.
+ * program cannot be loaded (also a PROGRAM whose name does not end in .COM,
+ * or one that is not a regular file, such as a FIFO, which is refused
+ * without reading it) or the command line is wrong. Diagnostics go to
+ * standard error.
  *
  * The core is a Z80, which runs every 8080 instruction with the 8080's
  * results in the registers and in the zero, sign and carry flags. The flag
@@ -1480,8 +1482,22 @@ static void set_up_cpm(Z80EX_CONTEXT *cpu, int argc, char **argv)
 
 static int load_com(const char *name)
 {
-    FILE *f = fopen(name, "rb");
+    /* Opened without waiting, so that a FIFO or a device is refused
+       instead of blocking: only a regular file is a program. */
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        fprintf(stderr, "emu8080: cannot open %s: %s\n", name, strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        fprintf(stderr, "emu8080: %s is not a regular file\n", name);
+        return -1;
+    }
+    FILE *f = fdopen(fd, "rb");
     if (!f) {
+        close(fd);
         fprintf(stderr, "emu8080: cannot open %s: %s\n", name, strerror(errno));
         return -1;
     }
