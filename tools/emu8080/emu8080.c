@@ -72,10 +72,12 @@
  * without reading it) or the command line is wrong. Diagnostics go to
  * standard error.
  *
- * The core is a Z80, which runs every 8080 instruction with the 8080's
- * results in the registers and in the zero, sign and carry flags. The flag
- * that the 8080 calls parity is an overflow flag after arithmetic on a Z80,
- * so 8080 code run here must not test it after arithmetic.
+ * The processor is an Intel 8080, run on a Z80 core: every instruction,
+ * the flags included, gives the 8080's results (parity after arithmetic,
+ * the 8080's auxiliary carry, its DAA, bit 1 of the flags always set and
+ * bits 3 and 5 clear), and the opcodes that the 8080 does not document run
+ * as they do on an 8080 (08H 10H 18H 20H 28H 30H 38H as NOP, 0CBH as JMP,
+ * 0D9H as RET, 0DDH 0EDH 0FDH as CALL). Each counts as one instruction.
  */
 
 /* pread, pwrite, lstat and O_NOFOLLOW. */
@@ -235,6 +237,201 @@ static unsigned instruction_states(Z80EX_CONTEXT *cpu)
             states += 6;
     }
     return states;
+}
+
+/* ---- The 8080 on the Z80 core ---------------------------------------------
+
+   The core is a Z80, which runs the 8080's documented instructions with
+   the 8080's results in the registers. Where the two processors differ,
+   the instruction is run here, or its flags are made the 8080's after the
+   core has run it:
+
+   - the opcodes that the 8080 does not document are other instructions on
+     an 8080 than on a Z80: 08H, 10H, 18H, 20H, 28H, 30H and 38H act as NOP,
+     0CBH as JMP, 0D9H as RET, 0DDH, 0EDH and 0FDH as CALL; the Z80 reads
+     them as EX AF, DJNZ, JR, the CB, DD, ED and FD prefixes and EXX;
+   - the flags: on the 8080 bit 1 is always 1 and bits 3 and 5 always 0;
+     bit 2 is the parity of the result after every arithmetic and logical
+     instruction (the Z80 has an overflow there after ADD, SUB, INR, DCR and
+     the like); the auxiliary carry of SUB, SBB, CMP and DCR is the carry
+     out of bit 3 of the sum with the complement (the Z80's half borrow is
+     its opposite), that of ANA the OR of bit 3 of the two operands; the
+     rotates, STC, CMC and DAD change only the carry and CMA no flag;
+   - DAA adjusts A for a BCD addition whatever instruction came before (the
+     Z80 adjusts for a subtraction after one). */
+enum {
+    FLAG_S = 0x80,
+    FLAG_Z = 0x40,
+    FLAG_AC = 0x10,
+    FLAG_P = 0x04,
+    FLAG_ONE = 0x02, /* always set on the 8080 */
+    FLAG_CY = 0x01,
+    FLAGS_8080 = FLAG_S | FLAG_Z | FLAG_AC | FLAG_P | FLAG_CY,
+};
+
+static unsigned word_at(unsigned addr)
+{
+    return memory[addr & 0xFFFF] | (unsigned)memory[(addr + 1) & 0xFFFF] << 8;
+}
+
+static void push_word(Z80EX_CONTEXT *cpu, unsigned value)
+{
+    unsigned sp = (z80ex_get_reg(cpu, regSP) - 2) & 0xFFFF;
+    memory[sp] = (unsigned char)value;
+    memory[(sp + 1) & 0xFFFF] = (unsigned char)(value >> 8);
+    z80ex_set_reg(cpu, regSP, (Z80EX_WORD)sp);
+}
+
+/* Runs an opcode that the 8080 does not document as the 8080 does: 1 when
+   op is one, 0 for any other. */
+static int run_alternative_opcode(Z80EX_CONTEXT *cpu, unsigned op)
+{
+    unsigned pc = z80ex_get_reg(cpu, regPC);
+    switch (op) {
+    case 0x08: case 0x10: case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:
+        z80ex_set_reg(cpu, regPC, (Z80EX_WORD)((pc + 1) & 0xFFFF));
+        return 1;
+    case 0xCB:
+        z80ex_set_reg(cpu, regPC, (Z80EX_WORD)word_at(pc + 1));
+        return 1;
+    case 0xD9:
+    {
+        unsigned sp = z80ex_get_reg(cpu, regSP);
+        z80ex_set_reg(cpu, regPC, (Z80EX_WORD)word_at(sp));
+        z80ex_set_reg(cpu, regSP, (Z80EX_WORD)((sp + 2) & 0xFFFF));
+        return 1;
+    }
+    case 0xDD: case 0xED: case 0xFD:
+        push_word(cpu, pc + 3);
+        z80ex_set_reg(cpu, regPC, (Z80EX_WORD)word_at(pc + 1));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static unsigned sign_zero_parity(unsigned result)
+{
+    result &= 0xFF;
+    unsigned bits = result ^ (result >> 4);
+    bits ^= bits >> 2;
+    bits ^= bits >> 1;
+    return (result & FLAG_S) | (result == 0 ? FLAG_Z : 0) | ((bits & 1) == 0 ? FLAG_P : 0);
+}
+
+/* Register r of an 8080 instruction (B C D E H L M A); M is the byte at HL. */
+static unsigned register_8080(Z80EX_CONTEXT *cpu, unsigned r)
+{
+    switch (r) {
+    case 0: return z80ex_get_reg(cpu, regBC) >> 8;
+    case 1: return z80ex_get_reg(cpu, regBC) & 0xFF;
+    case 2: return z80ex_get_reg(cpu, regDE) >> 8;
+    case 3: return z80ex_get_reg(cpu, regDE) & 0xFF;
+    case 4: return z80ex_get_reg(cpu, regHL) >> 8;
+    case 5: return z80ex_get_reg(cpu, regHL) & 0xFF;
+    case 6: return memory[z80ex_get_reg(cpu, regHL)];
+    default: return z80ex_get_reg(cpu, regAF) >> 8;
+    }
+}
+
+/* The flags of the 8080's arithmetic or logical operation `kind` (ADD, ADC,
+   SUB, SBB, ANA, XRA, ORA, CMP: bits 3-5 of the opcode) on A = a and the
+   operand v, with the carry cy before it. */
+static unsigned alu_flags(unsigned kind, unsigned a, unsigned v, unsigned cy)
+{
+    unsigned carry_in = (kind == 1 || kind == 3) ? cy : 0;
+    unsigned result, ac = 0, carry = 0;
+    switch (kind) {
+    case 0:
+    case 1:
+        result = a + v + carry_in;
+        ac = (a & 0xF) + (v & 0xF) + carry_in > 0xF;
+        carry = result > 0xFF;
+        break;
+    case 4:
+        result = a & v;
+        ac = ((a | v) & 0x08) != 0;
+        break;
+    case 5: result = a ^ v; break;
+    case 6: result = a | v; break;
+    default: /* SUB, SBB, CMP: the sum with the complement of v */
+        result = a - v - carry_in;
+        ac = (a & 0xF) + (~v & 0xF) + !carry_in > 0xF;
+        carry = a < v + carry_in;
+        break;
+    }
+    return sign_zero_parity(result) | (ac ? FLAG_AC : 0) | (carry ? FLAG_CY : 0);
+}
+
+static void set_flags(Z80EX_CONTEXT *cpu, unsigned flags)
+{
+    unsigned af = z80ex_get_reg(cpu, regAF);
+    z80ex_set_reg(cpu, regAF, (Z80EX_WORD)((af & 0xFF00) | (flags & FLAGS_8080) | FLAG_ONE));
+}
+
+/* DAA: 6 added when the low digit is above 9 or the auxiliary carry is set,
+   60H when the high digit is above 9 (or 9 with a low digit above 9) or
+   the carry is set, which then stays set. */
+static void run_daa(Z80EX_CONTEXT *cpu)
+{
+    unsigned af = z80ex_get_reg(cpu, regAF);
+    unsigned a = af >> 8, f = af & 0xFF;
+    unsigned low = a & 0xF, high = a >> 4;
+    unsigned add = 0, carry = f & FLAG_CY;
+    if ((f & FLAG_AC) || low > 9)
+        add = 0x06;
+    if (carry || high > 9 || (high >= 9 && low > 9)) {
+        add |= 0x60;
+        carry = FLAG_CY;
+    }
+    unsigned result = (a + add) & 0xFF;
+    unsigned flags = sign_zero_parity(result) | ((low + (add & 0xF)) > 0xF ? FLAG_AC : 0) | carry;
+    z80ex_set_reg(cpu, regAF, (Z80EX_WORD)(result << 8 | flags | FLAG_ONE));
+    z80ex_set_reg(cpu, regPC, (Z80EX_WORD)((z80ex_get_reg(cpu, regPC) + 1) & 0xFFFF));
+}
+
+/* Runs the instruction at PC as an 8080. */
+static void step_8080(Z80EX_CONTEXT *cpu)
+{
+    unsigned pc = z80ex_get_reg(cpu, regPC);
+    unsigned op = memory[pc];
+    if (run_alternative_opcode(cpu, op))
+        return;
+    if (op == 0x27) {
+        run_daa(cpu);
+        return;
+    }
+    unsigned before = z80ex_get_reg(cpu, regAF);
+    unsigned a = before >> 8, f = before & 0xFF;
+    int alu = (op >= 0x80 && op < 0xC0) || (op >= 0xC0 && (op & 7) == 6);
+    int inr_dcr = op < 0x40 && (op & 6) == 4; /* INR r, DCR r */
+    unsigned v = 0;
+    if (op >= 0x80 && op < 0xC0)
+        v = register_8080(cpu, op & 7);
+    else if (alu)
+        v = memory[(pc + 1) & 0xFFFF];
+    else if (inr_dcr)
+        v = register_8080(cpu, (op >> 3) & 7);
+    z80ex_step(cpu);
+    unsigned after = z80ex_get_reg(cpu, regAF) & 0xFF;
+    unsigned flags;
+    if (alu) {
+        flags = alu_flags((op >> 3) & 7, a, v, f & FLAG_CY);
+    } else if (inr_dcr && (op & 1) == 0) {
+        unsigned r = (v + 1) & 0xFF;
+        flags = sign_zero_parity(r) | ((r & 0xF) == 0 ? FLAG_AC : 0) | (f & FLAG_CY);
+    } else if (inr_dcr) {
+        unsigned r = (v - 1) & 0xFF;
+        flags = sign_zero_parity(r) | ((r & 0xF) != 0xF ? FLAG_AC : 0) | (f & FLAG_CY);
+    } else if (op == 0x07 || op == 0x0F || op == 0x17 || op == 0x1F || op == 0x37 || op == 0x3F ||
+               (op & 0xCF) == 0x09) {
+        flags = (f & ~FLAG_CY) | (after & FLAG_CY); /* RLC RRC RAL RAR STC CMC DAD */
+    } else if (op == 0x2F) {
+        flags = f; /* CMA */
+    } else {
+        flags = after; /* no flag changed, or POP PSW */
+    }
+    set_flags(cpu, flags);
 }
 
 /* ---- The CP/M machine: memory map ----------------------------------------
@@ -1608,6 +1805,7 @@ int main(int argc, char **argv)
         return finish(STATUS_LOAD_ERROR);
     }
     z80ex_reset(cpu);
+    set_flags(cpu, 0);
     init_states_table();
     if (report_states)
         catch_fatal_signals();
@@ -1615,43 +1813,36 @@ int main(int argc, char **argv)
     set_up_console();
 
     unsigned long long executed = 0;
-    int within_instruction = 0;
     int status;
     for (;;) {
-        if (!within_instruction) {
-            if (executed >= limit) {
-                flush_output();
-                restore_terminal();
-                fprintf(stderr, "emu8080: stopped after %llu instructions at address %04XH\n", executed,
-                        (unsigned)z80ex_get_reg(cpu, regPC));
-                status = STATUS_LIMIT;
-                break;
-            }
-            unsigned pc = z80ex_get_reg(cpu, regPC);
-            int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
-            if (pc == BDOS_ENTRY)
-                serve_bdos(cpu);
-            else if (bios_entry)
-                serve_bios(cpu, (pc - BIOS) / 3);
-            if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
-                flush_output();
-            if (cpm_ended) {
-                status = cpm_status;
-                break;
-            }
-            if (output_failed) {
-                status = STATUS_OUTPUT_FAILED;
-                break;
-            }
-            if (report_states)
-                states += instruction_states(cpu);
+        if (executed >= limit) {
+            flush_output();
+            restore_terminal();
+            fprintf(stderr, "emu8080: stopped after %llu instructions at address %04XH\n", executed,
+                    (unsigned)z80ex_get_reg(cpu, regPC));
+            status = STATUS_LIMIT;
+            break;
         }
-        z80ex_step(cpu);
-        /* A prefix byte is reported as a step of its own; only complete
-           instructions are counted. */
-        within_instruction = z80ex_last_op_type(cpu) != 0;
-        if (!within_instruction)
-            ++executed;
+        unsigned pc = z80ex_get_reg(cpu, regPC);
+        int bios_entry = pc >= BIOS && pc < BIOS + 3 * BIOS_ENTRIES && (pc - BIOS) % 3 == 0;
+        if (pc == BDOS_ENTRY)
+            serve_bdos(cpu);
+        else if (bios_entry)
+            serve_bios(cpu, (pc - BIOS) / 3);
+        if ((pc == BDOS_ENTRY || bios_entry) && output_is_terminal)
+            flush_output();
+        if (cpm_ended) {
+            status = cpm_status;
+            break;
+        }
+        if (output_failed) {
+            status = STATUS_OUTPUT_FAILED;
+            break;
+        }
+        if (report_states)
+            states += instruction_states(cpu);
+        step_8080(cpu);
+        ++executed;
         if (z80ex_doing_halt(cpu)) {
             flush_output();
             restore_terminal();
