@@ -2,7 +2,7 @@
  * emu8080: runs an Intel 8080 program for CP/M 2.2 on the z80ex CPU core.
  *
  * Usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N]
- *                PROGRAM.COM [ARG...]
+ *                [--z80] PROGRAM.COM [ARG...]
  *
  *   -l LIMIT            stop after LIMIT instructions (default 100000000)
  *   --cycles            write "emu8080: N states" as the last line on
@@ -16,6 +16,11 @@
  *   --dir-limit N       the CP/M disk's directory holds at most N entries
  *                       (one for every 16 KiB extent of a file, and one for
  *                       an empty file)
+ *   --z80               the processor is a Z80 (the z80ex core's own
+ *                       instruction set, undocumented opcodes and flags
+ *                       included) instead of the 8080; --cycles then counts
+ *                       its T-states, and -l counts a prefix byte (0CBH,
+ *                       0DDH, 0EDH, 0FDH) as an instruction of its own
  *
  * The CP/M machine. PROGRAM, a .COM file (its name ends in .COM, in any
  * case), is loaded at 0100H and entered there, with page zero as CP/M sets
@@ -81,6 +86,7 @@
  * bits 3 and 5 clear), and the opcodes that the 8080 does not document run
  * as they do on an 8080 (08H 10H 18H 20H 28H 30H 38H as NOP, 0CBH as JMP,
  * 0D9H as RET, 0DDH 0EDH 0FDH as CALL). Each counts as one instruction.
+ * With --z80 the processor is the Z80 itself.
  */
 
 
@@ -184,7 +190,8 @@ static int is_com_name(const char *name)
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] PROGRAM.COM [ARG...]\n");
+    fprintf(stderr, "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] [--z80] PROGRAM.COM "
+                    "[ARG...]\n");
 }
 
 /* Reads a decimal number option; -1 when it is not one. */
@@ -258,12 +265,14 @@ int main(int argc, char **argv)
 {
     unsigned long long limit = DEFAULT_LIMIT;
     unsigned long long disk_limit = CPM_NO_LIMIT, dir_limit = CPM_NO_LIMIT;
+    enum cpm_processor processor = CPM_8080;
     /* The options stop at the program's name ("+"): what follows it is the
        program's command tail, options or not. */
     static const struct option long_options[] = {
         {"cycles", no_argument, NULL, 'c'},
         {"disk-limit", required_argument, NULL, 'd'},
         {"dir-limit", required_argument, NULL, 'n'},
+        {"z80", no_argument, NULL, 'z'},
         {NULL, 0, NULL, 0},
     };
     int option;
@@ -280,6 +289,8 @@ int main(int argc, char **argv)
                 return STATUS_LOAD_ERROR;
         } else if (option == 'c') {
             report_states = 1;
+        } else if (option == 'z') {
+            processor = CPM_Z80;
         } else {
             usage();
             return STATUS_LOAD_ERROR;
@@ -303,7 +314,7 @@ int main(int argc, char **argv)
     static struct cpm_console console;
     static struct cpm_disk disk;
     posix_disk(&disk);
-    if (cpm_init(&machine, CPM_8080, &console, &disk) != 0) {
+    if (cpm_init(&machine, processor, &console, &disk) != 0) {
         fprintf(stderr, "emu8080: cannot create the CPU\n");
         return finish(STATUS_LOAD_ERROR);
     }
