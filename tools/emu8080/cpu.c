@@ -116,9 +116,8 @@ static void init_states_table(void)
 
 /* The states of the instruction at PC, judged before it runs: a
    conditional return or call whose condition holds takes 6 more. */
-static unsigned instruction_states(const struct cpm_machine *m)
+static unsigned instruction_states(const struct cpm_machine *m, unsigned op)
 {
-    unsigned op = mem(m, reg(m, regPC));
     unsigned states = states_table[op];
     if (op >= 0xC0 && ((op & 7) == 0 || (op & 7) == 4)) {
         unsigned flags = reg(m, regAF) & 0xFF;
@@ -174,31 +173,28 @@ static void push_word(struct cpm_machine *m, unsigned value)
     set_reg(m, regSP, sp);
 }
 
-/* Runs an opcode that the 8080 does not document as the 8080 does: 1 when
-   op is one, 0 for any other. */
-static int run_alternative_opcode(struct cpm_machine *m, unsigned op)
+/* Runs an opcode that the 8080 does not document as the 8080 does. */
+static void run_alternative_opcode(struct cpm_machine *m, unsigned op)
 {
     unsigned pc = reg(m, regPC);
     switch (op) {
     case 0x08: case 0x10: case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:
         set_reg(m, regPC, pc + 1);
-        return 1;
+        break;
     case 0xCB:
         set_reg(m, regPC, word_at(m, pc + 1));
-        return 1;
+        break;
     case 0xD9:
     {
         unsigned sp = reg(m, regSP);
         set_reg(m, regPC, word_at(m, sp));
         set_reg(m, regSP, sp + 2);
-        return 1;
+        break;
     }
-    case 0xDD: case 0xED: case 0xFD:
+    default: /* 0DDH, 0EDH, 0FDH */
         push_word(m, pc + 3);
         set_reg(m, regPC, word_at(m, pc + 1));
-        return 1;
-    default:
-        return 0;
+        break;
     }
 }
 
@@ -281,48 +277,104 @@ static void run_daa(struct cpm_machine *m)
     set_reg(m, regPC, reg(m, regPC) + 1);
 }
 
-/* Runs the instruction at PC as an 8080. */
-static void step_8080(struct cpm_machine *m)
+/* What an opcode needs beyond the core's step on the 8080. */
+enum op_kind {
+    OP_PLAIN,       /* the core's step gives the 8080's result */
+    OP_ALU,         /* ADD ... CMP on a register or M: the 8080's flags */
+    OP_ALU_BYTE,    /* ADI ... CPI */
+    OP_INR,
+    OP_DCR,
+    OP_CARRY,       /* RLC RRC RAL RAR STC CMC DAD: only the carry changes */
+    OP_CMA,         /* no flag changes */
+    OP_POP_PSW,     /* the fixed bits of the flags */
+    OP_DAA,
+    OP_ALTERNATIVE, /* an opcode that the 8080 does not document */
+};
+
+static unsigned char op_kinds[256];
+
+static void init_op_kinds(void)
 {
-    unsigned pc = reg(m, regPC);
-    unsigned op = mem(m, pc);
-    if (run_alternative_opcode(m, op))
-        return;
-    if (op == 0x27) {
-        run_daa(m);
-        return;
+    static const unsigned char alternatives[] = {0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD};
+    static const unsigned char carry_only[] = {0x07, 0x0F, 0x17, 0x1F, 0x37, 0x3F, 0x09, 0x19, 0x29, 0x39};
+    for (unsigned op = 0; op < 256; ++op) {
+        enum op_kind kind = OP_PLAIN;
+        if (op >= 0x80 && op < 0xC0)
+            kind = OP_ALU;
+        else if (op >= 0xC0 && (op & 7) == 6)
+            kind = OP_ALU_BYTE;
+        else if (op < 0x40 && (op & 7) == 4)
+            kind = OP_INR;
+        else if (op < 0x40 && (op & 7) == 5)
+            kind = OP_DCR;
+        op_kinds[op] = (unsigned char)kind;
     }
-    unsigned before = reg(m, regAF);
+    for (size_t i = 0; i < sizeof carry_only; ++i)
+        op_kinds[carry_only[i]] = OP_CARRY;
+    for (size_t i = 0; i < sizeof alternatives; ++i)
+        op_kinds[alternatives[i]] = OP_ALTERNATIVE;
+    op_kinds[0x2F] = OP_CMA;
+    op_kinds[0xF1] = OP_POP_PSW;
+    op_kinds[0x27] = OP_DAA;
+}
+
+/* Runs the instruction at pc as an 8080: 1 when it is a HLT. */
+static int step_8080(struct cpm_machine *m, unsigned pc)
+{
+    unsigned op = mem(m, pc);
+    enum op_kind kind = (enum op_kind)op_kinds[op];
+    m->states += instruction_states(m, op);
+    if (kind == OP_PLAIN) {
+        z80ex_step(core(m));
+        return op == 0x76;
+    }
+    if (kind == OP_ALTERNATIVE) {
+        run_alternative_opcode(m, op);
+        return 0;
+    }
+    if (kind == OP_DAA) {
+        run_daa(m);
+        return 0;
+    }
+    /* INR and DCR keep the carry, on either processor: A and the flags
+       before them are not needed. */
+    unsigned before = kind == OP_INR || kind == OP_DCR ? 0 : reg(m, regAF);
     unsigned a = before >> 8, f = before & 0xFF;
-    int alu = (op >= 0x80 && op < 0xC0) || (op >= 0xC0 && (op & 7) == 6);
-    int inr_dcr = op < 0x40 && (op & 6) == 4; /* INR r, DCR r */
     unsigned v = 0;
-    if (op >= 0x80 && op < 0xC0)
+    if (kind == OP_ALU)
         v = register_8080(m, op & 7);
-    else if (alu)
+    else if (kind == OP_ALU_BYTE)
         v = mem(m, pc + 1);
-    else if (inr_dcr)
+    else if (kind == OP_INR || kind == OP_DCR)
         v = register_8080(m, (op >> 3) & 7);
     z80ex_step(core(m));
-    unsigned after = reg(m, regAF) & 0xFF;
+    unsigned after = reg(m, regAF);
     unsigned flags;
-    if (alu) {
+    switch (kind) {
+    case OP_ALU:
+    case OP_ALU_BYTE:
         flags = alu_flags((op >> 3) & 7, a, v, f & FLAG_CY);
-    } else if (inr_dcr && (op & 1) == 0) {
-        unsigned r = (v + 1) & 0xFF;
-        flags = sign_zero_parity(r) | ((r & 0xF) == 0 ? FLAG_AC : 0) | (f & FLAG_CY);
-    } else if (inr_dcr) {
-        unsigned r = (v - 1) & 0xFF;
-        flags = sign_zero_parity(r) | ((r & 0xF) != 0xF ? FLAG_AC : 0) | (f & FLAG_CY);
-    } else if (op == 0x07 || op == 0x0F || op == 0x17 || op == 0x1F || op == 0x37 || op == 0x3F ||
-               (op & 0xCF) == 0x09) {
-        flags = (f & ~(unsigned)FLAG_CY) | (after & FLAG_CY); /* RLC RRC RAL RAR STC CMC DAD */
-    } else if (op == 0x2F) {
-        flags = f; /* CMA */
-    } else {
-        flags = after; /* no flag changed, or POP PSW */
+        break;
+    case OP_INR:
+        v = (v + 1) & 0xFF;
+        flags = sign_zero_parity(v) | ((v & 0xF) == 0 ? FLAG_AC : 0) | (after & FLAG_CY);
+        break;
+    case OP_DCR:
+        v = (v - 1) & 0xFF;
+        flags = sign_zero_parity(v) | ((v & 0xF) != 0xF ? FLAG_AC : 0) | (after & FLAG_CY);
+        break;
+    case OP_CARRY:
+        flags = (f & ~(unsigned)FLAG_CY) | (after & FLAG_CY);
+        break;
+    case OP_CMA:
+        flags = f;
+        break;
+    default: /* POP PSW */
+        flags = after;
+        break;
     }
-    set_flags(m, flags);
+    set_reg(m, regAF, (after & 0xFF00) | (flags & FLAGS_8080) | FLAG_ONE);
+    return 0;
 }
 
 /* ---- The machine's processor -------------------------------------------- */
@@ -330,6 +382,7 @@ static void step_8080(struct cpm_machine *m)
 int cpu_create(struct cpm_machine *m)
 {
     init_states_table();
+    init_op_kinds();
     Z80EX_CONTEXT *cpu = z80ex_create(read_memory, m, write_memory, m, read_port, m, write_port, m,
                                       read_interrupt_vector, m);
     if (!cpu)
@@ -351,17 +404,11 @@ void cpu_destroy(struct cpm_machine *m)
 /* One instruction. As a Z80, the core's step: an instruction, or one of
    its prefix bytes, which the core runs as a step of its own, so that a
    run of prefixes is counted as well; its T-states are the core's. */
-void cpu_step(struct cpm_machine *m)
+int cpu_step(struct cpm_machine *m, unsigned pc)
 {
     if (m->processor == CPM_Z80) {
         m->states += (unsigned)z80ex_step(core(m));
-        return;
+        return z80ex_doing_halt(core(m));
     }
-    m->states += instruction_states(m);
-    step_8080(m);
-}
-
-int cpu_halted(const struct cpm_machine *m)
-{
-    return z80ex_doing_halt(core(m));
+    return step_8080(m, pc);
 }

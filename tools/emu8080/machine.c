@@ -190,9 +190,9 @@ enum cpm_stop cpm_run(struct cpm_machine *m, unsigned long long count)
         int how = serve_call(m, pc);
         if (how != SERVED)
             return (enum cpm_stop)how;
-        cpu_step(m);
+        int halted = cpu_step(m, pc);
         ++m->instructions;
-        if (cpu_halted(m)) {
+        if (halted) {
             /* While halted, the core's PC stays on the HLT. */
             m->stop_address = reg(m, regPC);
             return CPM_STOP_HALT;

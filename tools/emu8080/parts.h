@@ -39,12 +39,11 @@ static inline void set_reg(struct cpm_machine *m, Z80_REG_T r, unsigned value)
     z80ex_set_reg(core(m), r, (Z80EX_WORD)(value & 0xFFFF));
 }
 
-/* cpu.c: the core made and freed; one instruction run, its states added
-   to m->states; 1 when the processor has halted. */
+/* cpu.c: the core made and freed; one instruction run (pc is the PC), its
+   states added to m->states: 1 when the processor has halted. */
 int cpu_create(struct cpm_machine *m);
 void cpu_destroy(struct cpm_machine *m);
-void cpu_step(struct cpm_machine *m);
-int cpu_halted(const struct cpm_machine *m);
+int cpu_step(struct cpm_machine *m, unsigned pc);
 
 /* console.c: the console's BDOS functions. A key, or CPM_KEY_WAIT. */
 void console_out(struct cpm_machine *m, int c);
