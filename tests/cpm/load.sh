@@ -47,4 +47,7 @@ expect 127 "FIFO.COM is not a regular file" timeout 10 "$emu" FIFO.COM
 mkdir DIR.COM
 expect 127 "DIR.COM is not a regular file" "$emu" DIR.COM
 expect 127 "bad instruction limit" "$emu" -l x ret.com
+expect 127 "usage: emu8080" "$emu" --no-such-option ret.com
+expect 0 "" "$emu" --help
+grep -q "^usage: emu8080 .*--z80" out || { echo "--help shows no usage on standard output" >&2; failed=1; }
 exit $failed

@@ -3,6 +3,7 @@
  *
  * Usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N]
  *                [--z80] PROGRAM.COM [ARG...]
+ *        emu8080 --help
  *
  *   -l LIMIT            stop after LIMIT instructions (default 100000000)
  *   --cycles            write "emu8080: N states" as the last line on
@@ -21,6 +22,7 @@
  *                       included) instead of the 8080; --cycles then counts
  *                       its T-states, and -l counts a prefix byte (0CBH,
  *                       0DDH, 0EDH, 0FDH) as an instruction of its own
+ *   -h, --help          the usage and the options on standard output
  *
  * The CP/M machine. PROGRAM, a .COM file (its name ends in .COM, in any
  * case), is loaded at 0100H and entered there, with page zero as CP/M sets
@@ -188,10 +190,33 @@ static int is_com_name(const char *name)
            toupper((unsigned char)name[n - 2]) == 'O' && toupper((unsigned char)name[n - 1]) == 'M';
 }
 
+static const char usage_line[] =
+    "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] [--z80] PROGRAM.COM [ARG...]\n";
+
 static void usage(void)
 {
-    fprintf(stderr, "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] [--z80] PROGRAM.COM "
-                    "[ARG...]\n");
+    fputs(usage_line, stderr);
+}
+
+/* --help: the usage and the options, on standard output. */
+static int help(void)
+{
+    fputs(usage_line, stdout);
+    fputs("Runs a CP/M 2.2 program (PROGRAM.COM, with ARG... as its command tail) with the\n"
+          "current folder as its disk.\n"
+          "\n"
+          "  -l LIMIT            stop after LIMIT instructions (default 100000000)\n"
+          "  --cycles            write \"emu8080: N states\" last on standard error\n"
+          "  --disk-limit BYTES  the disk holds at most BYTES bytes of records\n"
+          "  --dir-limit N       the disk's directory holds at most N entries\n"
+          "  --z80               run the program on a Z80 instead of an 8080\n"
+          "  -h, --help          this text\n"
+          "\n"
+          "Exit status: the program's return code; 121 standard output cannot be written,\n"
+          "122 a BDOS or BIOS call that is not served, 123 HLT, 124 the limit, 127 the\n"
+          "program cannot be loaded or the command line is wrong.\n",
+          stdout);
+    return fflush(stdout) == 0 ? 0 : STATUS_OUTPUT_FAILED;
 }
 
 /* Reads a decimal number option; -1 when it is not one. */
@@ -273,11 +298,12 @@ int main(int argc, char **argv)
         {"disk-limit", required_argument, NULL, 'd'},
         {"dir-limit", required_argument, NULL, 'n'},
         {"z80", no_argument, NULL, 'z'},
+        {"help", no_argument, NULL, 'h'},
         {NULL, 0, NULL, 0},
     };
     int option;
     opterr = 0;
-    while ((option = getopt_long(argc, argv, "+l:", long_options, NULL)) != -1) {
+    while ((option = getopt_long(argc, argv, "+hl:", long_options, NULL)) != -1) {
         if (option == 'l') {
             if (number_option(optarg, "instruction limit", &limit) != 0)
                 return STATUS_LOAD_ERROR;
@@ -291,6 +317,8 @@ int main(int argc, char **argv)
             report_states = 1;
         } else if (option == 'z') {
             processor = CPM_Z80;
+        } else if (option == 'h') {
+            return help();
         } else {
             usage();
             return STATUS_LOAD_ERROR;
