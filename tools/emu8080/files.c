@@ -504,18 +504,28 @@ static unsigned rename_file(struct cpm_machine *m, unsigned fcb)
     return m->disk->rename(m->disk->context, old_name, new_name) == 0 ? 0 : 0xFF;
 }
 
+/* The record of functions 33 and 34 (r0-r2) and the FCB's file: 0, 6 for
+   a record beyond the disk's range, `missing` when there is no such file. */
+static unsigned random_file(struct cpm_machine *m, unsigned fcb, unsigned long *record, unsigned char name[11],
+                            unsigned long long *size, unsigned missing)
+{
+    *record = random_record(m, fcb);
+    if (*record >= MAX_RECORDS)
+        return 6;
+    return fcb_file(m, fcb, name, size) ? 0 : missing;
+}
+
 /* Function 33: 0, 1 reading unwritten data (in the file's last extent), 4
    an extent that does not exist, 6 a record beyond the disk's range. The
    current record becomes the one read, and is not advanced. */
 static unsigned read_random(struct cpm_machine *m, unsigned fcb)
 {
-    unsigned long record = random_record(m, fcb);
-    if (record >= MAX_RECORDS)
-        return 6;
+    unsigned long record;
     unsigned char name[11];
     unsigned long long size;
-    if (!fcb_file(m, fcb, name, &size))
-        return 4;
+    unsigned refused = random_file(m, fcb, &record, name, &size, 4);
+    if (refused)
+        return refused;
     set_fcb_position(m, fcb, record, records_of(size));
     if (read_record(m, name, record) == 0)
         return 0;
@@ -526,13 +536,12 @@ static unsigned read_random(struct cpm_machine *m, unsigned fcb)
    disk's range. */
 static unsigned write_random(struct cpm_machine *m, unsigned fcb)
 {
-    unsigned long record = random_record(m, fcb);
-    if (record >= MAX_RECORDS)
-        return 6;
+    unsigned long record;
     unsigned char name[11];
     unsigned long long size;
-    if (!fcb_file(m, fcb, name, &size))
-        return 5;
+    unsigned refused = random_file(m, fcb, &record, name, &size, 5);
+    if (refused)
+        return refused;
     int result = write_record(m, name, record, size);
     unsigned long long records = records_of(size);
     if (result == WRITE_OK && records < record + 1)

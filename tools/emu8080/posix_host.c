@@ -377,14 +377,21 @@ static int find_file(void *context, const unsigned char name[11], unsigned long 
     return find_host(name, host, size);
 }
 
+/* Opens the host file of a CP/M name, not following a link: the file
+   descriptor, or -1. */
+static int open_file(const unsigned char name[11], int flags)
+{
+    char host[256];
+    if (!find_host(name, host, NULL))
+        return -1;
+    return open(host, flags | O_NOFOLLOW);
+}
+
 static long read_file(void *context, const unsigned char name[11], unsigned long long offset, unsigned char *buffer,
                       unsigned count)
 {
-    char host[256];
     (void)context;
-    if (!find_host(name, host, NULL))
-        return -1;
-    int fd = open(host, O_RDONLY | O_NOFOLLOW);
+    int fd = open_file(name, O_RDONLY);
     if (fd < 0)
         return -1;
     ssize_t n = pread(fd, buffer, count, (off_t)offset);
@@ -395,11 +402,8 @@ static long read_file(void *context, const unsigned char name[11], unsigned long
 static int write_file(void *context, const unsigned char name[11], unsigned long long offset,
                       const unsigned char *data, unsigned count)
 {
-    char host[256];
     (void)context;
-    if (!find_host(name, host, NULL))
-        return -1;
-    int fd = open(host, O_WRONLY | O_NOFOLLOW);
+    int fd = open_file(name, O_WRONLY);
     if (fd < 0)
         return -1;
     int failed = pwrite(fd, data, count, (off_t)offset) != (ssize_t)count;
