@@ -232,9 +232,12 @@ int main(int argc, char **argv)
 
     struct cpm_console console = {&keys, put, ready, get, NULL, 0};
     struct cpm_disk disk = {NULL, list, find, read_bytes, write_bytes, make, remove_file, rename_file};
-    if (cpm_init(&machine, CPM_8080, &console, &disk) != 0 ||
-        cpm_load(&machine, image, size, argc - arg - 1, argv + arg + 1) != 0)
+    if (cpm_init(&machine, CPM_8080, &console, &disk) != 0)
         return 127;
+    if (cpm_load(&machine, image, size, argc - arg - 1, argv + arg + 1) != 0) {
+        fprintf(stderr, "memory_host: %s is larger than the TPA\n", argv[arg]);
+        return 127;
+    }
     enum cpm_stop stop;
     do {
         unsigned long long left = limit - machine.instructions;
@@ -254,5 +257,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "memory_host: stopped (%d) after %llu instructions at address %04XH\n", status,
                 machine.instructions, cpm_pc(&machine));
     cpm_destroy(&machine);
+    for (int i = 0; i < MAX_FILES; ++i)
+        free(files[i].data);
+    free(image);
+    free(keys.text);
     return status;
 }
