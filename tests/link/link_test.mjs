@@ -27,7 +27,7 @@ const library = fs.existsSync(libdir)
 const cases = [
   { name: "library", source: path.join(work, "library.c"), status: 0, taken: "puts.asm" },
   { name: "undefined", source: path.join(root, "tests/programs/run8080/undefined.c"), status: 3,
-    message: /^asm80: the compiled program \(.*undefined\.c\), line \d+: undefined variable: QZNOSUCH/ },
+    message: /^.*undefined\.c:5: undefined reference to 'nosuch'$/ },
   { name: "tpa", source: path.join(root, "tests/programs/qcc/tpa.c"), status: 3,
     message: /^the program does not fit in the TPA: it ends at [0-9A-F]{4}H, above FD00H/ },
   { name: "toolarge", source: path.join(root, "tests/programs/qcc/toolarge.c"), status: 3,
@@ -49,6 +49,7 @@ for (const c of cases) {
     modules: [],
     library,
     runtime: { name: path.join(root, "runtime/runtime.a80"), text: text(path.join(root, "runtime/runtime.a80")) },
+    sources: [{ name: c.source, text: text(c.source) }],
   }, assembler);
   console.log = log;
   const com = path.join(work, c.name + ".com");

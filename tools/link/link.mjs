@@ -14,6 +14,9 @@
 //   library  [{ name, text }] the C library's modules (each NAME.asm of the
 //                             library folder), in name order
 //   runtime  { name, text }   the run-time library (runtime/runtime.a80)
+//   sources  [{ name, text }] the C files of the program (optional): a name
+//                             used and defined nowhere is reported at the
+//                             line of the C file that uses it
 // assembler:
 //   ASM      asm80's assembler (node_modules/asm80/asm.js)
 //   cpu      its Intel 8080 table (Monolith.I8080 of asm80's monolith.js)
@@ -38,7 +41,18 @@
 //   com        the .COM image (a Uint8Array), or null when status is 3
 //   output     what asm80 itself wrote about a failure it could not name
 //              (shown before message), or ""
-//   message    why status is 3, as qcc says it after "qcc: ", or ""
+//   message    why status is 3, as qcc says it after "qcc: ", or ""; one
+//              line a report:
+//              - "FILE:LINE: undefined reference to 'name'" for every name
+//                used and defined nowhere (not in the program, its modules,
+//                the library or the run-time), as a linker says it: at the
+//                C file and line that use it, else at the module's line;
+//              - "MODULE is a whole program ...: compile it with --module
+//                --globals, or give qcc the .c file" for a module with
+//                start-up code of its own;
+//              - "A and B both define the compiler's label CCn: compile B
+//                with --labels N" when two pieces' labels clash;
+//              - asm80's own message, with the piece and its line
 
 // The stack's room: the start-up code sets the stack at the top of the TPA
 // (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with the
@@ -194,28 +208,142 @@ function hexBytes(digits) {
   return bytes;
 }
 
+// A module that the compiler wrote as a whole program: its own ORG and its
+// own start-up code (the call of CCGO, the library's set-up).
+function wholeProgram(modules) {
+  for (const m of modules) {
+    if (/^\s*ORG\b/im.test(m.text) && /^\s*CALL\s+CCGO\b/im.test(m.text)) {
+      return m.name + " is a whole program, with start-up code of its own: " +
+        "compile it with --module --globals, or give qcc the .c file";
+    }
+  }
+  return "";
+}
+
+// The compiler's labels (CCn:) of each piece must differ from those of
+// every other; a module that repeats one is to be compiled with its labels
+// above all those of the pieces before it.
+function labelClash(pieces) {
+  const owner = new Map();
+  let highest = 0;
+  for (const p of pieces) {
+    let own = 0;
+    for (const m of p.text.matchAll(/^CC([0-9]+):/gm)) {
+      const label = "CC" + m[1];
+      const first = owner.get(label);
+      if (first !== undefined && first !== p.label) {
+        return first + " and " + p.label + " both define the compiler's label " + label +
+          ": compile " + p.label + " with --labels " + highest;
+      }
+      owner.set(label, p.label);
+      own = Math.max(own, Number(m[1]));
+    }
+    highest = Math.max(highest, own);
+  }
+  return "";
+}
+
+// The C source's lines with comments and string and character constants
+// blanked out, so that only the program's own words are left.
+function codeLines(text) {
+  const out = [];
+  let inComment = false;
+  for (const raw of lines(text)) {
+    let line = "";
+    for (let i = 0; i < raw.length; i++) {
+      if (inComment) {
+        if (raw.startsWith("*/", i)) { inComment = false; i++; }
+        line += " ";
+      } else if (raw.startsWith("/*", i)) {
+        inComment = true; line += " "; i++;
+      } else if (raw[i] === '"' || raw[i] === "'") {
+        const quote = raw[i];
+        for (i++; i < raw.length && raw[i] !== quote; i++) if (raw[i] === "\\") i++;
+        line += " ";
+      } else {
+        line += raw[i];
+      }
+    }
+    out.push(line);
+  }
+  return out;
+}
+
+// "FILE:LINE: undefined reference to 'name'" for every QZ name used and
+// defined nowhere, at its first use in the C files, else in the modules.
+function undefinedReferences(parts, pieces) {
+  const defined = new Set();
+  const used = [];
+  for (const p of parts) {
+    const n = names(p.text);
+    n.defined.forEach((x) => defined.add(x));
+    used.push(...n.used);
+  }
+  const missing = [...new Set(used)].filter((x) => !defined.has(x));
+  const reports = [];
+  for (const name of missing) {
+    reports.push(cUse(name, pieces.sources || []) || moduleUse(name, parts) ||
+      "undefined reference to '" + name + "'");
+  }
+  return reports.join("\n");
+}
+
+function cUse(name, sources) {
+  for (const source of sources) {
+    const code = codeLines(source.text);
+    for (let i = 0; i < code.length; i++) {
+      for (const word of code[i].matchAll(/[A-Za-z_][A-Za-z0-9_]*/g)) {
+        if ("QZ" + word[0].toUpperCase() === name) {
+          return source.name + ":" + (i + 1) + ": undefined reference to '" + word[0] + "'";
+        }
+      }
+    }
+  }
+  return "";
+}
+
+function moduleUse(name, parts) {
+  for (const p of parts) {
+    const text = lines(p.text);
+    for (let i = 0; i < text.length; i++) {
+      if (names(text[i]).used.includes(name)) {
+        return p.label + ":" + (i + 1) + ": undefined reference to '" + name + "'";
+      }
+    }
+  }
+  return "";
+}
+
 export function link(pieces, assembler) {
   const { ASM, cpu } = assembler;
   const taken = selectLibrary(
     [pieces.program.text, ...pieces.modules.map((m) => m.text), pieces.runtime.text],
     pieces.library,
   );
-  const { text, map } = assemble_text([
+  const parts = [
     { label: pieces.startup.name, text: pieces.startup.text },
     { label: pieces.program.label, text: pieces.program.text },
     ...pieces.modules.map((m) => ({ label: m.name, text: m.text })),
     ...taken.map((m) => ({ label: m.name, text: m.text })),
     { label: pieces.runtime.name, text: pieces.runtime.text },
-  ]);
+  ];
+  const { text, map } = assemble_text(parts);
   const result = {
     status: 3, assembly: text, taken: taken.map((m) => m.name),
     listing: null, hex: null, com: null, output: "", message: "",
   };
+  result.message = wholeProgram(pieces.modules) || labelClash(parts.slice(1, -1));
+  if (result.message) return result;
   // No file is included: the whole program is in the text.
   ASM.fileGet(() => null);
   const [error, assembled] = ASM.compile(text, cpu);
   if (error) {
-    if (error.msg) {
+    // A name the assembler finds undefined is reported as a linker does,
+    // for every such name; asm80 itself names only the first.
+    const undefined = /^undefined variable/.test(String(error.msg)) ? undefinedReferences(parts, pieces) : "";
+    if (undefined) {
+      result.message = undefined;
+    } else if (error.msg) {
       result.message = "asm80: " + where(map, error);
     } else {
       result.output = (typeof error === "string" ? error : JSON.stringify(error)) + "\n";

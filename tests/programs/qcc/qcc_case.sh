@@ -326,8 +326,30 @@ case $case_name in
     expect 1 "missing semicolon" "$qcc" "$here/../run8080/compile_error.c"
     check "the summary as well" grep -q '1 error generated.' "$work/err"
     check "no program after errors" test ! -e COMPILE_.COM
-    expect 3 "undefined variable: QZNOSUCH" "$qcc" "$here/../run8080/undefined.c"
-    check "the line of the compiled program" grep -q 'the compiled program (.*undefined.c), line [0-9]*:' "$work/err"
+    # A name defined nowhere is reported as a linker does, at the C file and
+    # line that use it (or the module's line); every such name, once.
+    expect 3 "undefined.c:5: undefined reference to 'nosuch'" "$qcc" "$here/../run8080/undefined.c"
+    printf 'main()\n{\n    /* gone() */\n    gone(1);\n    nosuch();\n    gone(2);\n}\n' >two.c
+    printf '\tCALL QZLOST\n' >lost.a80
+    expect 3 "" "$qcc" two.c lost.a80
+    check "each undefined name once, where it is first used" test "$(cat "$work/err")" = "qcc: two.c:4: undefined reference to 'gone'
+qcc: two.c:5: undefined reference to 'nosuch'
+qcc: lost.a80:1: undefined reference to 'QZLOST'"
+    # Another message of the assembler names the piece and its own line.
+    printf 'QZFOO:\tMVI A,1\n\tBADOP 3\n' >bad.a80
+    expect 3 "qcc: asm80: bad.a80, line 2: Unrecognized instruction BADOP" "$qcc" "$hello" bad.a80
+    # A module that is a whole program, and modules whose compiler labels
+    # clash, are explained with what mends them.
+    printf 'main()\n{\n    puts("a");\n    foo();\n}\n' >main.c
+    printf 'foo()\n{\n    puts("b");\n}\n' >foo.c
+    "$QCC_QUINDLE" -o whole.a80 foo.c
+    "$QCC_QUINDLE" --module -o foo.a80 foo.c
+    expect 3 "whole.a80 is a whole program, with start-up code of its own: compile it with --module --globals, or give qcc the .c file" \
+      "$qcc" main.c whole.a80
+    expect 3 "the compiled program (main.c) and foo.a80 both define the compiler's label CC1: compile foo.a80 with --labels 1" \
+      "$qcc" main.c foo.a80
+    "$QCC_QUINDLE" --module --labels 1 -o foo.a80 foo.c
+    expect 0 "" "$qcc" main.c foo.a80
     expect 3 "does not fit in 64 KiB" "$qcc" "$here/toolarge.c"
     # Within 64 KiB, but reaching the stack below the top of the TPA.
     expect 3 "the program does not fit in the TPA: it ends at " "$qcc" "$here/tpa.c"
