@@ -84,7 +84,7 @@ measure_sdcc() {
   local dir=$work/sdcc.$name.$variant
   mkdir -p "$dir"
   python3 "$root/bench/sdcc/kr2ansi.py" "$root/$source" >"$dir/$name.c"
-  if ! (cd "$dir" && sdcc -mz80 "${options[@]}" --no-std-crt0 --code-loc 0x0100 --data-loc 0 \
+  if ! (cd "$dir" && sdcc -mz80 "${options[@]}" --no-std-crt0 --code-loc 0x0103 --data-loc 0 \
           -o "$name.ihx" "$work/crt0.rel" "$work/cpm.rel" "$name.c" >sdcc.log 2>&1 &&
         makebin -p -o 256 "$name.ihx" "$work/$name.sdcc-$variant.COM"); then
     cat "$dir/sdcc.log" >&2

@@ -1,8 +1,10 @@
 ; The start-up code of the SDCC builds of the benchmark programs: a CP/M
-; program at 0100H. It takes the stack below the BDOS (the word at 0006H),
-; clears the uninitialised storage, copies the initialised storage into
-; place, runs the program (cpm_start in cpm.c) and returns to CP/M with
-; BDOS function 0.
+; program at 0100H. A jump there (the only absolute part, as SDCC links
+; the program's own module first) leads to the start, which takes the
+; stack below the BDOS (the word at 0006H), clears the uninitialised
+; storage, copies the initialised storage into place, runs the program
+; (cpm_start in cpm.c) and returns to CP/M with BDOS function 0. The code
+; is linked from 0103H (--code-loc 0x0103).
         .module crt0
         .globl  _cpm_start
 
@@ -17,6 +19,10 @@
         .area   _BSEG
         .area   _BSS
         .area   _HEAP
+
+        .area   _HEADER (ABS)
+        .org    0x0100
+        jp      start
 
         .area   _CODE
 start:
