@@ -329,12 +329,13 @@ function editFile(name) {
   state.editing = name;
   $('file-editor').hidden = false;
   $('file-editor-name').textContent = name;
-  $('file-text').value = latin1.decode(state.files.get(name) || new Uint8Array());
+  // Lines end in CR LF on CP/M; the text area shows them as its own.
+  $('file-text').value = latin1.decode(state.files.get(name) || new Uint8Array()).replace(/\r\n/g, '\n');
   $('file-text').focus();
 }
 
 function saveFile() {
-  const text = $('file-text').value;
+  const text = $('file-text').value.replace(/\r?\n/g, '\r\n');
   const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
   state.files.set(state.editing, bytes);
   $('file-editor').hidden = true;
@@ -430,6 +431,18 @@ async function start() {
     if (shared !== null && shared !== source()) setSource(shared);
   });
   showDisk();
+  // For scripts that drive the page (the browser tests): the editors' texts
+  // and the choice of a line in either, as a click makes it.
+  window.playground = {
+    source,
+    setSource,
+    assembly: () => assemblyView.state.doc.toString(),
+    chooseLine(which, line) {
+      const view = which === 'source' ? editor : assemblyView;
+      view.focus();
+      view.dispatch({ selection: { anchor: view.state.doc.line(line).from } });
+    },
+  };
   document.body.dataset.ready = 'yes';
 }
 

@@ -8,7 +8,7 @@
 //   folder; CHROMIUM, the browser; SHOTS, where screenshots go)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -134,6 +134,53 @@ async function type(page, keys) {
 pageTest('the page loads with no fault and no request outside its origin', async (page) => {
   assert.match(await text(page, 'header'), /Compile/);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
+  // The language levels are those quindle --help lists, the default first.
+  const help = execFileSync(path.join(build, 'quindle'), ['--help'], { encoding: 'latin1' });
+  const levels = ['v1.2', ...new Set([...help.matchAll(/-std=([A-Za-z0-9.]+)/g)].map((m) => m[1]))];
+  assert.deepEqual(await page.$$eval('#level option', (os) => os.map((o) => o.value)), [...new Set(levels)]);
+  const examples = fs.readdirSync(path.join(root, 'examples')).filter((n) => n.endsWith('.c')).sort();
+  assert.deepEqual(await page.$$eval('#example option', (os) => os.map((o) => o.value).filter((v) => v)), examples);
+});
+
+pageTest('the module options reach the compiler', async (page) => {
+  await setSource(page, 'int shared;\nf(n) int n; { while (n) n--; }\n');
+  await page.select('#build', 'module');
+  await page.type('#labels', '500');
+  await compile(page);
+  assert.match(await text(page, '#compile-status'), /compiled: quindle --module --labels 500$/);
+  const assembly = await assemblyText(page);
+  assert.match(assembly, /^CC502:$/m);
+  assert.doesNotMatch(assembly, /^QZSHARED:/m);
+  // A module alone is no program: Run says so and runs nothing.
+  await page.click('#run');
+  assert.match(await text(page, '#messages'), /Only a program/);
+  assert.equal(await text(page, '#run-info'), '');
+});
+
+pageTest('the .asm and the .COM download as built', async (page) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quindle-downloads-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await chooseExample(page, 'hello.c');
+    await runToEnd(page);
+    const size = Number(/PROGRAM\.COM (\d+) bytes/.exec(await text(page, '#run-info'))[1]);
+    await page.click('#download-asm');
+    await page.click('#download-com');
+    const arrived = async (name) => {
+      for (let k = 0; k < 100 && !fs.existsSync(path.join(folder, name)); k++) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(path.join(folder, name));
+    };
+    const asm = (await arrived('program.asm')).toString('latin1');
+    assert.equal(asm.replace(/\r\n/g, '\n'), await assemblyText(page));
+    assert.match(asm, /\r\n/);
+    const com = await arrived('PROGRAM.COM');
+    assert.equal(com.length, size);
+    // The start-up code first takes the stack from the BDOS's address (LHLD 0006H, SPHL).
+    assert.deepEqual([...com.subarray(0, 4)], [0x2a, 0x06, 0x00, 0xf9]);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 pageTest('hello.c compiles to assembly and runs to Hello, world!', async (page) => {

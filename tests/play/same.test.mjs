@@ -198,23 +198,21 @@ test('the page puts programs together as qcc does, and the WebAssembly machine r
   const programs = [...examples, ...generated.slice(0, 4)].flatMap((c) => [false, true].map((optimize) => ({ c, optimize })));
   const coms = await inParallel(programs.map(({ c, optimize }) => () => qcc(c.source, optimize)));
   for (const [k, { c, optimize }] of programs.entries()) {
-    {
-      const what = `${c.name}${optimize ? ' with -O' : ''}`;
-      const compiled = compiler.compile(c.source, [...(optimize ? ['-O'] : []), '--module', '--globals']);
-      assert.equal(compiled.status, 0, what + ': ' + compiled.reports);
-      const linked = linkProgram({
-        program: compiled.assembly,
-        library: optimize ? library.optimized : library.plain,
-        startup: library.startup,
-        runtime: library.runtime,
-        assemble,
-      });
-      const com = coms[k];
-      assert.deepEqual(linked.com, com, what + ': the .COM');
-      const native = nativeRun(com, c);
-      const page = await wasmRun(com, c);
-      assert.deepEqual(page, native, what + ': the run');
-      assert.ok(native.states > 0, what + ': states counted');
-    }
+    const what = `${c.name}${optimize ? ' with -O' : ''}`;
+    const compiled = compiler.compile(c.source, [...(optimize ? ['-O'] : []), '--module', '--globals']);
+    assert.equal(compiled.status, 0, what + ': ' + compiled.reports);
+    const linked = linkProgram({
+      program: compiled.assembly,
+      library: optimize ? library.optimized : library.plain,
+      startup: library.startup,
+      runtime: library.runtime,
+      assemble,
+    });
+    const com = coms[k];
+    assert.deepEqual(linked.com, com, what + ': the .COM');
+    const native = nativeRun(com, c);
+    const page = await wasmRun(com, c);
+    assert.deepEqual(page, native, what + ': the run');
+    assert.ok(native.states > 0, what + ': states counted');
   }
 });
