@@ -98,3 +98,15 @@ export function linkProgram({ program, library, startup, runtime, assemble }) {
   const image = hexToCom(result.hex);
   return { ...image, modules };
 }
+
+// The compiler's output put together with the library the page carries
+// ({ startup, runtime, plain, optimized }: the modules without and with -O).
+export function linkCompiled(assembly, library, optimized, assemble) {
+  return linkProgram({
+    program: assembly,
+    library: optimized ? library.optimized : library.plain,
+    startup: library.startup,
+    runtime: library.runtime,
+    assemble,
+  });
+}

@@ -3,6 +3,7 @@
 // it posts the status, the clock states and the disk's files.
 import createMachine from 'quindle-wasm/emu8080.mjs';
 import { ringViews, ringTake, ringPut } from './console-channel.mjs';
+import { runProgram, splitErrors } from './machine-run.mjs';
 
 self.onmessage = async ({ data }) => {
   const { module, com, args, files, keys, output } = data;
@@ -25,28 +26,8 @@ self.onmessage = async ({ data }) => {
       },
     ],
   });
-  const { FS } = machine;
-  FS.mkdir('/disk');
-  for (const [name, bytes] of Object.entries(files)) FS.writeFile('/disk/' + name, bytes);
-  FS.writeFile('/PROGRAM.COM', com);
-  FS.chdir('/disk');
-  let status;
-  try {
-    status = machine.callMain(['--cycles', '-l', '18446744073709551615', '/PROGRAM.COM', ...args]);
-  } catch (e) {
-    status = typeof e === 'object' && e && 'status' in e ? e.status : 127;
-  }
-  const disk = {};
-  for (const name of FS.readdir('/disk')) {
-    if (name === '.' || name === '..') continue;
-    if (FS.isFile(FS.stat('/disk/' + name).mode)) disk[name] = FS.readFile('/disk/' + name);
-  }
-  let states = null;
-  const messages = [];
-  for (const line of errors) {
-    const m = /^emu8080: (\d+) states$/.exec(line);
-    if (m) states = Number(m[1]);
-    else messages.push(line);
-  }
+  // The instruction limit is out of reach: Stop ends an endless program.
+  const { status, files: disk } = runProgram(machine, { com, args, files }, ['-l', '18446744073709551615']);
+  const { states, messages } = splitErrors(errors);
   self.postMessage({ status, states, messages, files: disk });
 };

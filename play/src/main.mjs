@@ -10,7 +10,7 @@ import { Terminal } from '@xterm/xterm';
 import createCompiler from 'quindle-wasm/quindle.mjs';
 import { loadCompiler } from './compiler.mjs';
 import { lineMap, parseReports } from './mapping.mjs';
-import { linkProgram } from './link-interim.mjs';
+import { linkCompiled } from './link-interim.mjs';
 import { startRun } from './machine.mjs';
 import { encodeSource, decodeSource } from './share.mjs';
 
@@ -200,15 +200,7 @@ function build() {
     return null;
   }
   if (state.com) return state.com;
-  const optimized = compiled.options.includes('-O');
-  const lib = state.data.library;
-  const result = linkProgram({
-    program: compiled.assembly,
-    library: optimized ? lib.optimized : lib.plain,
-    startup: lib.startup,
-    runtime: lib.runtime,
-    assemble,
-  });
+  const result = linkCompiled(compiled.assembly, state.data.library, compiled.options.includes('-O'), assemble);
   if (!result.com) {
     showMessages([{ text: 'qcc: ' + result.message, kind: 'error' }]);
     return null;

@@ -16,7 +16,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { loadCompiler } from '../../play/src/compiler.mjs';
-import { linkProgram } from '../../play/src/link-interim.mjs';
+import { linkCompiled } from '../../play/src/link-interim.mjs';
+import { runProgram, splitErrors } from '../../play/src/machine-run.mjs';
 import { assemble } from '../../play/src/assemble.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -93,13 +94,6 @@ function diskFiles(dir) {
   return files;
 }
 
-// The states of "emu8080: N states", and the other lines of standard error.
-function splitErrors(text) {
-  const lines = text.split('\n').filter((l) => l !== '');
-  const states = lines.filter((l) => /^emu8080: \d+ states$/.test(l)).map((l) => Number(l.split(' ')[1]));
-  return { states: states.length ? states[0] : null, messages: lines.filter((l) => !/^emu8080: \d+ states$/.test(l)) };
-}
-
 function nativeRun(com, { args = [], input = '', files = {} }) {
   const dir = fs.mkdtempSync(path.join(work, 'r-'));
   fs.mkdirSync(path.join(dir, 'disk'));
@@ -109,8 +103,8 @@ function nativeRun(com, { args = [], input = '', files = {} }) {
     cwd: path.join(dir, 'disk'),
     input: Buffer.from(input, 'latin1'),
   });
-  return { status: run.status, output: new Uint8Array(run.stdout), ...splitErrors(run.stderr.toString('latin1')),
-    files: diskFiles(path.join(dir, 'disk')) };
+  const errors = run.stderr.toString('latin1').split('\n').filter((l) => l !== '');
+  return { status: run.status, output: new Uint8Array(run.stdout), ...splitErrors(errors), files: diskFiles(path.join(dir, 'disk')) };
 }
 
 // ---- The WebAssembly machine, its console a pipe as emu8080's above --------------
@@ -129,20 +123,9 @@ async function wasmRun(com, { args = [], input = '', files = {} }) {
     stdout: (c) => output.push(c & 0xff),
     stderr: (c) => errors.push(c & 0xff),
   });
-  const { FS } = machine;
-  FS.mkdir('/disk');
-  for (const [name, bytes] of Object.entries(files)) FS.writeFile('/disk/' + name, bytes);
-  FS.writeFile('/PROGRAM.COM', com);
-  FS.chdir('/disk');
-  let status;
-  try {
-    status = machine.callMain(['--cycles', '/PROGRAM.COM', ...args]);
-  } catch (e) {
-    status = e.status;
-  }
-  const disk = {};
-  for (const name of FS.readdir('/disk').sort()) if (name !== '.' && name !== '..') disk[name] = FS.readFile('/disk/' + name);
-  return { status, output: Uint8Array.from(output), ...splitErrors(Buffer.from(errors).toString('latin1')), files: disk };
+  const { status, files: disk } = runProgram(machine, { com, args, files });
+  const lines = Buffer.from(errors).toString('latin1').split('\n').filter((l) => l !== '');
+  return { status, output: Uint8Array.from(output), ...splitErrors(lines), files: disk };
 }
 
 // ---- The programs ------------------------------------------------------------------------
@@ -201,13 +184,7 @@ test('the page puts programs together as qcc does, and the WebAssembly machine r
     const what = `${c.name}${optimize ? ' with -O' : ''}`;
     const compiled = compiler.compile(c.source, [...(optimize ? ['-O'] : []), '--module', '--globals']);
     assert.equal(compiled.status, 0, what + ': ' + compiled.reports);
-    const linked = linkProgram({
-      program: compiled.assembly,
-      library: optimize ? library.optimized : library.plain,
-      startup: library.startup,
-      runtime: library.runtime,
-      assemble,
-    });
+    const linked = linkCompiled(compiled.assembly, library, optimize, assemble);
     const com = coms[k];
     assert.deepEqual(linked.com, com, what + ': the .COM');
     const native = nativeRun(com, c);
