@@ -52,6 +52,10 @@ const server = http.createServer((req, res) => {
   answer(res, 200, { 'Content-Type': types[path.extname(real)] || 'application/octet-stream',
     'Content-Length': body.length }, req.method === 'HEAD' ? undefined : body);
 });
+server.on('error', (e) => {
+  console.error(e.code === 'EADDRINUSE' ? `play: port ${port} is in use (choose another with --port N)` : 'play: ' + e.message);
+  process.exit(1);
+});
 server.listen(Number(port), '127.0.0.1', () => {
   console.log('Quindle playground: http://127.0.0.1:' + server.address().port + '/');
 });
