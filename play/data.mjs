@@ -17,10 +17,11 @@ function folder(dir, extension) {
   return files;
 }
 
-// v1.2, the default, first; then every other -std=LEVEL the help names.
+// v1.2, the default, first; then every other -std=NAME the help names
+// (a name in capitals, as -std=LEVEL, stands for one).
 const help = execFileSync(quindle, ['--help'], { encoding: 'latin1' });
 const levels = ['v1.2'];
-for (const m of help.matchAll(/-std=([A-Za-z0-9.]+)/g)) if (!levels.includes(m[1])) levels.push(m[1]);
+for (const m of help.matchAll(/-std=([a-z][A-Za-z0-9.]*)/g)) if (!levels.includes(m[1])) levels.push(m[1]);
 
 const data = {
   examples: folder(path.join(root, 'examples'), '.c'),

@@ -134,10 +134,17 @@ async function type(page, keys) {
 pageTest('the page loads with no fault and no request outside its origin', async (page) => {
   assert.match(await text(page, 'header'), /Compile/);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
-  // The language levels are those quindle --help lists, the default first.
+  // The language levels are those quindle --help names, the default first,
+  // and the compiler takes each of them.
   const help = execFileSync(path.join(build, 'quindle'), ['--help'], { encoding: 'latin1' });
-  const levels = ['v1.2', ...new Set([...help.matchAll(/-std=([A-Za-z0-9.]+)/g)].map((m) => m[1]))];
+  const levels = ['v1.2', ...[...help.matchAll(/-std=([a-z][A-Za-z0-9.]*)/g)].map((m) => m[1])];
   assert.deepEqual(await page.$$eval('#level option', (os) => os.map((o) => o.value)), [...new Set(levels)]);
+  await chooseExample(page, 'hello.c');
+  for (const level of new Set(levels)) {
+    await page.select('#level', level);
+    await compile(page);
+    assert.match(await text(page, '#compile-status'), /^compiled/, level);
+  }
   const examples = fs.readdirSync(path.join(root, 'examples')).filter((n) => n.endsWith('.c')).sort();
   assert.deepEqual(await page.$$eval('#example option', (os) => os.map((o) => o.value).filter((v) => v)), examples);
 });
