@@ -6,6 +6,7 @@
 
 #include "driver/command.h"
 #include "optimizer/optimizer.h"
+#include "run/run.h"
 
 namespace quindle {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace quindle {
 
