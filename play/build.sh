@@ -25,6 +25,7 @@ if [ ! -f "$work/wasm/CMakeCache.txt" ]; then
 fi
 cmake --build "$work/wasm" -j "$jobs" >"$work/wasm-build.log" 2>&1 || { cat "$work/wasm-build.log" >&2; exit 1; }
 
+rm -rf "$out"
 mkdir -p "$out/wasm"
 node "$here/data.mjs" "$root" "$build/lib" "$build/lib-O" "$build/quindle" "$out/data.json"
 esbuild=("$root/node_modules/.bin/esbuild" --bundle --format=esm --target=es2020 --log-level=warning
@@ -32,6 +33,6 @@ esbuild=("$root/node_modules/.bin/esbuild" --bundle --format=esm --target=es2020
 "${esbuild[@]}" "$here/src/main.mjs" --outfile="$out/main.js"
 "${esbuild[@]}" "$here/src/machine-worker.mjs" --outfile="$out/machine-worker.js"
 "${esbuild[@]}" "$here/src/asm80-script.mjs" --format=iife "--alias:btoa=$here/src/btoa.cjs" --outfile="$out/asm80.js"
-cp "$work/wasm/play/quindle.wasm" "$work/wasm/play/emu8080.wasm" "$out/wasm/"
+cp "$work/wasm/play/quindle.wasm" "$work/wasm/play/machine.wasm" "$out/wasm/"
 cp "$here/index.html" "$here/style.css" "$out/"
 cp "$root/node_modules/@xterm/xterm/css/xterm.css" "$out/"

@@ -1,8 +1,6 @@
 // node serve.mjs DIR PORT: serves the playground's files in DIR on
 // 127.0.0.1:PORT (0: a free port) and prints the address. Only files
-// inside DIR are served, only by GET and HEAD. The page runs the machine in
-// a worker over shared memory, which the browser allows to a page that is
-// cross-origin isolated: every answer says so.
+// inside DIR are served, only by GET and HEAD.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,8 +18,6 @@ const types = {
 
 function answer(res, status, headers, body) {
   res.writeHead(status, {
-    'Cross-Origin-Opener-Policy': 'same-origin',
-    'Cross-Origin-Embedder-Policy': 'require-corp',
     'Cache-Control': 'no-cache',
     'X-Content-Type-Options': 'nosniff',
     ...headers,

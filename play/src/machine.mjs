@@ -1,11 +1,10 @@
 // The CP/M machine for the page: each run is a worker of its own, so that
 // an endless program never freezes the page and Stop ends it at once.
-import { makeRing, ringViews, ringWrite, ringRead } from './console-channel.mjs';
 
 let compiled = null;
 
 // The machine's WebAssembly, compiled once for every run.
-async function machineModule(url) {
+function machineModule(url) {
   if (!compiled) compiled = WebAssembly.compileStreaming(fetch(url));
   return compiled;
 }
@@ -16,35 +15,27 @@ async function machineModule(url) {
 // ({ stopped: true } after stop()).
 export async function startRun({ wasmUrl, workerUrl, com, args, files, onOutput }) {
   const module = await machineModule(wasmUrl);
-  const keys = makeRing();
-  const output = makeRing();
-  const keyRing = ringViews(keys);
-  const outRing = ringViews(output);
   const worker = new Worker(workerUrl, { type: 'module' });
   let finish;
   const ended = new Promise((resolve) => (finish = resolve));
   let running = true;
-  const drain = () => {
-    const bytes = ringRead(outRing);
-    if (bytes.length) onOutput(bytes);
-  };
-  const poll = setInterval(drain, 15);
   const end = (result) => {
     if (!running) return;
     running = false;
-    clearInterval(poll);
-    drain();
     worker.terminate();
     finish(result);
   };
-  worker.onmessage = ({ data }) => end(data);
-  worker.onerror = (e) => end({ status: 127, states: null, messages: ['the machine failed: ' + e.message], files });
-  worker.postMessage({ module, com, args, files, keys, output });
+  worker.onmessage = ({ data }) => {
+    if (data.type === 'output') onOutput(data.bytes);
+    else end(data);
+  };
+  worker.onerror = (e) => end({ status: 127, states: 0, messages: ['the machine failed: ' + e.message], files });
+  worker.postMessage({ module, com, args, files });
   return {
     ended,
     // Typed keys, as bytes for the console.
     type(bytes) {
-      if (running) ringWrite(keyRing, bytes);
+      if (running) worker.postMessage({ type: 'keys', bytes });
     },
     stop() {
       end({ stopped: true });

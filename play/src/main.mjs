@@ -238,7 +238,7 @@ async function run() {
   $('run-info').textContent = 'running…';
   const files = Object.fromEntries(state.files);
   state.run = await startRun({
-    wasmUrl: 'wasm/emu8080.wasm',
+    wasmUrl: 'wasm/machine.wasm',
     workerUrl: 'machine-worker.js',
     com,
     args,

@@ -133,7 +133,6 @@ async function type(page, keys) {
 
 pageTest('the page loads with no fault and no request outside its origin', async (page) => {
   assert.match(await text(page, 'header'), /Compile/);
-  assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
   // The language levels are those quindle --help names, the default first,
   // and the compiler takes each of them.
   const help = execFileSync(path.join(build, 'quindle'), ['--help'], { encoding: 'latin1' });

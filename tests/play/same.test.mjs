@@ -17,7 +17,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { loadCompiler } from '../../play/src/compiler.mjs';
 import { linkCompiled } from '../../play/src/link-interim.mjs';
-import { runProgram, splitErrors } from '../../play/src/machine-run.mjs';
+import { wrapMachine, runWhole } from '../../play/src/machine-run.mjs';
 import { assemble } from '../../play/src/assemble.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -34,9 +34,9 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quindle-same-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
 const createCompiler = (await import(pathToFileURL(path.join(wasm, 'quindle.mjs')))).default;
-const createMachine = (await import(pathToFileURL(path.join(wasm, 'emu8080.mjs')))).default;
+const createMachine = (await import(pathToFileURL(path.join(wasm, 'machine.mjs')))).default;
 const compiler = await loadCompiler(createCompiler, { wasmBinary: fs.readFileSync(path.join(wasm, 'quindle.wasm')) });
-const machineModule = await WebAssembly.compile(fs.readFileSync(path.join(wasm, 'emu8080.wasm')));
+const machineModule = await WebAssembly.compile(fs.readFileSync(path.join(wasm, 'machine.wasm')));
 
 function folder(dir) {
   const files = {};
@@ -103,29 +103,23 @@ function nativeRun(com, { args = [], input = '', files = {} }) {
     cwd: path.join(dir, 'disk'),
     input: Buffer.from(input, 'latin1'),
   });
+  // --cycles ends standard error with "emu8080: N states".
   const errors = run.stderr.toString('latin1').split('\n').filter((l) => l !== '');
-  return { status: run.status, output: new Uint8Array(run.stdout), ...splitErrors(errors), files: diskFiles(path.join(dir, 'disk')) };
+  const states = /^emu8080: (\d+) states$/.exec(errors.pop() || '');
+  return { status: run.status, output: new Uint8Array(run.stdout), states: states ? Number(states[1]) : null,
+    messages: errors, files: diskFiles(path.join(dir, 'disk')) };
 }
 
-// ---- The WebAssembly machine, its console a pipe as emu8080's above --------------
+// ---- The WebAssembly machine, its input whole as emu8080's above ---------------
 
 async function wasmRun(com, { args = [], input = '', files = {} }) {
-  const keys = Buffer.from(input, 'latin1');
-  let next = 0;
-  const output = [];
-  const errors = [];
   const machine = await createMachine({
     instantiateWasm: (imports, receive) => {
       WebAssembly.instantiate(machineModule, imports).then((instance) => receive(instance, machineModule));
       return {};
     },
-    stdin: () => (next < keys.length ? keys[next++] : null),
-    stdout: (c) => output.push(c & 0xff),
-    stderr: (c) => errors.push(c & 0xff),
   });
-  const { status, files: disk } = runProgram(machine, { com, args, files });
-  const lines = Buffer.from(errors).toString('latin1').split('\n').filter((l) => l !== '');
-  return { status, output: Uint8Array.from(output), ...splitErrors(lines), files: disk };
+  return runWhole(wrapMachine(machine), { com, args, files, input: Buffer.from(input, 'latin1') });
 }
 
 // ---- The programs ------------------------------------------------------------------------

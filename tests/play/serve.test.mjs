@@ -1,6 +1,5 @@
 // The playground's server (play/serve.mjs): the files of its folder and
-// nothing else, with the headers that isolate the page, and a clear word
-// when its port is taken.
+// nothing else, with their types, and a clear word when its port is taken.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -47,7 +46,7 @@ after(() => {
   fs.rmSync(top, { recursive: true, force: true });
 });
 
-test('the files of the folder, with their types and the isolating headers', async () => {
+test('the files of the folder, with their types', async () => {
   const cases = [
     { url: '', status: 200, type: 'text/html; charset=utf-8' },
     { url: 'index.html', status: 200, type: 'text/html; charset=utf-8' },
@@ -62,8 +61,6 @@ test('the files of the folder, with their types and the isolating headers', asyn
   for (const c of cases) {
     const response = await fetch(address + c.url);
     assert.equal(response.status, c.status, c.url);
-    assert.equal(response.headers.get('cross-origin-opener-policy'), 'same-origin', c.url);
-    assert.equal(response.headers.get('cross-origin-embedder-policy'), 'require-corp', c.url);
     if (c.type) assert.equal(response.headers.get('content-type'), c.type, c.url);
   }
   assert.equal((await fetch(address, { method: 'POST', body: 'x' })).status, 405);
