@@ -10,12 +10,12 @@ import { Terminal } from '@xterm/xterm';
 import createCompiler from 'quindle-wasm/quindle.mjs';
 import { loadCompiler } from './compiler.mjs';
 import { lineMap, parseReports } from './mapping.mjs';
-import { linkCompiled } from './link-interim.mjs';
+import { buildProgram } from './program.mjs';
 import { startRun } from './machine.mjs';
 import { encodeSource, decodeSource } from './share.mjs';
 
 // asm80, from the classic script asm80.js (asm80-script.mjs).
-const assemble = (text) => globalThis.quindleAssemble(text);
+const assembler = () => globalThis.quindleAsm80;
 
 const $ = (id) => document.getElementById(id);
 const storageKey = 'quindle-play-source';
@@ -149,7 +149,7 @@ function compile() {
   const shown = state.compiler.compile(text, options, sourceName);
   const commented = shown.status === 0 ? state.compiler.compile(text, ['-c', ...options], sourceName) : null;
   const map = commented ? lineMap(text, shown.assembly, commented.assembly) : null;
-  state.compiled = { key, options, ...shown, map };
+  state.compiled = { key, options, source: text, ...shown, map };
   state.com = null;
 
   const reports = parseReports(shown.reports, sourceName);
@@ -173,6 +173,19 @@ function compile() {
   $('download-asm').disabled = shown.status !== 0;
   $('download-com').disabled = true;
   return state.compiled;
+}
+
+// The names defined nowhere that putting the program together reports
+// ("program.c:LINE: undefined reference to 'name'") are marked at their
+// lines, as the compiler's errors are.
+function markLinkReports(message) {
+  const doc = editor.state.doc;
+  const diagnostics = [];
+  for (const m of message.matchAll(/^program\.c:(\d+): (.*)$/gm)) {
+    const line = doc.line(Math.min(Math.max(Number(m[1]), 1), doc.lines));
+    diagnostics.push({ from: line.from, to: line.to, severity: 'error', message: m[2] });
+  }
+  editor.dispatch(setDiagnostics(editor.state, diagnostics));
 }
 
 function sourceLineChosen(line) {
@@ -200,9 +213,17 @@ function build() {
     return null;
   }
   if (state.com) return state.com;
-  const result = linkCompiled(compiled.assembly, state.data.library, compiled.options.includes('-O'), assemble);
+  const result = buildProgram({
+    assembly: compiled.assembly,
+    source: compiled.source,
+    library: state.data.library,
+    optimized: compiled.options.includes('-O'),
+    assembler: assembler(),
+  });
   if (!result.com) {
-    showMessages([{ text: 'qcc: ' + result.message, kind: 'error' }]);
+    const lines = [...result.output.split('\n'), ...result.message.split('\n')].filter((l) => l !== '');
+    showMessages(lines.map((text) => ({ text: 'qcc: ' + text, kind: 'error' })));
+    markLinkReports(result.message);
     return null;
   }
   state.com = result.com;

@@ -201,6 +201,17 @@ pageTest('hello.c compiles to assembly and runs to Hello, world!', async (page) 
   assert.match(await text(page, '#run-info'), /return code 0 · PROGRAM\.COM \d+ bytes · \d+ states = [\d.]+ ms at 2 MHz, [\d.]+ ms at 4 MHz/);
 });
 
+pageTest('a name defined nowhere is marked at the line that uses it', async (page) => {
+  await setSource(page, 'main()\n{\n    puts("x");\n    nosuch(1);\n}\n');
+  await page.click('#run');
+  await waitForText(page, '#messages', /undefined reference/);
+  assert.match(await text(page, '#messages'), /^qcc: program\.c:4: undefined reference to 'nosuch'$/m);
+  const marked = await page.$$eval('#editor .cm-line', (lines) =>
+    lines.map((l, k) => (l.querySelector('.cm-lintRange-error') ? k + 1 : 0)).filter((k) => k));
+  assert.deepEqual(marked, [4]);
+  assert.equal(await text(page, '#run-info'), '');
+});
+
 pageTest('an error is marked at its line with its message', async (page) => {
   await setSource(page, 'main()\n{\n    x = ;\n}\n');
   await compile(page);

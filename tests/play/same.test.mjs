@@ -16,10 +16,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { loadCompiler } from '../../play/src/compiler.mjs';
-import { linkCompiled } from '../../play/src/link-interim.mjs';
+import { createRequire } from 'node:module';
+import { buildProgram } from '../../play/src/program.mjs';
 import { wrapMachine, runWhole } from '../../play/src/machine-run.mjs';
-import { assemble } from '../../play/src/assemble.mjs';
 
+const require = createRequire(import.meta.url);
+const assembler = { ASM: require('asm80/asm.js'), cpu: require('asm80/monolith.js').I8080 };
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const env = (name) => {
   assert.ok(process.env[name], name + ' is not set');
@@ -178,7 +180,7 @@ test('the page puts programs together as qcc does, and the WebAssembly machine r
     const what = `${c.name}${optimize ? ' with -O' : ''}`;
     const compiled = compiler.compile(c.source, [...(optimize ? ['-O'] : []), '--module', '--globals']);
     assert.equal(compiled.status, 0, what + ': ' + compiled.reports);
-    const linked = linkCompiled(compiled.assembly, library, optimize, assemble);
+    const linked = buildProgram({ assembly: compiled.assembly, source: c.source, library, optimized: optimize, assembler });
     const com = coms[k];
     assert.deepEqual(linked.com, com, what + ': the .COM');
     const native = nativeRun(com, c);
