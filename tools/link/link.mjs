@@ -47,12 +47,14 @@
 //                used and defined nowhere (not in the program, its modules,
 //                the library or the run-time), as a linker says it: at the
 //                C file and line that use it, else at the module's line;
+//              - asm80's own message, with the piece and its line, or
+//                why the image does not fit;
+//              then, after a refusal, what mends it:
 //              - "MODULE is a whole program ...: compile it with --module
 //                --globals, or give qcc the .c file" for a module with
 //                start-up code of its own;
 //              - "A and B both define the compiler's label CCn: compile B
-//                with --labels N" when two pieces' labels clash;
-//              - asm80's own message, with the piece and its line
+//                with --labels N" when two pieces' labels clash
 
 // The stack's room: the start-up code sets the stack at the top of the TPA
 // (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with the
@@ -332,8 +334,13 @@ export function link(pieces, assembler) {
     status: 3, assembly: text, taken: taken.map((m) => m.name),
     listing: null, hex: null, com: null, output: "", message: "",
   };
-  result.message = wholeProgram(pieces.modules) || labelClash(parts.slice(1, -1));
-  if (result.message) return result;
+  // What mends a refusal, when it comes from a module that is a whole
+  // program or from labels that clash, follows the refusal's own message.
+  const refuse = (message) => {
+    result.message = [message, wholeProgram(pieces.modules), labelClash(parts.slice(1, -1))]
+      .filter((m) => m !== "").join("\n");
+    return result;
+  };
   // No file is included: the whole program is in the text.
   ASM.fileGet(() => null);
   const [error, assembled] = ASM.compile(text, cpu);
@@ -341,24 +348,16 @@ export function link(pieces, assembler) {
     // A name the assembler finds undefined is reported as a linker does,
     // for every such name; asm80 itself names only the first.
     const undefined = /^undefined variable/.test(String(error.msg)) ? undefinedReferences(parts, pieces) : "";
-    if (undefined) {
-      result.message = undefined;
-    } else if (error.msg) {
-      result.message = "asm80: " + where(map, error);
-    } else {
-      result.output = (typeof error === "string" ? error : JSON.stringify(error)) + "\n";
-      result.message = "asm80 refused the program";
-    }
-    return result;
+    if (undefined) return refuse(undefined);
+    if (error.msg) return refuse("asm80: " + where(map, error));
+    result.output = (typeof error === "string" ? error : JSON.stringify(error)) + "\n";
+    return refuse("asm80 refused the program");
   }
   result.listing = ASM.lst(assembled[0], assembled[1]);
   result.hex = ASM.hex(assembled[0]);
   const ccend = assembled[1].CCEND;
   const image = comImage(result.hex, typeof ccend === "number" ? ccend : undefined);
-  if (image.message) {
-    result.message = image.message;
-    return result;
-  }
+  if (image.message) return refuse(image.message);
   result.com = image.com;
   result.status = 0;
   return result;
