@@ -122,9 +122,12 @@ int main(int argc, char **argv)
     struct cpm_console console = {&keys, put, ready, get, NULL, 0};
     struct cpm_disk disk;
     memory_disk_init(&files, CPM_NO_LIMIT, &disk);
-    if (cpm_init(&machine, CPM_8080, &console, &disk) != 0 ||
-        cpm_load(&machine, image, size, argc - arg - 1, argv + arg + 1) != 0)
+    if (cpm_init(&machine, CPM_8080, &console, &disk) != 0)
         return 127;
+    if (cpm_load(&machine, image, size, argc - arg - 1, argv + arg + 1) != 0) {
+        fprintf(stderr, "memory_host: %s is larger than the TPA\n", argv[arg]);
+        return 127;
+    }
     enum cpm_stop stop;
     do {
         unsigned long long left = limit - machine.instructions;
@@ -144,5 +147,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "memory_host: stopped (%d) after %llu instructions at address %04XH\n", status,
                 machine.instructions, cpm_pc(&machine));
     cpm_destroy(&machine);
+    memory_disk_clear(&files);
+    free(image);
+    free(keys.text);
     return status;
 }

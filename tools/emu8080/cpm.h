@@ -190,10 +190,10 @@ int cpm_init(struct cpm_machine *m, enum cpm_processor processor, const struct c
              const struct cpm_disk *disk);
 void cpm_destroy(struct cpm_machine *m);
 
-/* Loads a .COM image of `size` bytes at 0100H, with page zero as CP/M sets
-   it up and the ARGs as the command tail (upper-cased, at most 127
-   characters) and the FCBs at 005CH and 006CH: 0, or -1 when the image
-   is larger than CPM_PROGRAM_ROOM. */
+/* Loads a .COM image of `size` bytes at 0100H into a machine fresh from
+   cpm_init, with page zero as CP/M sets it up and the ARGs as the command
+   tail (upper-cased, at most 127 characters) and the FCBs at 005CH and
+   006CH: 0, or -1 when the image is larger than CPM_PROGRAM_ROOM. */
 int cpm_load(struct cpm_machine *m, const unsigned char *image, size_t size, int argc, char *const *argv);
 
 /* Runs at most `count` instructions and says why it stopped. After

@@ -4,8 +4,6 @@
  */
 #include "parts.h"
 
-#include <stdlib.h>
-
 /* The core reads and writes the machine's memory; the machine has no I/O
    ports: IN reads 0FFH, OUT does nothing. */
 static Z80EX_BYTE read_memory(Z80EX_CONTEXT *cpu, Z80EX_WORD addr, int m1_state, void *user_data)
