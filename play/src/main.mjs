@@ -221,8 +221,9 @@ function build() {
     assembler: assembler(),
   });
   if (!result.com) {
-    const lines = [...result.output.split('\n'), ...result.message.split('\n')].filter((l) => l !== '');
-    showMessages(lines.map((text) => ({ text: 'qcc: ' + text, kind: 'error' })));
+    // As qcc says it: what asm80 itself wrote, then each line of the refusal.
+    const said = (text, prefix) => text.split('\n').filter((l) => l !== '').map((l) => ({ text: prefix + l, kind: 'error' }));
+    showMessages([...said(result.output, ''), ...said(result.message, 'qcc: ')]);
     markLinkReports(result.message);
     return null;
   }
@@ -240,10 +241,11 @@ function formatTime(states, hertz) {
   return seconds >= 1 ? seconds.toFixed(3) + ' s' : (seconds * 1000).toFixed(3) + ' ms';
 }
 
+// The machine's own statuses (the page sets no instruction limit).
 const endings = {
+  121: 'the console output was lost',
   122: 'the program called a BDOS function or BIOS entry the machine does not serve',
   123: 'the program executed HLT',
-  124: 'the program ran into the instruction limit',
   127: 'the program could not be loaded',
 };
 

@@ -266,6 +266,22 @@ for (const c of typedCases) {
   });
 }
 
+// Programs that end otherwise than by a warm boot: the status and the
+// machine's message, as emu8080 gives them.
+const endCases = [
+  { name: 'HLT', body: '#asm\n\tHLT\n#endasm\n', status: 123, message: /emu8080: HLT at address [0-9A-F]{4}H without an exit/ },
+  { name: 'a BDOS function not served', body: '#asm\n\tMVI C,99\n\tCALL 5\n#endasm\n', status: 122,
+    message: /emu8080: BDOS function 99 is not served \(called with the return address [0-9A-F]{4}H\)/ },
+];
+for (const c of endCases) {
+  pageTest('a run that ends by ' + c.name + ' gives its status and message', async (page) => {
+    await setSource(page, 'main()\n{\n' + c.body + '}\n');
+    await runToEnd(page);
+    assert.match(await text(page, '#run-info'), new RegExp('^return code ' + c.status + ' · '));
+    assert.match(await terminalText(page), c.message);
+  });
+}
+
 pageTest('a program reads and writes disk files, which the list shows', async (page) => {
   // A file made in the page, copied by copy.c, and the copy in the list.
   await page.type('#new-file', 'letter.txt');
