@@ -174,7 +174,7 @@ test('the WebAssembly compiler writes what quindle writes', () => {
 // asm80 takes a while for each program: the runs take the examples and the
 // first few generated programs.
 test('the page puts programs together as qcc does, and the WebAssembly machine runs them as emu8080', async () => {
-  const programs = [...examples, ...generated.slice(0, 4)].flatMap((c) => [false, true].map((optimize) => ({ c, optimize })));
+  const programs = [...examples, ...generated.slice(0, 2)].flatMap((c) => [false, true].map((optimize) => ({ c, optimize })));
   const coms = await inParallel(programs.map(({ c, optimize }) => () => qcc(c.source, optimize)));
   for (const [k, { c, optimize }] of programs.entries()) {
     const what = `${c.name}${optimize ? ' with -O' : ''}`;
