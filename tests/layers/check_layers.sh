@@ -20,6 +20,7 @@ floors=(
     "expressions"
     "statements"
     "driver"
+    "embed"
 )
 
 src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src" && pwd)}
