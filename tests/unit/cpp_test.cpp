@@ -1,0 +1,244 @@
+// The C89 preprocessor in-process over memory files: source texts against
+// the lines that come out, with their origins, and against the exact
+// reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cpp/cpp.h"
+#include "driver/host.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string transcript;
+const char* main_name = "main.c";
+quindle::cpp::Options run_options;
+
+void note(quindle::cpp::Severity severity, const char* file, int line, int column, const char* message) {
+    const char* word = severity == quindle::cpp::Severity::error     ? "error"
+                       : severity == quindle::cpp::Severity::warning ? "warning"
+                                                                      : "note";
+    transcript += std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + word + ": " +
+                  message + "\n";
+}
+
+quindle::cpp::Line out;
+
+void run() {
+    if (!quindle::cpp::start(run_options, main_name)) return;
+    while (quindle::cpp::next_line(out)) {
+        std::string text(out.text.data(), static_cast<std::size_t>(out.length));
+        if (text.find_first_not_of(' ') == std::string::npos) continue;
+        transcript += std::string(out.file) + ":" + std::to_string(out.line) + "| " + text + "\n";
+    }
+}
+
+// The lines that are not blank, as "FILE:LINE| TEXT", and the reports as
+// "FILE:LINE:COL: KIND: MESSAGE", in the order they came.
+std::string preprocess(const Files& files, quindle::cpp::Options options = {}) {
+    std::vector<quindle::MemoryFile> memory;
+    for (const auto& [name, text] : files) {
+        memory.push_back({name.c_str(), reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    }
+    quindle::MemoryHost host;
+    host.files = memory.data();
+    host.file_count = static_cast<int>(memory.size());
+    transcript.clear();
+    main_name = files.front().first.c_str();
+    options.report = note;
+    if (options.system_dir == nullptr) options.system_dir = "sys";
+    run_options = options;
+    quindle::run_in_memory(host, run);
+    return transcript;
+}
+
+std::string preprocess(const std::string& source) { return preprocess(Files{{"main.c", source}}); }
+
+struct Case {
+    const char* name;
+    std::string source;
+    std::string expected;
+};
+
+void run_cases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(preprocess(c.source), c.expected) << c.name;
+}
+
+TEST(Cpp, LinesCommentsAndSplices) {
+    run_cases({
+        {"plain lines keep their text", "int a;\n  int b;\n", "main.c:1| int a;\nmain.c:2|   int b;\n"},
+        {"a comment in a line is as many blanks", "a /* x */ b // c\n", "main.c:1| a         b\n"},
+        {"a comment over lines joins them", "a /* x\ny */ b\nc\n", "main.c:1| a b\nmain.c:3| c\n"},
+        {"backslash-newline", "in\\\nt x;\n", "main.c:1| int x;\n"},
+        {"a comment mark in a literal", "\"/*\" '\"' x // y\n", "main.c:1| \"/*\" '\"' x\n"},
+        {"trigraphs", "?\?=define X ?\?<?\?>\nX\n", "main.c:2| {}\n"},
+        {"no newline at the end", "a", "main.c:1| a\n"},
+        {"unterminated comment", "a\n/* x\n\n", "main.c:1| a\nmain.c:2:1: error: unterminated comment\n"},
+    });
+}
+
+TEST(Cpp, Conditionals) {
+    run_cases({
+        {"#if, #elif and #else take one group",
+         "#if 0\na\n#elif 2 > 1\nb\n#elif 1\nc\n#else\nd\n#endif\ne\n",
+         "main.c:4| b\nmain.c:10| e\n"},
+        {"#ifdef and #ifndef", "#define X\n#ifdef X\na\n#endif\n#ifndef X\nb\n#else\nc\n#endif\n",
+         "main.c:3| a\nmain.c:8| c\n"},
+        {"defined in both forms",
+         "#define A 0\n#if defined A && defined(A) && !defined B\nyes\n#endif\n", "main.c:3| yes\n"},
+        {"a skipped group is not looked into",
+         "#if 0\n#bogus\n#if 1/0\n#else\nx\n#endif\n#error no\n' unclosed\n#else\ny\n#endif\n",
+         "main.c:10| y\n"},
+        {"long arithmetic, and names that are left count as 0",
+         "#if 65536 * 65536 == 0 && 0x7fffffff + 1 < 0 && -1 >> 31 == -1 && UNDEFINED == 0\nwrap\n#endif\n"
+         "#if (2 || 1/0) && !(0 && 1/0) && (1 ? 2 : 1/0) == 2 && 'A' == 65 && '\\377' == 255\nlazy\n#endif\n"
+         "#if 10 % 4 == 2 && -7 / 2 == -3 && (1 << 4 | 3 ^ 1) == 18 && ~0 == -1 && 017 == 15 && 10L == 10u\nops\n#endif\n",
+         "main.c:2| wrap\nmain.c:5| lazy\nmain.c:8| ops\n"},
+        {"macros in #if are expanded", "#define N 4\n#define F(x) (x * 2)\n#if F(N) == 8\nok\n#endif\n",
+         "main.c:4| ok\n"},
+    });
+}
+
+// The examples of macro replacement that C's standard gives.
+TEST(Cpp, StandardExamples) {
+    run_cases({
+        {"rescanning",
+         "#define x 3\n"
+         "#define f(a) f(x * (a))\n"
+         "#undef x\n"
+         "#define x 2\n"
+         "#define g f\n"
+         "#define z z[0]\n"
+         "#define h g(~\n"
+         "#define m(a) a(w)\n"
+         "#define w 0,1\n"
+         "#define t(a) a\n"
+         "f(y+1) + f(f(z)) % t(t(g)(0) + t)(1);\n"
+         "g(x+(3,4)-w) | h 5) & m\n"
+         "(f)^m(m);\n",
+         "main.c:11| f(2 * (y+1)) + f(2 * (f(2 * (z[0])))) % f(2 * (0)) + t(1);\n"
+         "main.c:12| f(2 * (2+(3,4)-0,1)) | f(2 * (~ 5)) & f(2 * (0,1))^m(0,1);\n"},
+        {"# and ##",
+         "#define str(s) # s\n"
+         "#define xstr(s) str(s)\n"
+         "#define debug(s, t) printf(\"x\" # s \"= %d, x\" # t \"= %s\", \\\n"
+         " x ## s, x ## t)\n"
+         "#define INCFILE(n) vers ## n /* from previous #include example */\n"
+         "#define glue(a, b) a ## b\n"
+         "#define xglue(a, b) glue(a, b)\n"
+         "#define HIGHLOW \"hello\"\n"
+         "#define LOW LOW \", world\"\n"
+         "debug(1, 2);\n"
+         "fputs(str(strncmp(\"abc\\0d\", \"abc\", '\\4') /* this goes away */\n"
+         " == 0) str(: @\\n), s);\n"
+         "xstr(INCFILE(2).h)\n"
+         "glue(HIGH, LOW);\n"
+         "xglue(HIGH, LOW)\n",
+         "main.c:10| printf(\"x\" \"1\" \"= %d, x\" \"2\" \"= %s\", x1, x2);\n"
+         "main.c:11| fputs(\"strncmp(\\\"abc\\\\0d\\\", \\\"abc\\\", '\\\\4') == 0\" \": @\\n\", s);\n"
+         "main.c:13| \"vers2.h\"\n"
+         "main.c:14| \"hello\"        ;\n"
+         "main.c:15| \"hello\" \", world\"\n"},
+        {"hash_hash",
+         "#define hash_hash # ## #\n"
+         "#define mkstr(a) # a\n"
+         "#define in_between(a) mkstr(a)\n"
+         "#define join(c, d) in_between(c hash_hash d)\n"
+         "char p[] = join(x, y);\n",
+         "main.c:5| char p[] = \"x ## y\"  ;\n"},
+        {"the same definition again, and others",
+         "#define OBJ_LIKE (1-1)\n"
+         "#define OBJ_LIKE /* white space */ (1-1) /* other */\n"
+         "#define FTN_LIKE(a) ( a )\n"
+         "#define FTN_LIKE( a )( /* note the white space */ \\\n"
+         "a /* other stuff on this line\n"
+         "*/ )\n"
+         "#define OBJ_LIKE (0)\n"
+         "#define OBJ_LIKE (1 - 1)\n"
+         "#define FTN_LIKE(b) ( a )\n"
+         "#define FTN_LIKE(b) ( b )\n",
+         "main.c:7:9: warning: \"OBJ_LIKE\" redefined\n"
+         "main.c:1:9: note: this is the location of the previous definition\n"
+         "main.c:8:9: warning: \"OBJ_LIKE\" redefined\n"
+         "main.c:7:9: note: this is the location of the previous definition\n"
+         "main.c:9:9: warning: \"FTN_LIKE\" redefined\n"
+         "main.c:3:9: note: this is the location of the previous definition\n"
+         "main.c:10:9: warning: \"FTN_LIKE\" redefined\n"
+         "main.c:9:9: note: this is the location of the previous definition\n"},
+    });
+}
+
+TEST(Cpp, Errors) {
+    run_cases({
+        {"unbalanced conditionals",
+         "#if 1\n#else\n#else\n#elif 1\n#endif\n#endif\n#else\n#ifdef X\n#ifndef Y\n",
+         "main.c:3:2: error: #else after #else\n"
+         "main.c:4:2: error: #elif after #else\n"
+         "main.c:6:2: error: #endif without #if\n"
+         "main.c:7:2: error: #else without #if\n"
+         "main.c:9:2: error: unterminated #ifndef\n"
+         "main.c:8:2: error: unterminated #ifdef\n"},
+        {"bad #if expressions",
+         "#if\n#endif\n#if 1 +\n#endif\n#if (1\n#endif\n#if 1 2\n#endif\n#if 1/0\n#endif\n#if 1.0\n#endif\n"
+         "#if \"s\"\n#endif\n#if 1 ? 2\n#endif\n#if defined\n#endif\n#if defined(X\n#endif\n#if 08\n#endif\n",
+         "main.c:1:2: error: #if with no expression\n"
+         "main.c:3:2: error: expected value in expression\n"
+         "main.c:5:5: error: missing ')' in expression\n"
+         "main.c:7:7: error: missing binary operator before token \"2\"\n"
+         "main.c:9:6: error: division by zero in #if\n"
+         "main.c:11:5: error: floating constant in preprocessor expression\n"
+         "main.c:13:5: error: token \"\"s\"\" is not valid in preprocessor expressions\n"
+         "main.c:15:7: error: '?' without following ':'\n"
+         "main.c:17:5: error: operator \"defined\" requires an identifier\n"
+         "main.c:19:5: error: missing ')' after \"defined\"\n"
+         "main.c:21:5: error: invalid digit in octal constant\n"},
+        {"bad definitions",
+         "#define\n#define 3\n#define defined\n#define f(a, a) a\n#define g(a b\n#define h(a\n#define i(1)\n"
+         "#define j(a) #b\n#define k ## x\n#define l x ##\n#undef __LINE__\n#define __FILE__ 1\n#undef\n",
+         "main.c:1:2: error: no macro name given in #define directive\n"
+         "main.c:2:9: error: macro names must be identifiers\n"
+         "main.c:3:9: error: \"defined\" cannot be used as a macro name\n"
+         "main.c:4:14: error: duplicate macro parameter \"a\"\n"
+         "main.c:5:13: error: expected ',' or ')', found \"b\"\n"
+         "main.c:6:2: error: missing ')' in macro parameter list\n"
+         "main.c:7:11: error: expected parameter name, found \"1\"\n"
+         "main.c:8:14: error: '#' is not followed by a macro parameter\n"
+         "main.c:9:11: error: '##' cannot appear at either end of a macro expansion\n"
+         "main.c:10:11: error: '##' cannot appear at either end of a macro expansion\n"
+         "main.c:11:8: error: \"__LINE__\" cannot be undefined\n"
+         "main.c:12:9: error: \"__FILE__\" cannot be redefined\n"
+         "main.c:13:2: error: no macro name given in #undef directive\n"},
+        {"bad calls",
+         "#define f(a, b) a b\n#define g() 1\nf(1)\nf(1, 2, 3)\ng(2)\nf(1,\n#define x\n",
+         "main.c:3:1: error: macro \"f\" requires 2 arguments, but only 1 given\n"
+         "main.c:3| f(1)\n"
+         "main.c:4:1: error: macro \"f\" passed 3 arguments, but takes just 2\n"
+         "main.c:4| f(1, 2, 3)\n"
+         "main.c:5:1: error: macro \"g\" passed 1 arguments, but takes just 0\n"
+         "main.c:5| g(2)\n"
+         "main.c:6:1: error: unterminated argument list invoking macro \"f\"\n"
+         "main.c:6| f(1,\n"},
+        {"pasting that makes no token", "#define cat(a, b) a ## b\ncat(+, -) cat(x, 1) cat(., 5)\n",
+         "main.c:2:1: error: pasting \"+\" and \"-\" does not give a valid preprocessing token\n"
+         "main.c:2| +- x1 .5\n"},
+        {"other directives",
+         "#bogus\n# 33\n#error  stop  here \n#line x\n#line 0\n#line 5 x\n#include\n#include x\n#include \"\"\n"
+         "#endif x\n",
+         "main.c:1:2: error: invalid preprocessing directive #bogus\n"
+         "main.c:2:3: error: invalid preprocessing directive #33\n"
+         "main.c:3:2: error: #error stop  here\n"
+         "main.c:4:7: error: \"x\" after #line is not a positive integer\n"
+         "main.c:5:7: error: line number out of range\n"
+         "main.c:6:9: error: invalid filename \"x\"\n"
+         "main.c:7:2: error: #include expects \"FILENAME\" or <FILENAME>\n"
+         "main.c:8:10: error: #include expects \"FILENAME\" or <FILENAME>\n"
+         "main.c:9:10: error: empty filename in #include\n"
+         "main.c:10:2: error: #endif without #if\n"},
+    });
+}
+
+}  // namespace
