@@ -434,7 +434,7 @@ void emit_line(int head, const RawLine& raw, Line& out) {
     for (int t = head; t != no_token && !cut; t = token(t).next) {
         const Token& k = token(t);
         int blanks = 0;
-        if (k.original && k.line == raw.first_line && k.column - 1 > out.length) blanks = k.column - 1 - out.length;
+        if (k.line == raw.first_line && k.column - 1 > out.length) blanks = k.column - 1 - out.length;
         if (blanks == 0 && previous != no_token && (k.space || glues(previous, t))) blanks = 1;
         if (out.length + blanks + k.length > max_line) {
             report(Severity::error, place_of(t), "line too long after macro expansion");

@@ -264,7 +264,7 @@ std::int32_t binary(Parser& p, int level, bool evaluate) {
     return a;
 }
 
-std::int32_t conditional(Parser& p, bool evaluate) {
+std::int32_t choice(Parser& p, bool evaluate) {
     std::int32_t c = binary(p, 0, evaluate);
     if (p.failed || !at(p, "?")) return c;
     Place question = place_at(p);
@@ -278,6 +278,16 @@ std::int32_t conditional(Parser& p, bool evaluate) {
     advance(p);
     std::int32_t b = conditional(p, evaluate && c == 0);
     return c != 0 ? a : b;
+}
+
+std::int32_t conditional(Parser& p, bool evaluate) {
+    if (++p.depth > max_depth) {
+        fail(p, place_at(p), "#if expression nested too deeply");
+        return 0;
+    }
+    std::int32_t v = choice(p, evaluate);
+    --p.depth;
+    return v;
 }
 
 }  // namespace

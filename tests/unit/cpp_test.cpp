@@ -3,6 +3,8 @@
 // reports.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +174,151 @@ TEST(Cpp, StandardExamples) {
     });
 }
 
+TEST(Cpp, Includes) {
+    quindle::cpp::Options options;
+    options.include_dirs = {"inc", "more/"};
+    options.include_count = 2;
+    struct IncludeCase {
+        const char* name;
+        Files files;
+        std::string expected;
+    };
+    const IncludeCase cases[] = {
+        {"\"...\" looks in the including file's folder first, then as <...> does",
+         {{"src/main.c", "#include \"a.h\"\n#include \"b.h\"\nmain\n"},
+          {"src/a.h", "src_a\n#include \"sub/c.h\"\n"},
+          {"src/sub/c.h", "#include \"d.h\"\n"},
+          {"src/sub/d.h", "sub_d\n"},
+          {"inc/b.h", "inc_b\n"},
+          {"inc/a.h", "inc_a\n"}},
+         "src/a.h:1| src_a\nsrc/sub/d.h:1| sub_d\ninc/b.h:1| inc_b\nsrc/main.c:3| main\n"},
+        {"<...> looks in the -I folders in order, then in the system folder",
+         {{"main.c", "#include <a.h>\n#include <b.h>\n#include <stdio.h>\n"},
+          {"a.h", "not_this\n"},
+          {"more/a.h", "more_a\n"},
+          {"more/b.h", "more_b\n"},
+          {"inc/b.h", "inc_b\n"},
+          {"sys/stdio.h", "sys_stdio\n"}},
+         "more/a.h:1| more_a\ninc/b.h:1| inc_b\nsys/stdio.h:1| sys_stdio\n"},
+        {"a macro as the operand, in both forms",
+         {{"main.c",
+           "#define Q \"q.h\"\n#define A <sub/b.h>\n#define str(x) #x\n#define xstr(x) str(x)\n"
+           "#include Q\n#include A\n#include xstr(q.h)\n"},
+          {"q.h", "q\n"},
+          {"inc/sub/b.h", "b\n"}},
+         "q.h:1| q\ninc/sub/b.h:1| b\nq.h:1| q\n"},
+        {"a missing file",
+         {{"main.c", "#include \"gone.h\"\nafter\n  #  include <none.h>\n"}},
+         "main.c:1:10: error: 'gone.h' file not found\nmain.c:2| after\n"
+         "main.c:3:14: error: 'none.h' file not found\n"},
+        {"an include file that includes itself stops at the depth limit",
+         {{"main.c", "#include \"self.h\"\nend\n"}, {"self.h", "#include \"self.h\"\n"}},
+         "self.h:1:10: error: #include nested too deeply\nmain.c:2| end\n"},
+        {"a conditional must end in its own file, and a call too",
+         {{"main.c", "#define f(x) x\n#include \"open.h\"\n#endif\nafter\n"}, {"open.h", "#if 1\nf(1,\n"}},
+         "open.h:2:1: error: unterminated argument list invoking macro \"f\"\nopen.h:2| f(1,\n"
+         "open.h:1:2: error: unterminated #if\nmain.c:3:2: error: #endif without #if\nmain.c:4| after\n"},
+    };
+    for (const IncludeCase& c : cases) EXPECT_EQ(preprocess(c.files, options), c.expected) << c.name;
+}
+
+TEST(Cpp, PredefinedMacrosAndLine) {
+    run_cases({
+        {"__FILE__, __LINE__, __STDC__, __QUINDLE__, __DATE__, __TIME__",
+         "__FILE__ __LINE__\n__STDC__ __QUINDLE__\n__DATE__ __TIME__\n"
+         "#ifdef __STDC_VERSION__\nc99\n#endif\n",
+         "main.c:1| \"main.c\" 1\nmain.c:2| 1        1\nmain.c:3| \"Jan  1 1978\" \"00:00:00\"\n"},
+        {"#line sets the line and the name, also through a macro",
+         "#line 100\n__LINE__\n#define N 7\n#define F \"f.c\"\n#line N F\n__LINE__ __FILE__\n",
+         "main.c:100| 100\nf.c:7| 7        \"f.c\"\n"},
+        {"__LINE__ in a call over lines is the line of the name",
+         "#define f(a) a __LINE__\nf(\n1\n)\nnext\n", "main.c:2| 1 2\nmain.c:5| next\n"},
+        {"a macro name at the end of a line and ( on a later line",
+         "#define f(a) [a]\nf\n\n(1) f\nx\n", "main.c:2| [1] f\nmain.c:5| x\n"},
+        {"a function-like name without ( is left, and so is a name in its own expansion",
+         "#define f(a) a\n#define g g f\nf + g(2)\n", "main.c:3| f + g 2\n"},
+    });
+}
+
+TEST(Cpp, Columns) {
+    // Each character's place, as line:column, for the text of the first line.
+    auto places = [](const std::string& source) {
+        std::vector<quindle::MemoryFile> memory{
+            {"main.c", reinterpret_cast<const unsigned char*>(source.data()), source.size()}};
+        quindle::MemoryHost host;
+        host.files = memory.data();
+        host.file_count = 1;
+        static std::string text;
+        text.clear();
+        quindle::run_in_memory(host, [] {
+            quindle::cpp::Options o;
+            o.system_dir = "sys";
+            if (!quindle::cpp::start(o, "main.c")) return;
+            while (quindle::cpp::next_line(out) && out.length == 0) {
+            }
+            for (int i = 0; i < out.length; ++i) {
+                text += std::string(1, out.text[static_cast<std::size_t>(i)]) + "@" +
+                        std::to_string(out.lines[static_cast<std::size_t>(i)]) + ":" +
+                        std::to_string(out.columns[static_cast<std::size_t>(i)]) + " ";
+            }
+        });
+        return text;
+    };
+    EXPECT_EQ(places("#define N 10\nN+ab\n"), "1@2:1 0@2:1 +@2:2 a@2:3 b@2:4 ");
+    // An expansion stands at the column of the macro's name, and what
+    // follows it at its own column again.
+    EXPECT_EQ(places("#define LONG 1\n  LONG  x\n"), " @2:3  @2:3 1@2:3  @2:9  @2:9  @2:9  @2:9  @2:9 x@2:9 ");
+    // A comment within a line keeps the columns; after a splice the place
+    // is on the next line.
+    EXPECT_EQ(places("a/* c */b \\\n c\n"), "a@1:1  @1:9  @1:9  @1:9  @1:9  @1:9  @1:9  @1:9 b@1:9  @2:2 c@2:2 ");
+}
+
+TEST(Cpp, Capacities) {
+    std::string name(100, 'x');
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += " A";
+    std::string long_expansion = preprocess("#define A " + name + "\n#define B" + fifty + "\nB\n");
+    EXPECT_EQ(long_expansion.substr(0, long_expansion.find('\n') + 1),
+              "main.c:3:1: error: line too long after macro expansion\n");
+    std::string cut = long_expansion.substr(long_expansion.find('|') + 2);
+    EXPECT_EQ(cut.size(), 40u * 101u);  // the names that fit, each with its blank, and the newline
+
+    std::string doubling;
+    for (char c = 'a'; c < 'r'; ++c) doubling += std::string("#define ") + c + " " + char(c + 1) + " " + char(c + 1) + "\n";
+    std::string exhausted = preprocess(doubling + "a\nnext\n");
+    EXPECT_EQ(exhausted.substr(0, exhausted.find('\n') + 1), "main.c:18:1: error: line too long after macro expansion\n");
+    EXPECT_NE(exhausted.find("main.c:19| next\n"), std::string::npos);
+
+    EXPECT_EQ(preprocess(std::string(4100, 'y') + "\nz\n").substr(0, 40), "main.c:1:4097: error: line too long\nmain");
+}
+
+// The library's headers, read from the folder the preprocessor finds by
+// itself, declare the library and can be included again.
+TEST(Cpp, LibraryHeaders) {
+    const char* folder = quindle::cpp::default_system_dir();
+    ASSERT_NE(folder, nullptr);
+    Files files{{"main.c", ""}};
+    for (const char* header : {"stdio.h", "string.h", "ctype.h", "stdlib.h", "stddef.h", "cpm.h"}) {
+        std::ifstream in(std::string(folder) + "/" + header);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << header;
+        files.push_back({std::string("sys/") + header, text.str()});
+        files[0].second += std::string("#include <") + header + ">\n#include <" + header + ">\n";
+    }
+    files[0].second += "NULL EOF stdin stdout EXIT_FAILURE\n";
+    std::string result = preprocess(files);
+    EXPECT_EQ(result.find(": error:"), std::string::npos) << result;
+    EXPECT_EQ(result.find(": warning:"), std::string::npos) << result;
+    for (const char* declaration : {"| char *fopen(char *, char *);\n", "| int getc(char *);\n", "| int strlen(char *);\n",
+                                    "| int toupper(int);\n", "| char *alloc(int);\n", "| int bdos();\n"}) {
+        std::size_t at = result.find(declaration);
+        EXPECT_NE(at, std::string::npos) << declaration;
+        EXPECT_EQ(result.find(declaration, at + 1), std::string::npos) << declaration;
+    }
+    EXPECT_NE(result.find("main.c:13| 0    (-1) ((char *)0) ((char *)1) 1\n"), std::string::npos) << result;
+}
+
 TEST(Cpp, Errors) {
     run_cases({
         {"unbalanced conditionals",
@@ -224,7 +371,7 @@ TEST(Cpp, Errors) {
          "main.c:6| f(1,\n"},
         {"pasting that makes no token", "#define cat(a, b) a ## b\ncat(+, -) cat(x, 1) cat(., 5)\n",
          "main.c:2:1: error: pasting \"+\" and \"-\" does not give a valid preprocessing token\n"
-         "main.c:2| +- x1 .5\n"},
+         "main.c:2| +-        x1        .5\n"},
         {"other directives",
          "#bogus\n# 33\n#error  stop  here \n#line x\n#line 0\n#line 5 x\n#include\n#include x\n#include \"\"\n"
          "#endif x\n",
