@@ -38,6 +38,8 @@ struct Options {
     // takes default_system_dir().
     const char* system_dir = nullptr;
     ReportFn report = nullptr;
+    // Files included inside each other, at most (up to max_include_depth).
+    int include_depth = max_include_depth;
 };
 
 struct Line {

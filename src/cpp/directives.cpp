@@ -220,7 +220,9 @@ void do_include(int directive_name) {
         report(Severity::error, place_of(t), "empty filename in #include");
         return;
     }
-    if (file_depth() > max_include_depth) {
+    int limit = options().include_depth;
+    if (limit < 0 || limit > max_include_depth) limit = max_include_depth;
+    if (file_depth() > limit) {
         report(Severity::error, place_of(t), "#include nested too deeply");
         return;
     }
