@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "cpp/internal.h"
-#include "driver/host.h"
+#include "host/host.h"
 
 #ifndef QUINDLE_SOURCE_INCLUDE
 #define QUINDLE_SOURCE_INCLUDE ""

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cpp/internal.h"
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace quindle::cpp {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cpp/cpp.h"
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cpp/cpp.h"
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace {
 
