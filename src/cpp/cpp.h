@@ -52,7 +52,8 @@ struct Line {
 };
 
 // Opens the main file through the host layer and starts a fresh run (no
-// macros but the predefined ones); false (reported) when it cannot.
+// macros but the predefined ones); false (reported) when it cannot. The
+// files of an earlier run that was not read to its end stay open.
 bool start(const Options&, const char* path);
 
 // The next preprocessed line; false at the end of the input. Directive

@@ -11,9 +11,11 @@
 namespace quindle::cpp {
 namespace {
 
-// Arguments expanded inside arguments, at most.
+// Arguments expanded inside arguments, at most; beyond, the rest of the
+// line is left as it stands.
 constexpr int max_nesting = 64;
 int nesting = 0;
+bool too_deep = false;
 
 struct List {
     int head = no_token;
@@ -345,12 +347,12 @@ bool expand_one(int t, bool may_extend, int& head) {
     if (!read_arguments(call, open, may_extend)) return false;
     int rest = token(call.close).next;
     int hide = hide_add(hide_both(name.hide, token(call.close).hide), index);
-    ++nesting;
-    if (nesting > max_nesting) {
+    if (nesting == max_nesting) {
         report(Severity::error, place_of(t), "macro calls nested too deeply");
-        --nesting;
+        too_deep = true;
         return false;
     }
+    ++nesting;
     List replacement = substitute(call, hide);
     --nesting;
     head = splice(replacement, rest);
@@ -374,11 +376,12 @@ bool glues(int a, int b) {
 }  // namespace
 
 int expand_list(int head, bool may_extend) {
+    if (nesting == 0) too_deep = false;
     List out;
     int t = head;
     while (t != no_token) {
         int replaced;
-        if (!room_full() && expand_one(t, may_extend, replaced)) {
+        if (!room_full() && !too_deep && expand_one(t, may_extend, replaced)) {
             t = replaced;
             continue;
         }

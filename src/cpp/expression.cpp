@@ -264,9 +264,13 @@ std::int32_t binary(Parser& p, int level, bool evaluate) {
     return a;
 }
 
-std::int32_t choice(Parser& p, bool evaluate) {
+std::int32_t conditional(Parser& p, bool evaluate) {
     std::int32_t c = binary(p, 0, evaluate);
     if (p.failed || !at(p, "?")) return c;
+    if (++p.depth > max_depth) {
+        fail(p, place_at(p), "#if expression nested too deeply");
+        return 0;
+    }
     Place question = place_at(p);
     advance(p);
     std::int32_t a = conditional(p, evaluate && c != 0);
@@ -277,17 +281,8 @@ std::int32_t choice(Parser& p, bool evaluate) {
     }
     advance(p);
     std::int32_t b = conditional(p, evaluate && c == 0);
-    return c != 0 ? a : b;
-}
-
-std::int32_t conditional(Parser& p, bool evaluate) {
-    if (++p.depth > max_depth) {
-        fail(p, place_at(p), "#if expression nested too deeply");
-        return 0;
-    }
-    std::int32_t v = choice(p, evaluate);
     --p.depth;
-    return v;
+    return c != 0 ? a : b;
 }
 
 }  // namespace

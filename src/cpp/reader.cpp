@@ -186,8 +186,9 @@ void quoted(Builder& b, const Char& open) {
 
 }  // namespace
 
+// A run that was not read to its end is forgotten, not closed: its handles
+// may belong to an earlier run of the host.
 void reset_reader() {
-    for (int i = 0; i < depth; ++i) close_file(files[static_cast<std::size_t>(i)].handle);
     depth = 0;
     has_held = false;
     name_fill = 0;

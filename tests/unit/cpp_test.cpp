@@ -100,6 +100,7 @@ TEST(Cpp, Conditionals) {
          "#if (2 || 1/0) && !(0 && 1/0) && (1 ? 2 : 1/0) == 2 && 'A' == 65 && '\\377' == 255\nlazy\n#endif\n"
          "#if 10 % 4 == 2 && -7 / 2 == -3 && (1 << 4 | 3 ^ 1) == 18 && ~0 == -1 && 017 == 15 && 10L == 10u\nops\n#endif\n",
          "main.c:2| wrap\nmain.c:5| lazy\nmain.c:8| ops\n"},
+        {"the null directive and #pragma", "#\n# /* */\n#pragma once\nx\n", "main.c:4| x\n"},
         {"macros in #if are expanded", "#define N 4\n#define F(x) (x * 2)\n#if F(N) == 8\nok\n#endif\n",
          "main.c:4| ok\n"},
     });
@@ -290,6 +291,45 @@ TEST(Cpp, Capacities) {
     EXPECT_NE(exhausted.find("main.c:19| next\n"), std::string::npos);
 
     EXPECT_EQ(preprocess(std::string(4100, 'y') + "\nz\n").substr(0, 40), "main.c:1:4097: error: line too long\nmain");
+
+    auto repeated = [](int n, const std::string& text) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += text;
+        return all;
+    };
+    std::string parameters = "p0";
+    for (int i = 1; i < 65; ++i) parameters += ",p" + std::to_string(i);
+    std::string many_macros;
+    for (int i = 0; i < 2043; ++i) many_macros += "#define M" + std::to_string(i) + "\n";  // 6 are predefined
+    struct Limit {
+        const char* name;
+        std::string source;
+        std::string expected;
+    };
+    const Limit limits[] = {
+        {"parameters", "#define f(" + parameters + ") 1\n", "main.c:1:257: error: too many macro parameters\n"},
+        {"macro names", many_macros, "main.c:2043:2: error: macro table full\n"},
+        {"calls in arguments", "#define f(x) x\n" + repeated(70, "f(") + "1" + repeated(70, ")") + "\n",
+         "main.c:2:129: error: macro calls nested too deeply\nmain.c:2| f(f(f(f(f(f(1))))))\n"},
+        {"conditionals", repeated(65, "#if 1\n") + "x\n" + repeated(65, "#endif\n") + "y\n",
+         "main.c:65:2: error: #if nested too deeply\nmain.c:132| y\n"},
+        {"#if expressions", "#if " + repeated(300, "(") + "1" + repeated(300, ")") + "\n#endif\n",
+         "main.c:1:261: error: #if expression nested too deeply\n"},
+    };
+    for (const Limit& l : limits) EXPECT_EQ(preprocess(l.source), l.expected) << l.name;
+}
+
+TEST(Cpp, MainFileMissing) {
+    quindle::MemoryHost host;
+    transcript.clear();
+    quindle::run_in_memory(host, [] {
+        quindle::cpp::Options o;
+        o.report = note;
+        EXPECT_FALSE(quindle::cpp::start(o, "none.c"));
+        EXPECT_FALSE(quindle::cpp::next_line(out));
+        EXPECT_EQ(quindle::cpp::error_count(), 1);
+    });
+    EXPECT_EQ(transcript, "none.c:0:0: error: No such file or directory\n");
 }
 
 // The library's headers, read from the folder the preprocessor finds by
@@ -322,13 +362,14 @@ TEST(Cpp, LibraryHeaders) {
 TEST(Cpp, Errors) {
     run_cases({
         {"unbalanced conditionals",
-         "#if 1\n#else\n#else\n#elif 1\n#endif\n#endif\n#else\n#ifdef X\n#ifndef Y\n",
-         "main.c:3:2: error: #else after #else\n"
-         "main.c:4:2: error: #elif after #else\n"
-         "main.c:6:2: error: #endif without #if\n"
-         "main.c:7:2: error: #else without #if\n"
-         "main.c:9:2: error: unterminated #ifndef\n"
-         "main.c:8:2: error: unterminated #ifdef\n"},
+         "#elif 1\n#if 1\n#else\n#else\n#elif 1\n#endif\n#endif\n#else\n#ifdef X\n#ifndef Y\n",
+         "main.c:1:2: error: #elif without #if\n"
+         "main.c:4:2: error: #else after #else\n"
+         "main.c:5:2: error: #elif after #else\n"
+         "main.c:7:2: error: #endif without #if\n"
+         "main.c:8:2: error: #else without #if\n"
+         "main.c:10:2: error: unterminated #ifndef\n"
+         "main.c:9:2: error: unterminated #ifdef\n"},
         {"bad #if expressions",
          "#if\n#endif\n#if 1 +\n#endif\n#if (1\n#endif\n#if 1 2\n#endif\n#if 1/0\n#endif\n#if 1.0\n#endif\n"
          "#if \"s\"\n#endif\n#if 1 ? 2\n#endif\n#if defined\n#endif\n#if defined(X\n#endif\n#if 08\n#endif\n",
@@ -343,6 +384,20 @@ TEST(Cpp, Errors) {
          "main.c:17:5: error: operator \"defined\" requires an identifier\n"
          "main.c:19:5: error: missing ')' after \"defined\"\n"
          "main.c:21:5: error: invalid digit in octal constant\n"},
+        {"constants in #if",
+         "#if 0x\n#endif\n#if 1z\n#endif\n#if ''\n#endif\n#if 'a\n#endif\n#if 'ab' == 24930 && 4294967297 == 1\n#endif\n",
+         "main.c:1:5: error: invalid integer constant \"0x\" in #if\n"
+         "main.c:3:5: error: invalid integer constant \"1z\" in #if\n"
+         "main.c:5:5: error: empty character constant\n"
+         "main.c:7:5: error: missing terminating ' character\n"
+         "main.c:9:5: warning: multi-character character constant\n"
+         "main.c:9:22: warning: integer constant is too large for its type\n"},
+        {"extra tokens", "#ifdef A B\n#endif\n#ifndef A B\n#else C\n#endif D\n#undef A B\n#line 3 \"x\" y\n",
+         "main.c:1:10: warning: extra tokens at end of #ifdef directive\n"
+         "main.c:3:11: warning: extra tokens at end of #ifndef directive\n"
+         "main.c:5:8: warning: extra tokens at end of #endif directive\n"
+         "main.c:6:10: warning: extra tokens at end of #undef directive\n"
+         "main.c:7:13: warning: extra tokens at end of #line directive\n"},
         {"bad definitions",
          "#define\n#define 3\n#define defined\n#define f(a, a) a\n#define g(a b\n#define h(a\n#define i(1)\n"
          "#define j(a) #b\n#define k ## x\n#define l x ##\n#undef __LINE__\n#define __FILE__ 1\n#undef\n",
