@@ -85,14 +85,21 @@ Conditional* open_one(int name, const char* directive) {
     return &conditionals[static_cast<std::size_t>(depth - 1)];
 }
 
-void do_elif(int name) {
-    if (too_deep > 0) return;
-    Conditional* c = open_one(name, "elif");
-    if (c == nullptr) return;
-    if (c->seen_else) {
-        report(Severity::error, place_of(name), "#elif after #else");
-        return;
+// The conditional that a #elif or #else goes on, or null (reported, or
+// beyond the table).
+Conditional* before_else(int name, const char* directive) {
+    if (too_deep > 0) return nullptr;
+    Conditional* c = open_one(name, directive);
+    if (c != nullptr && c->seen_else) {
+        report(Severity::error, place_of(name), "#%s after #else", directive);
+        return nullptr;
     }
+    return c;
+}
+
+void do_elif(int name) {
+    Conditional* c = before_else(name, "elif");
+    if (c == nullptr) return;
     if (c->taken) {
         c->active = false;
         return;
@@ -102,13 +109,8 @@ void do_elif(int name) {
 }
 
 void do_else(int name) {
-    if (too_deep > 0) return;
-    Conditional* c = open_one(name, "else");
+    Conditional* c = before_else(name, "else");
     if (c == nullptr) return;
-    if (c->seen_else) {
-        report(Severity::error, place_of(name), "#else after #else");
-        return;
-    }
     c->seen_else = true;
     c->active = !c->taken;
     c->taken = true;
@@ -198,6 +200,9 @@ bool written_name(int t, std::array<char, 1024>& name, bool& quoted) {
     std::memcpy(name.data(), token(t).text + 1, static_cast<std::size_t>(n));
     name[static_cast<std::size_t>(n)] = 0;
     quoted = open == '"';
+    int after = t;
+    while (after != no_token && token(after).text <= close) after = token(after).next;
+    extra_tokens(after, "include");
     return true;
 }
 

@@ -77,7 +77,7 @@ TEST(Cpp, LinesCommentsAndSplices) {
         {"a comment over lines joins them", "a /* x\ny */ b\nc\n", "main.c:1| a b\nmain.c:3| c\n"},
         {"backslash-newline", "in\\\nt x;\n", "main.c:1| int x;\n"},
         {"a comment mark in a literal", "\"/*\" '\"' x // y\n", "main.c:1| \"/*\" '\"' x\n"},
-        {"trigraphs", "?\?=define X ?\?<?\?>\nX\n", "main.c:2| {}\n"},
+        {"trigraphs", "?\?=define X ?\?<?\?>\nX a?\?/\nb ?\?!\n", "main.c:2| {} ab |\n"},
         {"no newline at the end", "a", "main.c:1| a\n"},
         {"unterminated comment", "a\n/* x\n\n", "main.c:1| a\nmain.c:2:1: error: unterminated comment\n"},
     });
@@ -209,8 +209,9 @@ TEST(Cpp, Includes) {
           {"inc/sub/b.h", "b\n"}},
          "q.h:1| q\ninc/sub/b.h:1| b\nq.h:1| q\n"},
         {"a missing file",
-         {{"main.c", "#include \"gone.h\"\nafter\n  #  include <none.h>\n"}},
+         {{"main.c", "#include \"gone.h\"\nafter\n  #  include <none.h> x\n"}},
          "main.c:1:10: error: 'gone.h' file not found\nmain.c:2| after\n"
+         "main.c:3:23: warning: extra tokens at end of #include directive\n"
          "main.c:3:14: error: 'none.h' file not found\n"},
         {"an include file that includes itself stops at the depth limit",
          {{"main.c", "#include \"self.h\"\nend\n"}, {"self.h", "#include \"self.h\"\n"}},
@@ -429,7 +430,7 @@ TEST(Cpp, Errors) {
          "main.c:2| +-        x1        .5\n"},
         {"other directives",
          "#bogus\n# 33\n#error  stop  here \n#line x\n#line 0\n#line 5 x\n#include\n#include x\n#include \"\"\n"
-         "#endif x\n",
+         "#endif x\n#line\n#ifdef\n#endif\n#ifndef 3\n#endif\n",
          "main.c:1:2: error: invalid preprocessing directive #bogus\n"
          "main.c:2:3: error: invalid preprocessing directive #33\n"
          "main.c:3:2: error: #error stop  here\n"
@@ -439,7 +440,10 @@ TEST(Cpp, Errors) {
          "main.c:7:2: error: #include expects \"FILENAME\" or <FILENAME>\n"
          "main.c:8:10: error: #include expects \"FILENAME\" or <FILENAME>\n"
          "main.c:9:10: error: empty filename in #include\n"
-         "main.c:10:2: error: #endif without #if\n"},
+         "main.c:10:2: error: #endif without #if\n"
+         "main.c:11:2: error: unexpected end of file after #line\n"
+         "main.c:12:2: error: no macro name given in #ifdef directive\n"
+         "main.c:14:9: error: macro names must be identifiers\n"},
     });
 }
 
