@@ -242,7 +242,8 @@ int main(int argc, char **argv)
             default: name = "ccgchar"; break;
             }
         }
-        std::printf("        DW TN%s,%s,%s,%s,%ld,%ld,%d\n", name.c_str(), upper(name).c_str(), c.de.c_str(),
+        // Nothing is pushed for a 16-bit routine.
+        std::printf("        DW TN%s,%s,0,0,0,%s,%s,%ld,%ld,%d\n", name.c_str(), upper(name).c_str(), c.de.c_str(),
                     c.hl.c_str(), static_cast<long>(word(c.want_hl)), static_cast<long>(word(c.want_de)), c.flags);
     }
     std::printf("        DW 0\n");
