@@ -110,7 +110,7 @@ Specifiers parse_specifiers(bool storage_allowed) {
         }
         if (is_keyword(t, "float") || is_keyword(t, "double")) {
             Token at = next_token();
-            if (!refused_float) diagnose(Level::error, at.file, at.line, at.column, "floating point is not supported");
+            if (!refused_float) refuse_floating_point(at.file, at.line, at.column);
             refused_float = true;
             ++w.int_;
             s.any = s.has_type = true;
@@ -250,7 +250,9 @@ Type* parse_suffixes(Type* base, Declarator& d) {
         Token at = next_token();
         int length = -1;
         if (!is_punct(peek(), "]")) {
-            long n = parse_constant_expression();
+            bool ok = true;
+            long n = parse_constant_expression(&ok);
+            if (!ok) n = 1;
             if (n < 0) {
                 diagnose(Level::error, at.file, at.line, at.column, "size of array is negative");
                 n = 1;
@@ -580,12 +582,12 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
         Symbol* global = declare_file_scope(d, t, StorageClass::extern_, false);
         scope_depth = depth;
         Symbol* s = add_symbol(d.name.data(), at);
+        Symbol* chain = s->next;
         *s = *global;
         s->scope = scope_depth;
-        s->next = nullptr;
-        Symbol* chain_head = lookup_in_scope(d.name.data());
-        (void)chain_head;
+        s->next = chain;
         s->is_extern = true;
+        s->original = global;
         if (is_punct(peek(), "=")) {
             diagnose(Level::error, at.file, at.line, at.column, "'%s' has both 'extern' and initializer", d.name.data());
             next_token();
@@ -744,10 +746,6 @@ void parse_external_declaration() {
                 f->kind = SymbolKind::Function;
                 f->type = t;
             }
-            if (f->defined && f->type != t) {
-                diagnose(Level::error, d.at.file, d.at.line, d.at.column, "redefinition of '%s'", d.name.data());
-                note_previous(f);
-            }
             f->line = d.at.line;
             f->column = d.at.column;
             f->file = d.at.file;
@@ -773,11 +771,7 @@ void parse_external_declaration() {
                 }
                 Node* init = parse_initializer_for(sym->type, true);
                 sym->type = complete_array(sym->type, init);
-                if (sym->defined && sym->initialised) {
-                    diagnose(Level::error, d.at.file, d.at.line, d.at.column, "redefinition of '%s'", d.name.data());
-                } else {
-                    define_object(sym, init);
-                }
+                if (!(sym->defined && sym->initialised)) define_object(sym, init);
             }
             ctree::reset_function_arena();
         }

@@ -549,11 +549,12 @@ Node* parse_call(Node* function, const Token& at) {
     expect(")");
     if (ft == nullptr) return error_node(at);
     if (ft->prototyped) {
+        // Reported at the function, as GCC reports it.
         const char* shown = name != nullptr ? name : "";
         if (count > ft->param_count && !ft->variadic) {
-            diagnose(Level::error, at.file, at.line, at.column, "too many arguments to function '%s'", shown);
+            diagnose(Level::error, at.file, function->line, function->column, "too many arguments to function '%s'", shown);
         } else if (count < ft->param_count) {
-            diagnose(Level::error, at.file, at.line, at.column, "too few arguments to function '%s'", shown);
+            diagnose(Level::error, at.file, function->line, function->column, "too few arguments to function '%s'", shown);
         }
     }
     Node* n = make_node(NodeKind::Call, ft->base->unqualified, at);
@@ -655,6 +656,7 @@ Node* identifier(const Token& t) {
             s->offset = allocate_automatic(2);
         }
     }
+    if (s->original != nullptr) s = s->original;
     s->used = true;
     if (s->kind == SymbolKind::EnumConstant) return make_constant(s->value, ctree::int_type(), t);
     if (s->kind == SymbolKind::Typedef) {
@@ -946,11 +948,13 @@ Node* parse_expression() {
     return n;
 }
 
-long parse_constant_expression() {
+long parse_constant_expression(bool* ok) {
     Token at = peek();
     Node* n = rvalue(parse_conditional());
+    if (ok != nullptr) *ok = true;
     if (n->kind != NodeKind::Constant || !is_integer(n->type)) {
         diagnose(Level::error, at.file, at.line, at.column, "expression is not an integer constant");
+        if (ok != nullptr) *ok = false;
         return 0;
     }
     return n->value;

@@ -44,6 +44,9 @@ int ring_fill = 0;   // tokens lexed ahead, from ring_start
 
 int warnings = 0;
 long taken = 0;
+// The line of the last "floating point is not supported".
+const char* refused_file = nullptr;
+int refused_line = 0;
 
 const char* const keywords[] = {
     "auto",   "break",  "case",    "char",     "const",  "continue", "default", "do",
@@ -174,12 +177,14 @@ void lex_number(Token& t) {
         base = 8;
     }
     t.decimal = base == 10;
+    bool bad_digit = false;
     for (;;) {
         int c = char_at(cursor);
         int digit = base == 16 ? (is_hex(c) ? hex_value(c) : -1) : (is_digit(c) ? c - '0' : -1);
         if (digit < 0) break;
         if (digit >= base) {
-            diagnose(Level::error, t.file, t.line, cursor + 1, "invalid digit \"%c\" in octal constant", c);
+            if (!bad_digit) diagnose(Level::error, t.file, t.line, cursor + 1, "invalid digit \"%c\" in octal constant", c);
+            bad_digit = true;
             digit = 0;
         }
         if (value > (0xFFFFFFFFUL - static_cast<unsigned long>(digit)) / static_cast<unsigned long>(base)) overflow = true;
@@ -202,7 +207,7 @@ void lex_number(Token& t) {
         while (is_name_start(char_at(cursor)) || is_digit(char_at(cursor)) || char_at(cursor) == '.') ++cursor;
         if (std::memchr(current.text + start, '.', static_cast<std::size_t>(cursor - start)) != nullptr ||
             (base != 16 && (char_at(start) | 32) == 'e')) {
-            diagnose(Level::error, t.file, t.line, t.column, "floating point is not supported");
+            refuse_floating_point(t.file, t.line, t.column);
         } else {
             diagnose(Level::error, t.file, t.line, start + 1, "invalid suffix on integer constant");
         }
@@ -215,7 +220,7 @@ void lex_number(Token& t) {
 int lex_char_in(const Token& t) {
     int c = char_at(cursor++);
     if (c != '\\') return c;
-    int at = cursor;
+    int at = t.column;
     c = char_at(cursor++);
     switch (c) {
         case 'n': return 10;
@@ -257,7 +262,7 @@ int lex_char_in(const Token& t) {
                 --cursor;
                 return '\\';
             }
-            diagnose(Level::warning, t.file, t.line, at, "unknown escape sequence '\\%c'", c);
+            diagnose(Level::warning, t.file, t.line, at, "unknown escape sequence: '\\%c'", c);
             return c;
     }
 }
@@ -364,6 +369,8 @@ void start_lexer(char** files, int count, const lines::Options& options) {
     ring_fill = 0;
     warnings = 0;
     taken = 0;
+    refused_file = nullptr;
+    refused_line = 0;
 }
 
 const Token& peek(int ahead) {
@@ -387,6 +394,13 @@ bool at_end() { return peek().kind == TokenKind::End; }
 long tokens_taken() { return taken; }
 
 int warning_total() { return warnings; }
+
+void refuse_floating_point(const char* file, int line, int column) {
+    if (file == refused_file && line == refused_line) return;
+    refused_file = file;
+    refused_line = line;
+    diagnose(Level::error, file, line, column, "floating point is not supported");
+}
 
 void diagnose(Level level, const char* file, int line, int column, const char* format, ...) {
     std::array<char, 512> message{};

@@ -50,6 +50,8 @@ enum class Level { note, warning, error };
 void diagnose(Level level, const char* file, int line, int column, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 int warning_total();
+// "floating point is not supported", once for a line however often it shows there.
+void refuse_floating_point(const char* file, int line, int column);
 // Stops the compilation at once (a full table, nesting too deep): the
 // report, then "Compilation aborted." as the command line ends such a run.
 [[noreturn]] void give_up(const char* message);

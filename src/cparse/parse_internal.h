@@ -73,8 +73,9 @@ struct AssignmentPlace {
 Node* convert_for_assignment(Node* value, Type* to, const AssignmentPlace& place, const Token& at);
 Node* parse_expression();
 Node* parse_assignment();
-// A constant expression of integer type: its value (0, reported, when it is none).
-long parse_constant_expression();
+// A constant expression of integer type: its value (0, reported, when it
+// is none; ok, if given, tells which).
+long parse_constant_expression(bool* ok = nullptr);
 bool is_null_pointer_constant(const Node* n);
 long truncate_to(long value, const Type* type);
 

@@ -118,6 +118,9 @@ struct Symbol {
     int line = 0;
     int column = 0;
     Symbol* next = nullptr;  // the previous symbol of its scope chain
+    // A block-scope extern or function declaration: the file-scope symbol it
+    // stands for, which the trees name in its place.
+    Symbol* original = nullptr;
 };
 
 enum class NodeKind : uint8_t {
