@@ -371,13 +371,21 @@ void branch_false(Node* c, int16_t label) {
     }
 }
 
+// A jump that carries the value in HL to where it leads. The optimizer
+// takes a JMP for the end of a statement, where HL holds nothing, so the
+// window is written out first: no rule sees the JMP with what computed HL.
+void jump_with_value(int16_t label) {
+    out_code_boundary();
+    gen_jump(label);
+}
+
 // HL = 1 when the condition holds, else 0.
 void gen_truth(Node* n) {
     int16_t no = fresh_label();
     int16_t end = fresh_label();
     branch_false(n, no);
     out_number_line("LXI H,"_op, 1);
-    gen_jump(end);
+    jump_with_value(end);
     out_label_definition(no);
     out_number_line("LXI H,"_op, 0);
     out_label_definition(end);
@@ -426,7 +434,7 @@ void gen_expr(Node* n) {
             int16_t end = fresh_label();
             branch_false(n->cond, other);
             gen_expr(n->then);
-            gen_jump(end);
+            jump_with_value(end);
             out_label_definition(other);
             gen_expr(n->other);
             out_label_definition(end);
@@ -463,6 +471,9 @@ void gen_loop_body(Node* body, int16_t break_label, int16_t continue_label) {
 // The dispatch of a switch on HL: a table of jumps when the cases are
 // dense enough, else a chain of comparisons.
 void gen_dispatch(Node* n, int16_t default_label) {
+    // The switch value stays in HL across the conditional jumps below,
+    // which the optimizer must not take for a condition's.
+    out_code_boundary();
     int count = 0;
     long low = 0;
     long high = 0;

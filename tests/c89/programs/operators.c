@@ -32,6 +32,11 @@ int main(void)
     show("cond", a > b ? a : b);
     show("cond-nested", a < 0 ? -1 : a == 0 ? 0 : 1);
     show("cond-right", c ? 1 : b ? 2 : 3);
+    /* Branches that end in a remainder (XCHG) or an increment (INX H)
+       just before the jump to the end. */
+    show("cond-mod", a >= 0 ? (a - 184) % 7 : 5);
+    show("cond-inc", a > 0 ? a + 1 : 0);
+    show("cond-dec", a < 0 ? 0 : a - 1);
     c = (a++, b++, a + b);
     show("comma", c);
     show("plus", +b);
