@@ -965,7 +965,11 @@ class Gen:
         if self.c89 and k < 97:
             if r.chance(60):
                 return Logic(r.pick(['&&', '||']), self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
-            return Cond(self.cond(ctx), self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
+            # A comparison of its own, without the side effect cond() may
+            # add: this expression is part of a larger one.
+            c = Bin(r.pick(['==', '!=', '<', '<=', '>', '>=']), self.int_expr(ctx, depth + 1),
+                    self.int_expr(ctx, depth + 1))
+            return Cond(c, self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
         return self.leaf(ctx, depth)
 
     def ptr_difference(self, ctx):
