@@ -1,7 +1,7 @@
 // Code and data from the trees.
 #include "cgen/cgen.h"
 
-#include "output/codegen.h"
+#include "codegen/codegen.h"
 #include "output/output.h"
 
 namespace quindle::cgen {

@@ -7,9 +7,8 @@
 
 #include "ctree/ctree.h"
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
+#include "run/run.h"
 
 namespace quindle::cparse {
 

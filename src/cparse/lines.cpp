@@ -1,7 +1,7 @@
 // The stand-in line source: raw lines of one file, directives as empty lines.
 #include "cparse/lines.h"
 
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace quindle::cparse::lines {
 

@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"

@@ -6,6 +6,7 @@
 #include "cparse/parser.h"
 #include "driver/driver.h"
 #include "output/output.h"
+#include "run/run.h"
 
 namespace quindle {
 

@@ -9,20 +9,19 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
-#include "expressions/constants.h"
 #include "driver/c89.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "expressions/constants.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
 
 namespace quindle {
-
-bool command_mode = false;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Constants, string literals and the literal pool.
 #include "expressions/constants.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "output/codegen.h"
 #include "output/output.h"
 #include "source/scanner.h"
 

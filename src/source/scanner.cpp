@@ -1,9 +1,9 @@
 // The line buffer, line reading and the scanner primitives.
 #include "source/scanner.h"
 
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"

@@ -1,10 +1,10 @@
 // Global declarations, array sizes and the storage dump.
 #include "symbols/globals.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
-#include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/scanner.h"
 
 namespace quindle {
