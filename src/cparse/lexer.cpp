@@ -17,10 +17,11 @@ namespace {
 char** file_list = nullptr;
 int file_count = 0;
 int next_file = 0;
-lines::Options line_options;
+cpp::Options line_options;
 bool reading = false;
 
-lines::Line current;
+// The line being read: large, so it lives here, not on the stack.
+cpp::Line current;
 int cursor = 0;           // in current.text
 bool in_comment = false;  // a /* comment goes on from an earlier line
 const char* current_file = nullptr;
@@ -67,22 +68,31 @@ void keep_line() {
     k.file = current.file;
     k.line = current.line;
     std::size_t n = std::min(static_cast<std::size_t>(current.length), k.text.size() - 1);
-    std::memcpy(k.text.data(), current.text, n);
+    std::memcpy(k.text.data(), current.text.data(), n);
     k.text[n] = 0;
 }
 
-void report_line_failure(lines::Severity, const char* file, int, int, const char* message) {
-    write_plain_text(HostStream::standard_error, file);
-    write_plain_text(HostStream::standard_error, ": cannot open: ");
-    write_plain_text(HostStream::standard_error, message);
-    write_plain_text(HostStream::standard_error, "\n");
-    ++error_count;
+// The preprocessor's reports, in the same form as the parser's.
+void report_from_preprocessor(cpp::Severity severity, const char* file, int line, int column, const char* message) {
+    Level level = severity == cpp::Severity::error ? Level::error
+                  : severity == cpp::Severity::warning ? Level::warning
+                                                       : Level::note;
+    if (line == 0) {
+        // About the file as a whole: one that cannot be opened.
+        write_plain_text(HostStream::standard_error, file);
+        write_plain_text(HostStream::standard_error, ": ");
+        write_plain_text(HostStream::standard_error, message);
+        write_plain_text(HostStream::standard_error, "\n");
+        if (level == Level::error) ++error_count;
+        return;
+    }
+    diagnose(level, file, line, column, "%s", message);
 }
 
 // The next line, from the next file at the end of one; false at the end of all.
 bool read_line() {
     for (;;) {
-        if (reading && lines::next_line(current)) {
+        if (reading && cpp::next_line(current)) {
             cursor = 0;
             current_file = current.file;
             keep_line();
@@ -92,14 +102,27 @@ bool read_line() {
         if (next_file >= file_count) return false;
         const char* name = file_list[next_file++];
         in_comment = false;
-        if (lines::start(line_options, name)) {
+        if (cpp::start(line_options, name)) {
             reading = true;
             note_file_read(name);
         }
     }
 }
 
-int char_at(int k) { return k < current.length ? static_cast<unsigned char>(current.text[k]) : 0; }
+int char_at(int k) { return k < current.length ? static_cast<unsigned char>(current.text[static_cast<std::size_t>(k)]) : 0; }
+
+// The source line and column of the character at k of the line (past its
+// end: just after its last character).
+int line_at(int k) {
+    if (current.length == 0) return current.line;
+    return current.lines[static_cast<std::size_t>(k < current.length ? k : current.length - 1)];
+}
+
+int column_at(int k) {
+    if (current.length == 0) return 1;
+    if (k < current.length) return current.columns[static_cast<std::size_t>(k)];
+    return current.columns[static_cast<std::size_t>(current.length - 1)] + 1;
+}
 
 bool is_name_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -114,7 +137,7 @@ bool skip_space() {
             while (cursor < current.length && !(char_at(cursor) == '*' && char_at(cursor + 1) == '/')) ++cursor;
             if (cursor >= current.length) {
                 if (!read_line()) {
-                    diagnose(Level::error, current_file, current.line, 1, "unterminated comment");
+                    diagnose(Level::error, current_file, line_at(0), 1, "unterminated comment");
                     in_comment = false;
                     return false;
                 }
@@ -142,8 +165,8 @@ bool skip_space() {
 void start_token(Token& t, TokenKind kind) {
     t.kind = kind;
     t.file = current_file;
-    t.line = current.line;
-    t.column = cursor + 1;
+    t.line = line_at(cursor);
+    t.column = column_at(cursor);
     t.length = 0;
     t.value = 0;
     t.unsigned_suffix = false;
@@ -182,7 +205,7 @@ void lex_number(Token& t) {
         int digit = base == 16 ? (is_hex(c) ? hex_value(c) : -1) : (is_digit(c) ? c - '0' : -1);
         if (digit < 0) break;
         if (digit >= base) {
-            if (!bad_digit) diagnose(Level::error, t.file, t.line, cursor + 1, "invalid digit \"%c\" in octal constant", c);
+            if (!bad_digit) diagnose(Level::error, t.file, t.line, column_at(cursor), "invalid digit \"%c\" in octal constant", c);
             bad_digit = true;
             digit = 0;
         }
@@ -204,11 +227,11 @@ void lex_number(Token& t) {
     if (is_name_start(char_at(cursor)) || is_digit(char_at(cursor)) || char_at(cursor) == '.') {
         int start = cursor;
         while (is_name_start(char_at(cursor)) || is_digit(char_at(cursor)) || char_at(cursor) == '.') ++cursor;
-        if (std::memchr(current.text + start, '.', static_cast<std::size_t>(cursor - start)) != nullptr ||
+        if (std::memchr(current.text.data() + start, '.', static_cast<std::size_t>(cursor - start)) != nullptr ||
             (base != 16 && (char_at(start) | 32) == 'e')) {
             refuse_floating_point(t.file, t.line, t.column);
         } else {
-            diagnose(Level::error, t.file, t.line, start + 1, "invalid suffix on integer constant");
+            diagnose(Level::error, t.file, t.line, column_at(start), "invalid suffix on integer constant");
         }
     }
     if (overflow) diagnose(Level::warning, t.file, t.line, t.column, "integer constant is too large for its type");
@@ -313,7 +336,7 @@ void lex_punct(Token& t) {
     start_token(t, TokenKind::Punct);
     for (const char* p : puncts) {
         std::size_t n = std::strlen(p);
-        if (cursor + static_cast<int>(n) <= current.length && std::memcmp(current.text + cursor, p, n) == 0) {
+        if (cursor + static_cast<int>(n) <= current.length && std::memcmp(current.text.data() + cursor, p, n) == 0) {
             std::memcpy(t.punct.data(), p, n + 1);
             cursor += static_cast<int>(n);
             return;
@@ -347,18 +370,54 @@ void lex(Token& t) {
     }
 }
 
+// The line of a report as it stands in its file, read again through the
+// host (so that tabs and comments show as written); the preprocessed line
+// when the file cannot be read again (standard input). Null when neither
+// is at hand.
+std::array<char, kept_line_capacity> report_line{};
+
+const char* source_line_of(const char* file, int line) {
+    if (file == nullptr || line <= 0) return nullptr;
+    if (std::strcmp(file, "-") != 0) {
+        int handle = open_file(file, "r");
+        if (handle != 0) {
+            bool found = false;
+            for (int n = 1; n <= line; ++n) {
+                LineEnd how = LineEnd::newline;
+                int length = read_file_line(handle, report_line.data(), kept_line_capacity - 1, how);
+                report_line[static_cast<std::size_t>(length)] = 0;
+                // The rest of a line longer than the buffer is passed over.
+                while (how == LineEnd::full) {
+                    std::array<char, 256> rest{};
+                    read_file_line(handle, rest.data(), static_cast<int>(rest.size()) - 1, how);
+                }
+                if (n == line) found = length > 0 || how != LineEnd::end_of_text;
+                if (how == LineEnd::end_of_text) break;
+            }
+            close_file(handle);
+            if (found) return report_line.data();
+        }
+    }
+    for (const KeptLine& k : kept) {
+        if (k.file != nullptr && k.line == line && std::strcmp(k.file, file) == 0) return k.text.data();
+    }
+    return nullptr;
+}
+
 Token& slot(int ahead) { return ring[static_cast<std::size_t>((ring_start + ahead) % ring_size)]; }
 
 }  // namespace
 
-void start_lexer(char** files, int count, const lines::Options& options) {
+void start_lexer(char** files, int count, const cpp::Options& options) {
     file_list = files;
     file_count = count;
     next_file = 0;
     line_options = options;
-    line_options.report = report_line_failure;
+    line_options.report = report_from_preprocessor;
     reading = false;
-    current = lines::Line{};
+    current.length = 0;
+    current.line = 0;
+    current.file = nullptr;
     cursor = 0;
     in_comment = false;
     current_file = count > 0 ? files[0] : nullptr;
@@ -424,20 +483,18 @@ void diagnose(Level level, const char* file, int line, int column, const char* f
     } else if (level == Level::warning) {
         ++warnings;
     }
-    for (const KeptLine& k : kept) {
-        if (k.file == nullptr || k.line != line || file == nullptr || std::strcmp(k.file, file) != 0) continue;
-        write_plain_text(HostStream::standard_error, k.text.data());
-        write_plain_text(HostStream::standard_error, "\n");
-        std::array<char, kept_line_capacity + 2> caret{};
-        int n = 0;
-        for (; n < column - 1 && n < kept_line_capacity - 1 && k.text[static_cast<std::size_t>(n)] != 0; ++n) {
-            caret[static_cast<std::size_t>(n)] = k.text[static_cast<std::size_t>(n)] == '\t' ? '\t' : ' ';
-        }
-        caret[static_cast<std::size_t>(n)] = '^';
-        write_plain_text(HostStream::standard_error, caret.data());
-        write_plain_text(HostStream::standard_error, "\n");
-        break;
+    const char* text = source_line_of(file, line);
+    if (text == nullptr) return;
+    write_plain_text(HostStream::standard_error, text);
+    write_plain_text(HostStream::standard_error, "\n");
+    std::array<char, kept_line_capacity + 2> caret{};
+    int n = 0;
+    for (; n < column - 1 && n < kept_line_capacity - 1 && text[n] != 0; ++n) {
+        caret[static_cast<std::size_t>(n)] = text[n] == '\t' ? '\t' : ' ';
     }
+    caret[static_cast<std::size_t>(n)] = '^';
+    write_plain_text(HostStream::standard_error, caret.data());
+    write_plain_text(HostStream::standard_error, "\n");
 }
 
 void give_up(const char* message) {

@@ -1,4 +1,4 @@
-// The C89 lexer: tokens from the preprocessed lines, with a few tokens of
+// The C89 lexer: tokens from the preprocessor's lines (cpp/), with a few tokens of
 // look-ahead, and the diagnostics of the C89 front end in the form build
 // tools read (FILE:LINE:COLUMN: error: MESSAGE, the line and a caret).
 #pragma once
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cparse/lines.h"
+#include "cpp/cpp.h"
 
 namespace quindle::cparse {
 
@@ -31,7 +31,7 @@ struct Token {
 };
 
 // The lexer reads the files one after another as one text.
-void start_lexer(char** files, int count, const lines::Options& options);
+void start_lexer(char** files, int count, const cpp::Options& options);
 const Token& peek(int ahead = 0);
 // The token at the cursor, and the cursor moves on.
 const Token& next_token();

@@ -13,11 +13,10 @@ namespace quindle {
 void compile_c89_program(char** files, int count, const char* const* include_dirs, int include_count) {
     ctree::reset_arenas();
     cgen::start_generator();
-    cparse::lines::Options options;
-    for (int k = 0; k < include_count && k < include_dir_capacity; ++k) {
-        options.include_dirs[static_cast<std::size_t>(k)] = include_dirs[k];
-    }
-    options.include_count = include_count < include_dir_capacity ? include_count : include_dir_capacity;
+    cpp::Options options;
+    int count_kept = include_count < cpp::max_include_dirs ? include_count : cpp::max_include_dirs;
+    for (int k = 0; k < count_kept; ++k) options.include_dirs[static_cast<std::size_t>(k)] = include_dirs[k];
+    options.include_count = count_kept;
     cparse::start_lexer(files, count, options);
     cparse::Backend backend;
     backend.function = cgen::generate_function;

@@ -95,6 +95,10 @@ const char* failure_reason();
 // Whether both names lead to one existing file (by any name or link).
 bool same_file(const char* a, const char* b);
 
+// The folder that holds the running program's executable, without a slash
+// at its end; "" when the system does not tell it, and always in memory.
+const char* program_folder();
+
 // Writes text to standard output or standard error as it stands.
 void write_plain_text(HostStream stream, const char* text);
 

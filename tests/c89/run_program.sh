@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run_program.sh [--out FILE] [--status N] FILE.c...
+# run_program.sh [--out FILE] [--status N] [--in FILE] [--alone] FILE.c...
 #
 # Builds the C files, with print.c, as one program by the host's C compiler
 # (gcc -std=c89, chars signed as on the 8080) and by quindle -std=c89 for
@@ -17,10 +17,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/expect.sh"
 expected_out=
 expected_status=
+input=/dev/null
+helpers=("$here/print.c")
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) expected_out=$2; shift 2 ;;
     --status) expected_status=$2; shift 2 ;;
+    --in) input=$2; shift 2 ;;
+    --alone) helpers=(); shift ;;
     *) break ;;
   esac
 done
@@ -31,17 +35,17 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 if [ -z "$expected_out" ]; then
-  "${HOST_CC:-gcc}" -std=c89 -w -fsigned-char -o "$work/host" "$here/print.c" "$@" || {
+  "${HOST_CC:-gcc}" -std=c89 -w -fsigned-char -o "$work/host" "${helpers[@]}" "$@" || {
     echo "the host's compiler refused the program" >&2
     exit 1
   }
-  "$work/host" >"$work/host.out" </dev/null
+  "$work/host" >"$work/host.out" <"$input"
   host_status=$?
   expected_out=$work/host.out
   expected_status=${expected_status:-$host_status}
 fi
 
-RUN8080_STD=c89 "$here/../../tools/run8080" "$here/print.c" "$@" </dev/null >"$work/run.out" 2>"$work/run.err"
+RUN8080_STD=c89 "$here/../../tools/run8080" "${helpers[@]}" "$@" <"$input" >"$work/run.out" 2>"$work/run.err"
 status=$?
 tr -d '\r' <"$work/run.out" >"$work/run.lf"
 if [ $status -ge 122 ]; then

@@ -13,6 +13,7 @@ set -euo pipefail
 
 floors=(
     "host"
+    "cpp"
     "run"
     "optimizer"
     "output"
