@@ -67,6 +67,7 @@ int16_t string_label(Node* s) {
 }
 
 void gen_expr(Node* n);
+void add_constant(long step);
 
 // ---- Loads and stores ------------------------------------------------------------------
 
@@ -107,6 +108,10 @@ void gen_address(Node* lv) {
             return;
         }
         case NodeKind::Deref: gen_expr(lv->lhs); return;
+        case NodeKind::Member:
+            gen_address(lv->lhs);
+            if (lv->value != 0) add_constant(lv->value);
+            return;
         case NodeKind::String: out_label_line("LXI H,"_op, string_label(lv)); return;
         default: gen_expr(lv); return;
     }
@@ -731,6 +736,20 @@ void write_initializer(const Type* t, Node* init) {
             }
         }
         define_space((t->length - count) * t->base->size);
+        return;
+    }
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        Node* item = init->kind == NodeKind::InitList ? init->args : nullptr;
+        int written = 0;
+        for (ctree::Member* m = t->members; m != nullptr; m = m->next) {
+            if (item == nullptr) break;
+            define_space(m->offset - written);
+            write_initializer(m->type, item);
+            written = m->offset + m->type->size;
+            item = item->next;
+            if (t->kind == TypeKind::Union) break;
+        }
+        define_space(t->size - written);
         return;
     }
     write_scalar(t, init);

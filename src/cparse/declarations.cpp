@@ -76,6 +76,156 @@ Type* combine(const TypeWords& w, const Token& at, bool& ok) {
     return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UInt : TypeKind::Int);
 }
 
+Type* parse_declarator(Type* base, Declarator& d, bool abstract);
+Specifiers parse_specifiers(bool storage_allowed);
+
+// enum [tag] [{ NAME [= constant], ... }]: an int type whose constants are
+// names of the scope.
+Type* parse_enum() {
+    Token at = next_token();
+    Type* type = nullptr;
+    const char* tag = nullptr;
+    std::array<char, name_capacity> tag_name{};
+    if (peek().kind == TokenKind::Name) {
+        tag_name = next_token().name;
+        tag = tag_name.data();
+    }
+    if (!is_punct(peek(), "{")) {
+        if (tag == nullptr) {
+            error_expected("'{'");
+            return ctree::int_type();
+        }
+        type = lookup_tag(tag, false);
+        if (type == nullptr) {
+            diagnose(Level::error, at.file, at.line, at.column, "use of undefined enum '%s'", tag);
+            return ctree::int_type();
+        }
+        if (type->kind != TypeKind::Enum) {
+            diagnose(Level::error, at.file, at.line, at.column, "'%s' defined as wrong kind of tag", tag);
+        }
+        return type;
+    }
+    next_token();
+    type = checked(ctree::new_type(TypeKind::Enum));
+    type->tag = tag != nullptr ? ctree::keep_name(tag, static_cast<int>(std::strlen(tag))) : nullptr;
+    if (tag != nullptr) {
+        if (lookup_tag(tag, true) != nullptr) diagnose(Level::error, at.file, at.line, at.column, "redeclaration of 'enum %s'", tag);
+        add_tag(tag, type);
+    }
+    long value = 0;
+    while (peek().kind == TokenKind::Name) {
+        Token name = next_token();
+        if (accept("=")) value = parse_constant_expression();
+        if (value < -32768 || value > 32767) {
+            diagnose(Level::error, name.file, name.line, name.column, "enumerator value for '%s' is not an integer constant that fits an int", name.name.data());
+        }
+        Symbol* existing = lookup_in_scope(name.name.data());
+        if (existing != nullptr) {
+            diagnose(Level::error, name.file, name.line, name.column, "redeclaration of '%s'", name.name.data());
+        }
+        Symbol* c = add_symbol(name.name.data(), name);
+        c->kind = SymbolKind::EnumConstant;
+        c->storage = Storage::None;
+        c->type = ctree::int_type();
+        c->value = truncate_to(value, ctree::int_type());
+        ++value;
+        if (!accept(",")) break;
+    }
+    expect("}");
+    return type;
+}
+
+// The members of a struct or union, after its '{', up to and with '}'.
+void parse_members(Type* type) {
+    bool is_union = type->kind == TypeKind::Union;
+    ctree::Member* last = nullptr;
+    int size = 0;
+    while (!is_punct(peek(), "}") && !at_end()) {
+        long before = tokens_taken();
+        Token at = peek();
+        if (!starts_declaration(at)) {
+            error_expected("specifier-qualifier-list");
+            next_token();
+            continue;
+        }
+        Specifiers s = parse_specifiers(false);
+        for (;;) {
+            Declarator d;
+            Type* t = parse_declarator(s.type, d, false);
+            if (t->size == 0 || ctree::is_function(t)) {
+                diagnose(Level::error, d.at.file, d.at.line, d.at.column, "field '%s' has incomplete type", d.name.data());
+                t = ctree::int_type();
+            }
+            for (ctree::Member* m = type->members; m != nullptr; m = m->next) {
+                if (d.named && std::strcmp(m->name, d.name.data()) == 0) {
+                    diagnose(Level::error, d.at.file, d.at.line, d.at.column, "duplicate member '%s'", d.name.data());
+                }
+            }
+            ctree::Member* m = ctree::new_member();
+            if (m == nullptr) give_up("member table full");
+            m->name = ctree::keep_name(d.name.data(), static_cast<int>(std::strlen(d.name.data())));
+            m->type = t;
+            m->offset = is_union ? 0 : size;
+            size = is_union ? (t->size > size ? t->size : size) : size + t->size;
+            if (size > 32767) give_up("struct too large");
+            if (last == nullptr) type->members = m;
+            else last->next = m;
+            last = m;
+            if (!accept(",")) break;
+        }
+        expect(";");
+        if (tokens_taken() == before) next_token();
+    }
+    expect("}");
+    if (type->members == nullptr) {
+        diagnose(Level::error, peek().file, peek().line, peek().column, "struct or union has no members");
+        size = 1;
+    }
+    type->size = size;
+    type->complete = true;
+}
+
+// struct|union [tag] [{ members }]
+Type* parse_struct_or_union() {
+    Token at = next_token();
+    TypeKind kind = is_keyword(at, "union") ? TypeKind::Union : TypeKind::Struct;
+    const char* word = kind == TypeKind::Union ? "union" : "struct";
+    std::array<char, name_capacity> tag_name{};
+    const char* tag = nullptr;
+    if (peek().kind == TokenKind::Name) {
+        tag_name = next_token().name;
+        tag = tag_name.data();
+    }
+    bool defines = is_punct(peek(), "{");
+    Type* type = nullptr;
+    if (tag != nullptr) {
+        // "struct s;" alone, or a definition, declares the tag in this
+        // scope; a use finds it in any enclosing one.
+        bool alone = is_punct(peek(), ";");
+        type = lookup_tag(tag, defines || alone);
+        if (type != nullptr && type->kind != kind) {
+            diagnose(Level::error, at.file, at.line, at.column, "'%s' defined as wrong kind of tag", tag);
+            type = nullptr;
+        }
+        if (type != nullptr && defines && type->complete) {
+            diagnose(Level::error, at.file, at.line, at.column, "redefinition of '%s %s'", word, tag);
+            type = nullptr;
+        }
+    }
+    if (type == nullptr) {
+        type = checked(ctree::new_type(kind));
+        type->size = 0;
+        type->complete = false;
+        type->tag = tag != nullptr ? ctree::keep_name(tag, static_cast<int>(std::strlen(tag))) : nullptr;
+        if (tag != nullptr) add_tag(tag, type);
+    }
+    if (defines) {
+        next_token();
+        parse_members(type);
+    }
+    return type;
+}
+
 Specifiers parse_specifiers(bool storage_allowed) {
     Specifiers s;
     TypeWords w;
@@ -117,18 +267,10 @@ Specifiers parse_specifiers(bool storage_allowed) {
             continue;
         }
         if (is_keyword(t, "struct") || is_keyword(t, "union") || is_keyword(t, "enum")) {
-            Token at = next_token();
-            diagnose(Level::error, at.file, at.line, at.column, "'%s' is not supported", at.name.data());
-            if (peek().kind == TokenKind::Name) next_token();
-            if (is_punct(peek(), "{")) {
-                int depth = 0;
-                do {
-                    if (is_punct(peek(), "{")) ++depth;
-                    if (is_punct(peek(), "}")) --depth;
-                    next_token();
-                } while (depth > 0 && !at_end());
+            if (s.has_type || s.type != nullptr) {
+                diagnose(Level::error, t.file, t.line, t.column, "two or more data types in declaration specifiers");
             }
-            ++w.int_;
+            s.type = is_keyword(t, "enum") ? parse_enum() : parse_struct_or_union();
             s.any = s.has_type = true;
             continue;
         }
@@ -342,6 +484,26 @@ Node* parse_brace_list(Type* t, bool static_storage, const Token& at) {
     Node* list = make_node(NodeKind::InitList, t, at);
     Node* last = nullptr;
     int count = 0;
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        // The members in order (a union: its first).
+        for (ctree::Member* m = t->members; m != nullptr && !is_punct(peek(), "}"); m = m->next) {
+            Node* item = parse_initializer_for(m->type, static_storage);
+            if (last == nullptr) list->args = item;
+            else last->next = item;
+            last = item;
+            ++count;
+            if (!accept(",") || t->kind == TypeKind::Union) break;
+        }
+        if (!is_punct(peek(), "}")) {
+            Token extra = peek();
+            diagnose(Level::warning, extra.file, extra.line, extra.column, "excess elements in struct initializer");
+            while (!is_punct(peek(), "}") && !at_end()) next_token();
+        }
+        expect("}");
+        list->value = count;
+        if (!static_storage) diagnose(Level::error, at.file, at.line, at.column, "initialisers of automatic structs are not supported");
+        return list;
+    }
     if (!ctree::is_array(t)) {
         Node* one = parse_initializer_for(t, static_storage);
         accept(",");
@@ -378,7 +540,7 @@ Node* parse_initializer_for(Type* t, bool static_storage) {
         }
         return s;
     }
-    if (ctree::is_array(t)) {
+    if (ctree::is_array(t) || t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
         parse_assignment();
         return nullptr;
@@ -672,6 +834,14 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
 
 }  // namespace
 
+namespace {
+// A declaration of nothing but a struct, union or enum declares its tag or
+// its constants: not useless.
+bool declares_tag(const Type* t) {
+    return t->kind == TypeKind::Struct || t->kind == TypeKind::Union || t->kind == TypeKind::Enum;
+}
+}  // namespace
+
 bool starts_type_name(const Token& t) { return is_type_word(t) || is_typedef_name(t); }
 
 bool starts_declaration(const Token& t) { return is_type_word(t) || is_storage_word(t) || is_typedef_name(t); }
@@ -688,7 +858,7 @@ void parse_local_declaration(Node*& first, Node*& last) {
     Token at = peek();
     Specifiers s = parse_specifiers(true);
     if (accept(";")) {
-        diagnose(Level::warning, at.file, at.line, at.column, "useless type name in empty declaration");
+        if (!declares_tag(s.type)) diagnose(Level::warning, at.file, at.line, at.column, "useless type name in empty declaration");
         return;
     }
     for (;;) {
@@ -714,7 +884,9 @@ void parse_external_declaration() {
         s.storage = StorageClass::none;
     }
     if (accept(";")) {
-        if (s.any) diagnose(Level::warning, at.file, at.line, at.column, "useless type name in empty declaration");
+        if (s.any && !declares_tag(s.type)) {
+            diagnose(Level::warning, at.file, at.line, at.column, "useless type name in empty declaration");
+        }
         return;
     }
     bool first_declarator = true;

@@ -38,7 +38,13 @@ bool is_lvalue(const Node* n) {
 
 bool is_constant(const Node* n) { return n->kind == NodeKind::Constant; }
 
-Node* error_node(const Token& at) { return make_constant(0, ctree::int_type(), at); }
+// What stands for an expression that was reported: later checks of it
+// stay silent, so that one fault gives one report.
+Node* error_node(const Token& at) {
+    Node* n = make_constant(0, ctree::int_type(), at);
+    n->erroneous = true;
+    return n;
+}
 
 // The integer promotions: char and short types to int (unsigned short,
 // as wide as int, to unsigned int); enums to int.
@@ -337,6 +343,7 @@ Node* parse_binary(int min_precedence) {
 
 // Whether the lvalue may be assigned to; reported when not.
 bool check_modifiable(Node* lhs, const Token& at, const char* doing) {
+    if (lhs->erroneous) return false;
     if (!is_lvalue(lhs) || lhs->kind == NodeKind::String) {
         diagnose(Level::error, at.file, at.line, at.column, "lvalue required as %s", doing);
         return false;
@@ -573,6 +580,50 @@ Node* subscript(Node* a, Node* i, const Token& at) {
     return dereference(sum, at);
 }
 
+// s.name and p->name: the member as an lvalue, at its offset in the
+// struct or union.
+Node* member_access(Node* n, bool through_pointer, const Token& at) {
+    if (through_pointer) {
+        Node* p = rvalue(n);
+        if (!is_pointer(p->type) || (p->type->base->kind != TypeKind::Struct && p->type->base->kind != TypeKind::Union)) {
+            diagnose(Level::error, at.file, at.line, at.column, "invalid type argument of '->' (have '%s')", type_text(p->type, name_a));
+            if (peek().kind == TokenKind::Name) next_token();
+            return error_node(at);
+        }
+        n = make_node(NodeKind::Deref, p->type->base, at);
+        n->lhs = p;
+    }
+    Type* t = n->type;
+    if (peek().kind != TokenKind::Name) {
+        error_expected("identifier");
+        return error_node(at);
+    }
+    Token name = next_token();
+    if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) {
+        diagnose(Level::error, name.file, name.line, name.column, "request for member '%s' in something not a structure or union",
+                 name.name.data());
+        return error_node(at);
+    }
+    if (!t->complete) {
+        diagnose(Level::error, at.file, at.line, at.column, "invalid use of incomplete type '%s'", type_text(t, name_a));
+        return error_node(at);
+    }
+    for (ctree::Member* m = t->members; m != nullptr; m = m->next) {
+        if (std::strcmp(m->name, name.name.data()) != 0) continue;
+        if (!is_lvalue(n)) {
+            diagnose(Level::error, at.file, at.line, at.column, "a member of a struct value that is not an object is not supported");
+            return error_node(at);
+        }
+        // The struct's qualifiers hold for its members.
+        Node* member = make_node(NodeKind::Member, checked(ctree::qualified(m->type, t->qualifiers)), name);
+        member->lhs = n;
+        member->value = m->offset;
+        return member;
+    }
+    diagnose(Level::error, name.file, name.line, name.column, "'%s' has no member named '%s'", type_text(t, name_a), name.name.data());
+    return error_node(at);
+}
+
 Node* parse_postfix_tail(Node* n) {
     for (;;) {
         const Token& t = peek();
@@ -592,9 +643,7 @@ Node* parse_postfix_tail(Node* n) {
             n = step_node(NodeKind::PostDecrement, n, at);
         } else if (is_punct(t, ".") || is_punct(t, "->")) {
             Token at = next_token();
-            diagnose(Level::error, at.file, at.line, at.column, "structures are not supported");
-            if (peek().kind == TokenKind::Name) next_token();
-            n = error_node(at);
+            n = member_access(n, is_punct(at, "->"), at);
         } else {
             return n;
         }
@@ -836,6 +885,11 @@ Node* rvalue(Node* n) {
         a->lhs = n;
         return a;
     }
+    if (n->type->kind == TypeKind::Struct || n->type->kind == TypeKind::Union) {
+        // Whole structs as values (passed, returned, assigned) are not
+        // there yet: reported where one is used, by the conversions.
+        return n;
+    }
     Node* load = make_node_at(NodeKind::Load, n->type->unqualified, n);
     load->lhs = n;
     return load;
@@ -892,6 +946,12 @@ Node* convert_for_assignment(Node* value, Type* to, const AssignmentPlace& place
         return make_constant(0, to, at);
     }
     if (is_arithmetic(to) && is_arithmetic(from)) return convert(value, to);
+    bool whole = to->kind == TypeKind::Struct || to->kind == TypeKind::Union || from->kind == TypeKind::Struct ||
+                 from->kind == TypeKind::Union;
+    if (whole && ctree::compatible(to, from)) {
+        diagnose(Level::error, at.file, at.line, at.column, "whole structs as values are not supported");
+        return make_constant(0, ctree::int_type(), at);
+    }
     if (is_pointer(to) && is_pointer(from)) {
         Type* tb = to->base;
         Type* fb = from->base;
@@ -927,6 +987,10 @@ Node* parse_assignment() {
         Node* rhs = parse_assignment();
         if (!check_modifiable(lhs, at, "left operand of assignment")) return error_node(at);
         if (op.kind != NodeKind::Assign) return compound_assignment(op.kind, lhs, rhs, at);
+        if (lhs->type->kind == TypeKind::Struct || lhs->type->kind == TypeKind::Union) {
+            diagnose(Level::error, at.file, at.line, at.column, "assignment of whole structs is not supported");
+            return error_node(at);
+        }
         Node* n = make_node(NodeKind::Assign, lhs->type->unqualified, at);
         n->lhs = lhs;
         n->rhs = convert_for_assignment(rhs, lhs->type->unqualified, AssignmentPlace{}, at);

@@ -34,6 +34,11 @@ Symbol* global_at(int k);
 // The label of an external name, for the check that two names never share one.
 void check_label_clash(Symbol* symbol);
 void reset_scopes();
+// Tags of struct, union and enum types, in their own name space, scoped
+// as the names are.
+constexpr int tag_capacity = 256;
+Type* lookup_tag(const char* name, bool innermost_only);
+void add_tag(const char* name, Type* type);
 
 // ---- The function being parsed --------------------------------------------------------
 

@@ -15,6 +15,14 @@ std::array<Symbol*, ctree::global_symbol_capacity> globals{};
 int global_fill = 0;
 std::array<Symbol*, scope_capacity> chains{};  // the last symbol of each open scope
 
+struct Tag {
+    const char* name = nullptr;
+    Type* type = nullptr;
+    int scope = 0;
+};
+std::array<Tag, tag_capacity> tags{};
+int tag_fill = 0;
+
 Symbol* fill_symbol(Symbol* s, const char* name, const Token& at) {
     const char* kept = ctree::keep_name(name, static_cast<int>(std::strlen(name)));
     if (kept == nullptr) give_up("name table full");
@@ -88,6 +96,23 @@ void open_scope() {
 
 void close_scope() {
     if (scope_depth > 0) --scope_depth;
+    while (tag_fill > 0 && tags[static_cast<std::size_t>(tag_fill - 1)].scope > scope_depth) --tag_fill;
+}
+
+Type* lookup_tag(const char* name, bool innermost_only) {
+    for (int k = tag_fill - 1; k >= 0; --k) {
+        const Tag& t = tags[static_cast<std::size_t>(k)];
+        if (innermost_only && t.scope != scope_depth) return nullptr;
+        if (std::strcmp(t.name, name) == 0) return t.type;
+    }
+    return nullptr;
+}
+
+void add_tag(const char* name, Type* type) {
+    if (tag_fill >= tag_capacity) give_up("tag table full");
+    const char* kept = ctree::keep_name(name, static_cast<int>(std::strlen(name)));
+    if (kept == nullptr) give_up("name table full");
+    tags[static_cast<std::size_t>(tag_fill++)] = Tag{kept, type, scope_depth};
 }
 
 int global_count() { return global_fill; }
@@ -115,6 +140,7 @@ void check_label_clash(Symbol* symbol) {
 
 void reset_scopes() {
     global_fill = 0;
+    tag_fill = 0;
     scope_depth = 0;
     chains.fill(nullptr);
     function_state = FunctionState{};

@@ -207,6 +207,7 @@ struct Node {
     int16_t label = 0;           // Case, Default: the code label, given by the generator
     int line = 0;
     int column = 0;
+    bool erroneous = false;  // stands for an expression already reported as wrong
 };
 
 // ---- Capacities ---------------------------------------------------------------

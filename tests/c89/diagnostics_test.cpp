@@ -156,6 +156,24 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:1:1: error: floating point is not supported\n"
      "in.c:2:1: error: floating point is not supported\n"
      "in.c:3:25: error: floating point is not supported\n"},
+    // Structs, unions and enums.
+    {"members",
+     "struct s { int a; char b; };\nunion u { int w; };\nint main(void) {\n    struct s x; int i;\n"
+     "    x.c = 1; i.a = 2; i->a = 3;\n    return 0;\n}\n",
+     "in.c:5:7: error: 'struct s' has no member named 'c'\n"
+     "in.c:5:16: error: request for member 'a' in something not a structure or union\n"
+     "in.c:5:24: error: invalid type argument of '->' (have 'int')\n"},
+    {"incomplete_struct", "struct later;\nstruct later v;\nint f(struct later *p) { return p->x; }\n",
+     "in.c:3:34: error: invalid use of incomplete type 'struct later'\n"
+     "in.c:2:14: error: storage size of 'v' isn't known\n"},
+    {"tags", "struct s { int a; };\nstruct s { int b; };\nunion s *p;\nenum e { A, B, A };\n",
+     "in.c:2:1: error: redefinition of 'struct s'\n"
+     "in.c:3:1: error: 's' defined as wrong kind of tag\n"
+     "in.c:4:16: error: redeclaration of 'A'\n"},
+    {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nint main(void) { x = y; return f(x); }\n",
+     "in.c:4:20: error: assignment of whole structs is not supported\n"
+     "in.c:4:34: error: whole structs as values are not supported\n"},
+    {"long", "long big;\nint main(void) { return 0; }\n", "in.c:1:1: error: 'long' is not supported\n"},
     // Constants.
     {"escapes", "int main(void) { return '\\q' + '\\x' + '\\x100' + 'ab'; }\n",
      "in.c:1:25: warning: unknown escape sequence: '\\q'\n"
