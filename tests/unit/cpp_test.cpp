@@ -106,6 +106,21 @@ TEST(Cpp, Conditionals) {
     });
 }
 
+TEST(Cpp, MacroEdges) {
+    run_cases({
+        {"empty arguments next to ##", "#define cat(a, b) [a ## b]\ncat(, x) cat(x, ) cat(, )\n",
+         "main.c:2| [x]      [x]      []\n"},
+        {"# spells an argument with one blank between its tokens",
+         "#define s(a) #a\ns(  a  /* c */ +\"b\\\"c\" '\\'' ) s()\n", "main.c:2| \"a +\\\"b\\\\\\\"c\\\" '\\\\''\"         \"\"\n"},
+        {"an expansion that would run into what follows is kept apart",
+         "#define minus -\n#define slash /\n#define o 111\n-minus slash*x*/ 1minus o.5\n",
+         "main.c:4| - -    /    *x*/ 1minus 111 .5\n"},
+        {"a name that ## makes is expanded", "#define cat(a, b) a ## b\n#define xy 7\ncat(x, y)\n", "main.c:3| 7\n"},
+        {"a directive ends a call's lines", "#define f(a) a\nf\n#define g 1\n(g)\n", "main.c:2| f\nmain.c:4| (1)\n"},
+        {"a macro that expands to a # makes no directive", "#define H #\nH define X 1\nX\n", "main.c:2| # define X 1\nmain.c:3| X\n"},
+    });
+}
+
 // The examples of macro replacement that C's standard gives.
 TEST(Cpp, StandardExamples) {
     run_cases({
