@@ -650,7 +650,18 @@ Node* parse_postfix_tail(Node* n) {
     }
 }
 
-Type* constant_type(const Token& t) {
+// Until the level has long, a constant that C gives a long type is taken
+// as the int or unsigned int of its low 16 bits.
+Type* without_long(Type* t, unsigned long v) {
+    if (t->kind != TypeKind::Long && t->kind != TypeKind::ULong) return t;
+    return ctree::basic_type(v <= 0x7FFFUL ? TypeKind::Int : TypeKind::UInt);
+}
+
+Type* c89_constant_type(const Token& t);
+
+Type* constant_type(const Token& t) { return without_long(c89_constant_type(t), t.value); }
+
+Type* c89_constant_type(const Token& t) {
     unsigned long v = t.value;
     if (t.unsigned_suffix && t.long_suffix) return ctree::basic_type(TypeKind::ULong);
     if (t.long_suffix) return ctree::basic_type(v <= 0x7FFFFFFFUL ? TypeKind::Long : TypeKind::ULong);
