@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
+#include "driver/c89.h"
 #include "driver/driver.h"
 #include "expressions/constants.h"
 #include "host/host.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int status_usage = 2;
 
 // The values getopt_long gives for the options that have no letter.
-enum class LongOption : int { module = 256, globals, first, labels, version };
+enum class LongOption : int { module = 256, globals, first, labels, version, std };
 
 constexpr int value_of(LongOption option) { return static_cast<int>(option); }
 
@@ -39,13 +40,15 @@ const option long_options[] = {
     {"labels", required_argument, nullptr, value_of(LongOption::labels)},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, value_of(LongOption::version)},
+    {"std", required_argument, nullptr, value_of(LongOption::std)},
     {nullptr, 0, nullptr, 0},
 };
 
 // A leading ':' makes a missing argument come back as ':', told apart from
 // an unknown option; -M takes its letter as an argument, so that -MD is an
-// option of its own as in GCC.
-constexpr char short_options[] = ":o:chvOM:";
+// option of its own as in GCC; -s takes its letters likewise, so that
+// -std=NAME is GCC's one-dash spelling.
+constexpr char short_options[] = ":o:chvOM:s:I:";
 
 const char usage_text[] =
     "Usage: quindle [OPTION]... FILE...\n"
@@ -61,6 +64,9 @@ const char usage_text[] =
     "      --first      (with --module) the output is the first file the assembler\n"
     "                   sees: the start-up code is written\n"
     "      --labels N   (with --module) label numbers start at N\n"
+    "  -std=LEVEL     the language: v1.2 (the default) or c89 (ISO C90 without\n"
+    "                 floating point)\n"
+    "  -I DIR         (with -std=c89) search DIR for #include files\n"
     "  -O             optimize the code: faster and smaller, the same results\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
@@ -84,6 +90,9 @@ struct Options {
     bool dependencies = false;
     bool verbose = false;
     bool optimize = false;
+    LanguageLevel level = LanguageLevel::v1_2;
+    std::array<const char*, include_dir_capacity> include_dirs{};
+    int include_count = 0;
 };
 
 // Names made from other names: the default output name and the make
@@ -154,6 +163,30 @@ int option_fault(int result, char** argv) {
 // of the word before the next one.
 bool argument_joined(char** argv) { return optarg != argv[optind - 1]; }
 
+// The level named by -std=: GCC's names for C89 are taken too.
+bool read_level(const char* name, LanguageLevel& level) {
+    if (std::strcmp(name, "v1.2") == 0) {
+        level = LanguageLevel::v1_2;
+        return true;
+    }
+    for (const char* c89 : {"c89", "c90", "iso9899:1990"}) {
+        if (std::strcmp(name, c89) == 0) {
+            level = LanguageLevel::c89;
+            return true;
+        }
+    }
+    return false;
+}
+
+int read_std(const char* text, Options& options, bool one_dash) {
+    if (one_dash && std::strncmp(text, "td=", 3) != 0) return usage_error("unrecognized option '-s", text, "'");
+    const char* name = one_dash ? text + 3 : text;
+    if (!read_level(name, options.level)) {
+        return usage_error("unknown language level '", name, "' (the levels are v1.2 and c89)");
+    }
+    return -1;
+}
+
 // Reads the options; returns -1 to go on, or the status to end with.
 int read_options(int argc, char** argv, Options& options) {
     optind = 0;  // getopt_long starts afresh, for every run in one process
@@ -177,6 +210,17 @@ int read_options(int argc, char** argv, Options& options) {
             case value_of(LongOption::globals): options.globals = true; break;
             case value_of(LongOption::first): options.first = true; break;
             case value_of(LongOption::labels): options.labels = optarg; break;
+            case 's':
+            case value_of(LongOption::std): {
+                if (result == 's' && !argument_joined(argv)) return usage_error("unrecognized option '-s'", "", "");
+                int status = read_std(optarg, options, result == 's');
+                if (status >= 0) return status;
+                break;
+            }
+            case 'I':
+                if (options.include_count == include_dir_capacity) return usage_error("too many -I folders", "", "");
+                options.include_dirs[static_cast<std::size_t>(options.include_count++)] = optarg;
+                break;
             default: return option_fault(result, argv);
         }
     }
@@ -347,9 +391,13 @@ int compile_with(const Options& options) {
         drop_command_files();
         return 1;
     }
-    open_input();
-    compile_program();
-    if (block_depth != 0) report_error("missing closing bracket");
+    if (options.level == LanguageLevel::c89) {
+        compile_c89_program(input_names, input_count, options.include_dirs.data(), options.include_count);
+    } else {
+        open_input();
+        compile_program();
+        if (block_depth != 0) report_error("missing closing bracket");
+    }
     restore_output();
     flush_output();
     if (error_count == 0) keep_command_files();

@@ -2,7 +2,7 @@
 """Differential test: random programs built by the host's C compiler and by
 Quindle for the 8080 must print the same and end with the same status.
 
-    difftest.py [-n COUNT] [-s SEED] [-j JOBS] [--keep DIR] [--no-opt] [--reduce]
+    difftest.py [-n COUNT] [-s SEED] [-j JOBS] [--keep DIR] [--no-opt] [--reduce] [--std LEVEL]
 
 Program k of a run is progen.py's program SEED + k, so a run is the same on
 every machine. Each program is
@@ -14,6 +14,9 @@ every machine. Each program is
   2. run on the 8080 through tools/run8080, without and with -O
      (RUN8080_OPT=1): the output, with each CR LF read as LF, and the
      status must be those of the host's run.
+
+With --std c89 the programs are progen.py's C89 programs (--c89), built by
+quindle -std=c89 (RUN8080_STD=c89).
 
 A program that differs is kept in DIR/SEED/ (default: difftest-failures/ in
 the current folder) with every output, and a one-line summary is printed
@@ -61,9 +64,12 @@ def host_run(work, source):
     return code & 0xFF, out, err
 
 
-def target_run(work, source, optimize):
+def target_run(work, source, optimize, level):
     env = dict(os.environ)
     env.pop('RUN8080_OPT', None)
+    env.pop('RUN8080_STD', None)
+    if level != 'v1.2':
+        env['RUN8080_STD'] = level
     if optimize:
         env['RUN8080_OPT'] = '1'
     env.setdefault('RUN8080_LIMIT', '200000000')
@@ -73,10 +79,10 @@ def target_run(work, source, optimize):
 
 def check(job):
     """Runs program seed; returns (seed, verdicts, details)."""
-    seed, modes, keep = job
+    seed, modes, keep, level = job
     work = tempfile.mkdtemp(prefix='difftest.')
     try:
-        text, expect_out, expect_status = progen.make(seed)
+        text, expect_out, expect_status = progen.make(seed, c89=level == 'c89')
         source = os.path.join(work, 'p.c')
         with open(source, 'w') as f:
             f.write(text)
@@ -87,7 +93,7 @@ def check(job):
         if status is None or err or (status, out) != (expect_status, expect_out):
             verdicts.append(('generator', 'the host run is not what the generator predicted'))
         for mode in modes:
-            st, o, e = target_run(work, source, mode == 'opt')
+            st, o, e = target_run(work, source, mode == 'opt', level)
             results[mode] = (st, o, e)
             if status is not None and (st, o) != (status, out):
                 verdicts.append((mode, describe(status, out, st, o, e)))
@@ -138,6 +144,7 @@ def main():
     ap.add_argument('--keep', default='difftest-failures')
     ap.add_argument('--no-opt', action='store_true', help='only without -O')
     ap.add_argument('--reduce', action='store_true', help='cut each differing program down')
+    ap.add_argument('--std', default='v1.2', choices=['v1.2', 'c89'], help='the language level of the programs')
     args = ap.parse_args()
     modes = ['plain']
     if not args.no_opt:
@@ -165,7 +172,7 @@ def main():
     bad = 0
     to_reduce = []
     with ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for seed, verdicts in pool.map(check, [(s, modes, keep) for s in seeds]):
+        for seed, verdicts in pool.map(check, [(s, modes, keep, args.std) for s in seeds]):
             if verdicts:
                 bad += 1
                 for mode, what in verdicts:
@@ -187,8 +194,8 @@ def main():
     if 'opt' in modes:
         parts.append('%d with -O' % counts['opt'])
     parts.append('%d generator' % counts['generator'])
-    print('difftest: %d programs (seeds %d to %d), %s; differences: %s' %
-          (args.count, args.seed, args.seed + args.count - 1,
+    print('difftest: %d %sprograms (seeds %d to %d), %s; differences: %s' %
+          (args.count, 'C89 ' if args.std == 'c89' else '', args.seed, args.seed + args.count - 1,
            'run without and with -O' if 'opt' in modes else 'run without -O', ', '.join(parts)))
     return 1 if bad else 0
 

@@ -27,9 +27,14 @@ cannot matter: an expression changes at most one object, which nothing else
 in the statement reads; calls inside expressions go to functions that change
 nothing outside their own frame and print nothing.
 
-Usage: progen.py SEED        writes program SEED to standard output
-       progen.py SEED --expect   writes the output it must give, then
-                                 "status N" on a line of its own
+With --c89 the program is one for quindle -std=c89: prototypes and
+ANSI definitions, for and do loops, switch statements, &&, || and ?:,
+compound assignments and initialisers, and no macros (the same tree
+otherwise; the C89 level follows C, as the host reading does).
+
+Usage: progen.py SEED [--c89]        writes program SEED to standard output
+       progen.py SEED [--c89] --expect   writes the output it must give,
+                                 then "status N" on a line of its own
 """
 
 import sys
@@ -104,6 +109,7 @@ class Sym:
         self.counter = False      # a loop counter: read only in the body
         self.depth = False        # a recursion depth argument
         self.addressed = False    # a scalar whose address may be taken
+        self.initial = None       # a global's initialiser (values), a local's (its statement)
 
     def elem_size(self):
         return 2 if self.elem == 'int' else 1
@@ -192,6 +198,16 @@ class PAdd(Node):          # pointer + int
         self.ptr, self.e, self.elem = ptr, e, elem
 
 
+class Logic(Node):         # a && b, a || b
+    def __init__(self, op, left, right):
+        self.op, self.left, self.right = op, left, right
+
+
+class Cond(Node):          # c ? a : b
+    def __init__(self, cond, a, b):
+        self.cond, self.a, self.b = cond, a, b
+
+
 def mask_node(e, m):
     """e & m: its operand may differ between the readings, by a multiple
     of 2^16 (or of 2^8 when m < 256)."""
@@ -215,6 +231,22 @@ class If:
 class While:
     def __init__(self, cond, body):
         self.cond, self.body = cond, body
+
+
+class For:
+    def __init__(self, init, cond, step, body):
+        self.init, self.cond, self.step, self.body = init, cond, step, body
+
+
+class DoWhile:
+    def __init__(self, body, cond):
+        self.body, self.cond = body, cond
+
+
+class Switch:
+    def __init__(self, e, arms):
+        self.e = e
+        self.arms = arms     # (case value, or None for default; statements)
 
 
 class Block:
@@ -340,6 +372,8 @@ class Machine:
         self.depth = 0
         for s in program.globals:
             self.globals[s] = self.new_obj(s, zero=True)
+            for k, v in enumerate(s.initial or []):
+                self.store(self.globals[s], k * s.elem_size(), s.elem, v, None)
         self.frame = None
 
     def new_obj(self, s, zero=False):
@@ -480,6 +514,15 @@ class Machine:
             return (v, v)
         if isinstance(n, Bin):
             return self.binary(n)
+        if isinstance(n, Logic):
+            a = self.int_value(n.left) != 0
+            if a == (n.op == '||'):
+                r = int(a)
+            else:
+                r = int(self.int_value(n.right) != 0)
+            return (r, r)
+        if isinstance(n, Cond):
+            return self.eval(n.a if self.int_value(n.cond) else n.b)
         if isinstance(n, Neg):
             v = self.int_value(n.e)
             return (-v, wrap16(-v))
@@ -674,6 +717,16 @@ class Machine:
         for st in stmts:
             self.run(st)
 
+    def loop_body(self, body):
+        """Runs a loop's body once: False when a break ends the loop."""
+        try:
+            self.run(body)
+        except BreakSig:
+            return False
+        except ContinueSig:
+            pass
+        return True
+
     def run(self, st):
         self.tick()
         if isinstance(st, ExprStmt):
@@ -684,12 +737,25 @@ class Machine:
             elif st.other is not None:
                 self.run(st.other)
         elif isinstance(st, While):
-            while self.int_value(st.cond):
+            while self.int_value(st.cond) and self.loop_body(st.body):
+                pass
+        elif isinstance(st, For):
+            self.eval(st.init)
+            while self.int_value(st.cond) and self.loop_body(st.body):
+                self.eval(st.step)
+        elif isinstance(st, DoWhile):
+            while self.loop_body(st.body) and self.int_value(st.cond):
+                pass
+        elif isinstance(st, Switch):
+            v = self.int_value(st.e)
+            start = [k for k, (c, _) in enumerate(st.arms) if c == v]
+            if not start:
+                start = [k for k, (c, _) in enumerate(st.arms) if c is None]
+            if start:
                 try:
-                    self.run(st.body)
+                    for _, stmts in st.arms[start[0]:]:
+                        self.run_list(stmts)
                 except BreakSig:
-                    break
-                except ContinueSig:
                     pass
         elif isinstance(st, Block):
             for line in st.decls:
@@ -756,7 +822,8 @@ class Ctx:
 
 
 class Gen:
-    def __init__(self, seed):
+    def __init__(self, seed, c89=False):
+        self.c89 = c89
         self.rng = Rng(seed)
         self.program = Program()
         self.counter = 0
@@ -887,6 +954,14 @@ class Gen:
             c = self.ptr_difference(ctx)
             if c is not None:
                 return c
+        if self.c89 and k < 97:
+            if r.chance(60):
+                return Logic(r.pick(['&&', '||']), self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
+            # A comparison of its own, without the side effect cond() may
+            # add: this expression is part of a larger one.
+            c = Bin(r.pick(['==', '!=', '<', '<=', '>', '>=']), self.int_expr(ctx, depth + 1),
+                    self.int_expr(ctx, depth + 1))
+            return Cond(c, self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
         return self.leaf(ctx, depth)
 
     def ptr_difference(self, ctx):
@@ -1028,6 +1103,8 @@ class Gen:
         choices = [(14, 'assign'), (16, 'print'), (5, 'step'), (4, 'chain')]
         if ctx.nest < 4:
             choices += [(8, 'if'), (6, 'while'), (3, 'block')]
+            if self.c89:
+                choices += [(4, 'switch')]
         if not ctx.pure():
             choices += [(4, 'call'), (2, 'walk')]
         if ctx.loops:
@@ -1055,6 +1132,8 @@ class Gen:
             return self.if_stmt(ctx, budget)
         if kind == 'while':
             return self.while_stmt(ctx, budget)
+        if kind == 'switch':
+            return self.switch_stmt(ctx, budget)
         if kind == 'block':
             ctx.nest += 1
             b = self.block(ctx, budget // 2, r.between(1, 4))
@@ -1091,6 +1170,17 @@ class Gen:
         e = self.int_expr(ctx)
         if self.rng.chance(40):
             self.inject(ctx, e, [lv])
+        if self.c89 and self.rng.chance(35) and plain_lvalue(lv):
+            # Written as a compound assignment while it stays of the form
+            # lv = lv op e (see Writer).
+            op = self.rng.pick(['+', '-', '*', '&', '|', '^', '<<', '>>', '/', '%'])
+            if op in ('/', '%'):
+                e = Bin('|', e, Const(1, 1, '1'))
+            if op in ('<<', '>>'):
+                e = mask_node(e, 15)
+            a = Assign(lv, Bin(op, clone_tree(lv), e))
+            a.compound = True
+            return ExprStmt(a)
         return ExprStmt(Assign(lv, e))
 
     def chain_stmt(self, ctx):
@@ -1157,6 +1247,29 @@ class Gen:
             self.inject(ctx, e, [])
         return e
 
+    def switch_stmt(self, ctx, budget):
+        """A switch on a small value: dense cases (a table) or sparse ones
+        (a chain), falling through where an arm has no break."""
+        r = self.rng
+        if r.chance(60):
+            e = mask_node(self.int_expr(ctx, 2), 7)
+            values = r.pick([[0, 1, 2, 3, 4, 5, 6, 7], [1, 3, 5, 7], [0, 2, 4, 6, 7]])
+        else:
+            e = self.int_expr(ctx, 2)
+            values = [-32768, -300, -1, 0, 1, 5, 77, 1000, 32767]
+        values = [v for v in values if r.chance(70)] or [0]
+        arms = []
+        ctx.nest += 1
+        for v in values:
+            stmts = [self.stmt(ctx, budget // 4) for _ in range(r.between(0, 2))]
+            if r.chance(70):
+                stmts.append(Break())
+            arms.append((v, stmts))
+        if r.chance(60):
+            arms.insert(r.below(len(arms) + 1), (None, [self.stmt(ctx, budget // 4)]))
+        ctx.nest -= 1
+        return Switch(e, arms)
+
     def if_stmt(self, ctx, budget):
         c = self.cond(ctx)
         ctx.nest += 1
@@ -1192,6 +1305,14 @@ class Gen:
         ctx.loops -= 1
         form = r.below(4)
         K = Const(k, k, str(k))
+        if self.c89 and form == 0:
+            ctx.scopes.pop()
+            return Block(decls, [For(Assign(Name(cnt), Const(0, 0, '0')), Bin('<', Name(cnt), K),
+                                     Step(Name(cnt), r.chance(50), 1), Block([], body_stmts))])
+        if self.c89 and form == 1:
+            ctx.scopes.pop()
+            return Block(decls, first + [DoWhile(Block([], [ExprStmt(Step(Name(cnt), r.chance(50), 1))]
+                                                       + body_stmts), Bin('<', Name(cnt), K))])
         if form == 0:
             cond = Bin('<', Name(cnt), K)
             body = Block([], [ExprStmt(Step(Name(cnt), r.chance(50), 1))] + body_stmts)
@@ -1253,7 +1374,13 @@ class Gen:
         r = self.rng
         ctx.hidden = set(syms)
         for s in syms:
-            if s.kind == 'var':
+            if s.kind == 'var' and self.c89 and s.scope == 'local' and r.chance(40):
+                # An initialiser in the declaration: a constant, which no
+                # statement between the two could change.
+                st = ExprStmt(Assign(Name(s), self.const()))
+                s.initial = st
+                out.append(st)
+            elif s.kind == 'var':
                 out.append(ExprStmt(Assign(Name(s), self.int_expr(ctx, 2))))
             elif s.kind == 'array':
                 ctx.scopes.append([])
@@ -1377,7 +1504,7 @@ class Gen:
     def generate(self):
         r = self.rng
         prog = self.program
-        for i in range(r.between(0, 3)):
+        for i in range(0 if self.c89 else r.between(0, 3)):
             v = r.pick(EDGES + [r.between(0, 500)])
             prog.macros.append(('K%d' % i, str(v), v, v))
         for _ in range(r.between(2, 9)):
@@ -1392,6 +1519,10 @@ class Gen:
                 s = Sym(self.fresh('g'), 'ptr', elem)
                 s.window = r.pick([1, 2, 4, 8])
                 s.readonly = elem == 'char' and r.chance(50)
+            if self.c89 and s.kind != 'ptr' and r.chance(40):
+                n = 1 if s.kind == 'var' else r.between(1, s.size)
+                s.initial = [wrap8(v) if elem == 'char' else v
+                             for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
         # Every global pointer gets a global array (or literal) it can
         # reach its whole window of, before any function uses it.
@@ -1473,7 +1604,29 @@ def node_object(n):
     return None
 
 
+def plain_lvalue(lv):
+    """An lvalue that reads the same object however often it is written:
+    a variable, or an element at a constant index or a variable's."""
+    if isinstance(lv, Name):
+        return lv.sym.kind == 'var'
+    if isinstance(lv, Index):
+        return lv.sym.kind == 'array' and isinstance(lv.idx, (Const, Name))
+    return False
+
+
+def clone_tree(n):
+    c = clone(n)
+    for k, v in c.__dict__.items():
+        if isinstance(v, Node):
+            c.__dict__[k] = clone_tree(v)
+    return c
+
+
 def children(n):
+    if isinstance(n, Logic):
+        return [n.left, n.right]
+    if isinstance(n, Cond):
+        return [n.cond, n.a, n.b]
     if isinstance(n, (Index,)):
         return [n.idx]
     if isinstance(n, Deref):
@@ -1610,9 +1763,11 @@ PREC = {'|': 2, '^': 3, '&': 4, '==': 5, '!=': 5, '<': 6, '<=': 6, '>': 6, '>=':
 
 
 class Writer:
-    def __init__(self, rng):
+    def __init__(self, rng, c89=False):
         self.rng = rng
+        self.c89 = c89
         self.lines = []
+        self.skipped = set()   # statements written as initialisers
 
     def paren(self, node, least):
         text, prec = self.expr(node)
@@ -1651,7 +1806,16 @@ class Writer:
                 inner = self.paren(n.lv, 10)
                 return op + inner, 10
             return self.paren(n.lv, 11) + op, 11
+        if isinstance(n, Logic):
+            p = 1.6 if n.op == '||' else 1.8
+            return '%s %s %s' % (self.paren(n.left, p), n.op, self.paren(n.right, p + 0.1)), p
+        if isinstance(n, Cond):
+            return '%s ? %s : %s' % (self.paren(n.cond, 1.6), self.paren(n.a, 1.4), self.paren(n.b, 1.4)), 1.4
         if isinstance(n, Assign):
+            e = n.e
+            if getattr(n, 'compound', False) and isinstance(e, Bin) and not getattr(e, 'mask', False) and \
+                    self.expr(e.left)[0] == self.expr(n.lv)[0]:
+                return '%s %s= %s' % (self.paren(n.lv, 10), e.op, self.paren(e.right, 1)), 1
             return '%s = %s' % (self.paren(n.lv, 10), self.paren(n.e, 1)), 1
         if isinstance(n, Call):
             return '%s(%s)' % (n.func.name, ', '.join(self.paren(a, 1) for a in n.args)), 11
@@ -1683,20 +1847,50 @@ class Writer:
             pad = '    ' * (indent + 1)
         self.lines.append(pad + text)
 
+    def initialiser(self, s):
+        if isinstance(s.initial, list):
+            if s.kind == 'var':
+                return ' = %d' % s.initial[0]
+            return ' = {%s}' % ', '.join(str(v) for v in s.initial)
+        st = s.initial
+        if st is not None and isinstance(st.e, Assign) and isinstance(st.e.e, Const):
+            self.skipped.add(id(st))
+            return ' = ' + self.expr(st.e.e)[0]
+        return ''
+
     def decl_line(self, indent, syms):
         parts = []
         for s in syms:
             if s.kind == 'var':
-                parts.append(s.name)
+                parts.append(s.name + self.initialiser(s))
             elif s.kind == 'array':
-                parts.append('%s[%d]' % (s.name, s.size))
+                parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
             else:
                 parts.append('*' + s.name)
         self.line(indent, '%s %s;' % (syms[0].elem, ', '.join(parts)))
 
     def stmt(self, st, indent):
+        if id(st) in self.skipped:
+            return
         if isinstance(st, ExprStmt):
             self.line(indent, self.expr(st.e)[0] + ';')
+        elif isinstance(st, For):
+            self.line(indent, 'for (%s; %s; %s)' % (self.expr(st.init)[0], self.expr(st.cond)[0],
+                                                   self.expr(st.step)[0]))
+            self.body(st.body, indent)
+        elif isinstance(st, DoWhile):
+            self.line(indent, 'do')
+            self.body(st.body, indent)
+            self.line(indent, 'while (%s);' % self.expr(st.cond)[0])
+        elif isinstance(st, Switch):
+            self.line(indent, 'switch (%s) {' % self.expr(st.e)[0])
+            for value, stmts in st.arms:
+                self.line(indent, 'default:' if value is None else 'case %d:' % value)
+                for x in stmts:
+                    self.stmt(x, indent + 1)
+                if not stmts:
+                    self.line(indent + 1, ';')
+            self.line(indent, '}')
         elif isinstance(st, If):
             self.line(indent, 'if (%s)' % self.expr(st.cond)[0])
             then = st.then
@@ -1734,7 +1928,21 @@ class Writer:
         for st in b.stmts:
             self.stmt(st, indent)
 
+    def param_text(self, s):
+        return '%s %s%s' % (s.elem, '*' if s.kind == 'ptr' else '', s.name)
+
+    def prototype(self, f):
+        return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
+
     def function(self, f):
+        if self.c89:
+            self.line(0, self.prototype(f))
+            self.line(0, '{')
+            for st in f.body:
+                self.block_inside(st, 1)
+            self.line(0, '}')
+            self.lines.append('')
+            return
         self.line(0, '%s(%s)' % (f.name, ', '.join(s.name for s in f.params)))
         i = 0
         while i < len(f.params):
@@ -1762,6 +1970,11 @@ class Writer:
             self.decl_line(0, gs[i:j])
             i = j
         self.lines.append('')
+        if self.c89:
+            for f in prog.funcs:
+                if f is not prog.main:
+                    self.line(0, self.prototype(f) + ';')
+            self.lines.append('')
         for f in prog.funcs:
             self.function(f)
         return '\n'.join(self.lines) + '\n'
@@ -1776,18 +1989,18 @@ def program_seed(seed):
     return (seed * 0x2545F4914F6CDD1D + 0x1234567) & MASK64
 
 
-def make(seed, stats=None):
+def make(seed, stats=None, c89=False):
     """Program number seed: (source text, expected output, expected status)."""
-    prog, out, status, layout = build(seed, stats)
-    return Writer(Rng(layout)).program(prog, seed), out, status
+    prog, out, status, layout = build(seed, stats, c89)
+    return Writer(Rng(layout), c89).program(prog, seed), out, status
 
 
-def build(seed, stats=None):
+def build(seed, stats=None, c89=False):
     """Program number seed as a tree: (program, expected output, expected
     status, the seed of its layout)."""
     rng = Rng(program_seed(seed))
     for attempt in range(20):
-        gen = Gen(rng.next())
+        gen = Gen(rng.next(), c89)
         try:
             prog = gen.generate()
         except Reject:
@@ -1846,7 +2059,7 @@ def main(argv):
         print(__doc__.strip().split('\n\n')[-1], file=sys.stderr)
         return 2
     sys.setrecursionlimit(10000)
-    text, out, status = make(int(argv[1]))
+    text, out, status = make(int(argv[1]), c89='--c89' in argv)
     if '--expect' in argv:
         sys.stdout.buffer.write(out)
         sys.stdout.write('status %d\n' % status)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 #include <cstring>
 #include <string_view>
 
@@ -125,7 +127,9 @@ void command_file_end(void* context, const char*, bool kept) {
     if (kept) run->run.output = run->begun;
 }
 
-CommandRun compile_by_command(const unsigned char* source, std::size_t source_size) {
+// "quindle [OPTIONS] -o out.asm in.c" over in.c (and locked.h).
+CommandRun compile_by_command(const unsigned char* source, std::size_t source_size,
+                              std::initializer_list<const char*> options = {}) {
     const quindle::MemoryFile files[] = {
         {"in.c", source_size != 0 ? source : &nothing, source_size},
         {"locked.h", nullptr, 0},
@@ -138,10 +142,55 @@ CommandRun compile_by_command(const unsigned char* source, std::size_t source_si
     host.file_sink = command_file_sink;
     host.file_end = command_file_end;
     host.context = &run;
-    std::string words[] = {"quindle", "-o", "out.asm", "in.c"};
-    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-    run.run.status = quindle::run_command_in_memory(host, quindle::run_command, 4, argv);
+    std::vector<std::string> words = {"quindle"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.insert(words.end(), {"-o", "out.asm", "in.c"});
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    run.run.status =
+        quindle::run_command_in_memory(host, quindle::run_command, static_cast<int>(words.size()), argv.data());
     return run;
+}
+
+std::string lines_but_instructions(const std::string& text);
+
+// A C89 compilation ends with status 0 and its output kept (warnings at
+// most), or with status 1, no output, and the count of its errors or
+// "Compilation aborted." last.
+void check_c89_ending(const CommandRun& command) {
+    const Run& run = command.run;
+    if (!run.console.empty()) fail("the C89 level wrote to standard output", run);
+    if (run.status == 0) {
+        if (!command.kept) fail("a C89 compilation without errors kept no output", run);
+        if (run.errors.find(": error: ") != std::string::npos) fail("a C89 compilation with errors ended with 0", run);
+        return;
+    }
+    if (run.status != 1) fail("a C89 compilation ended with a status other than 0 and 1", run);
+    if (command.kept) fail("a C89 compilation with errors kept its output", run);
+    if (!ends_with(run.errors, " generated.\n") && !ends_with(run.errors, "Compilation aborted.\n")) {
+        fail("a failed C89 compilation did not end with its count", run);
+    }
+}
+
+// The same input as a C89 program: twice the same, and with -O the same
+// reports and only instruction lines changed.
+void check_c89(const unsigned char* source, std::size_t source_size) {
+    CommandRun first = compile_by_command(source, source_size, {"-std=c89"});
+    check_c89_ending(first);
+    CommandRun second = compile_by_command(source, source_size, {"-std=c89"});
+    if (second.run.status != first.run.status || second.run.errors != first.run.errors ||
+        second.run.output != first.run.output) {
+        fail("the same C89 input compiled twice gave different results", second.run);
+    }
+    CommandRun optimized = compile_by_command(source, source_size, {"-std=c89", "-O"});
+    check_c89_ending(optimized);
+    if (optimized.run.status != first.run.status || optimized.run.errors != first.run.errors) {
+        fail("the optimized C89 run reported otherwise than the plain one", optimized.run);
+    }
+    if (lines_but_instructions(optimized.run.output) != lines_but_instructions(first.run.output)) {
+        fail("the optimizer changed a C89 line that is not an instruction", optimized.run);
+    }
 }
 
 // The count in the dialogue's summary line.
@@ -192,6 +241,7 @@ void check_optimized(const Run& plain, const std::string& answers, const unsigne
 }  // namespace
 
 void compile_and_compare(const unsigned char* source, std::size_t source_size) {
+    check_c89(source, source_size);
     Run dialogue = compile_once(standard_answers, source, source_size);
     check_ending(dialogue);
     CommandRun command = compile_by_command(source, source_size);

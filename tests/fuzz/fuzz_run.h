@@ -26,7 +26,8 @@ void compile_and_check(const std::string& answers, const unsigned char* source, 
 // dialogue: the same output when there was no error (status 0, nothing on
 // standard error), no output and the same count of errors in its summary
 // (status 1) when there were, status 1 and "Compilation aborted." when the
-// dialogue aborted.
+// dialogue aborted. The same input is also compiled as a C89 program
+// (-std=c89), twice and with -O, which must end cleanly and agree.
 void compile_and_compare(const unsigned char* source, std::size_t source_size);
 
 }  // namespace quindle_fuzz

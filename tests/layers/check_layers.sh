@@ -20,6 +20,8 @@ floors=(
     "diagnostics source symbols codegen"
     "expressions"
     "statements"
+    "ctree"
+    "cparse cgen"
     "driver"
     "embed"
 )

@@ -8,7 +8,9 @@
 //   ```c body ...      statements, compiled inside a function of their own
 // followed by words: name=FILE (also saved as FILE in the working directory
 // of every example, for #include), errors=N, status=N, echo, module, first,
-// globals, labels=N (the dialogue answers, see answers_for).
+// globals, labels=N (the dialogue answers, see answers_for), std=c89 (the
+// example is C89: compiled by the command line with -std=c89, its reports on
+// standard error in place of the console, and run at that level).
 // The blocks after an example, up to the next example, may be
 //   ```output   the program's standard output, exactly
 //   ```input    the program's standard input
@@ -94,7 +96,7 @@ std::vector<Block> fenced_blocks(const std::string& markdown) {
     return blocks;
 }
 
-const char* const known_words[] = {"name", "errors", "status", "echo", "module", "first", "globals", "labels"};
+const char* const known_words[] = {"name", "errors", "status", "echo", "module", "first", "globals", "labels", "std"};
 
 std::vector<Example> manual_examples() {
     std::vector<Example> examples;
@@ -305,6 +307,25 @@ TEST_P(ManualExample, AgreesWithTheCompiler) {
 
     std::string name = ex.words.count("name") ? ex.words.at("name") : "example.c";
     write_file(dir_ / name, source_of(ex));
+    if (ex.words.count("std")) {
+        // A C89 example: the command line, whose reports go to standard error.
+        int errors = number_word(ex, "errors");
+        Outcome run = run_program({QUINDLE_BINARY, "-std=" + ex.words.at("std"), "-o", "out.asm", name}, dir_, "");
+        EXPECT_EQ(run.status, errors == 0 ? 0 : 1) << run.err;
+        if (errors != 0) {
+            std::string count = std::to_string(errors) + (errors == 1 ? " error generated." : " errors generated.");
+            EXPECT_TRUE(contains_lines(run.err, count)) << "expected: " << count << "\nreports:\n" << run.err;
+        }
+        for (const std::string& part : ex.consoles)
+            EXPECT_TRUE(contains_lines(run.err, part)) << "expected in the reports:\n" << part << "reports:\n" << run.err;
+        if (errors == 0) {
+            std::string output = console_text(read_file(dir_ / "out.asm"));
+            for (const std::string& part : ex.asms)
+                EXPECT_TRUE(contains_lines(output, part)) << "expected in the output:\n" << part << "output:\n" << output;
+        }
+        if (ex.kind == "program") run_and_compare(ex, name, false);
+        return;
+    }
     Outcome run = run_program({QUINDLE_BINARY}, dir_, answers_for(ex, name));
     ASSERT_EQ(run.status, 0) << run.err;
     std::string console = console_text(run.out);
@@ -340,6 +361,7 @@ void ManualExample::run_and_compare(const Example& ex, const std::string& name, 
     std::vector<std::string> env = {std::string("RUN8080_QUINDLE=") + QUINDLE_BINARY,
                                     std::string("RUN8080_EMU=") + EMU8080_BINARY};
     if (optimized) env.push_back("RUN8080_OPT=1");
+    if (ex.words.count("std")) env.push_back("RUN8080_STD=" + ex.words.at("std"));
     if (fs::is_directory(QUINDLE_LIBDIR)) env.push_back(std::string("QCC_LIBDIR=") + QUINDLE_LIBDIR);
     Outcome program = run_program({"bash", QUINDLE_RUN8080, name}, dir_, ex.inputs.empty() ? "" : ex.inputs[0], env);
     // The program runs on CP/M, where a line ends in CR LF.

@@ -1,0 +1,808 @@
+// Code and data from the trees.
+#include "cgen/cgen.h"
+
+#include "codegen/codegen.h"
+#include "output/output.h"
+
+namespace quindle::cgen {
+
+using ctree::Node;
+using ctree::NodeKind;
+using ctree::Storage;
+using ctree::Symbol;
+using ctree::Type;
+using ctree::TypeKind;
+
+namespace {
+
+// String literals met in the code of a function (or in an initialiser),
+// written after it.
+constexpr int pending_capacity = 1024;
+std::array<Node*, pending_capacity> pending_strings{};
+int pending_fill = 0;
+
+// The labels of the open loops and switches.
+struct Jumps {
+    int16_t break_label = 0;
+    int16_t continue_label = 0;
+};
+Jumps jumps;
+
+int16_t fresh_label() {
+    int16_t l = new_label();
+    if (l == 0) l = new_label();  // 0 marks a symbol without a label yet
+    return l;
+}
+
+int16_t label_of(Symbol* s) {
+    if (s->label == 0) s->label = fresh_label();
+    return s->label;
+}
+
+bool is_static_storage(const Symbol* s) { return s->storage == Storage::External || s->storage == Storage::Static; }
+
+// An instruction whose operand is a symbol's label.
+void out_symbol_operand(const OperationText& op, Symbol* s) {
+    if (s->storage == Storage::External) {
+        out_symbol_line(op, s->name);
+    } else {
+        out_label_line(op, label_of(s));
+    }
+}
+
+void out_symbol_label(Symbol* s) {
+    if (s->storage == Storage::External) {
+        out_symbol_name(s->name);
+    } else {
+        out_label_name(label_of(s));
+    }
+}
+
+int16_t string_label(Node* s) {
+    if (s->label == 0) {
+        s->label = fresh_label();
+        if (pending_fill < pending_capacity) pending_strings[static_cast<std::size_t>(pending_fill++)] = s;
+    }
+    return s->label;
+}
+
+void gen_expr(Node* n);
+void add_constant(long step);
+
+// ---- Loads and stores ------------------------------------------------------------------
+
+bool is_static_object(const Node* lv) { return lv->kind == NodeKind::Object && is_static_storage(lv->sym); }
+
+// HL = the value at address HL, of type t.
+void load_indirect(const Type* t) {
+    if (t->kind == TypeKind::UChar) {
+        out_line("MOV L,M"_op);
+        out_line("MVI H,0"_op);
+    } else if (ctree::is_byte(t)) {
+        gen_runtime_call("ccgchar"_routine);
+    } else {
+        gen_runtime_call("ccgint"_routine);
+    }
+}
+
+// HL, a value of type t, made what t holds: a byte's value widened.
+void narrow(const Type* t) {
+    if (t->kind == TypeKind::UChar) {
+        out_line("MVI H,0"_op);
+    } else if (ctree::is_byte(t)) {
+        out_line("MOV A,L"_op);
+        gen_runtime_call("ccsxt"_routine);
+    }
+}
+
+void gen_address(Node* lv) {
+    switch (lv->kind) {
+        case NodeKind::Object: {
+            Symbol* s = lv->sym;
+            if (is_static_storage(s)) {
+                out_symbol_operand("LXI H,"_op, s);
+            } else {
+                out_number_line("LXI H,"_op, static_cast<int16_t>(s->offset - stack_offset));
+                out_line("DAD SP"_op);
+            }
+            return;
+        }
+        case NodeKind::Deref: gen_expr(lv->lhs); return;
+        case NodeKind::Member:
+            gen_address(lv->lhs);
+            if (lv->value != 0) add_constant(lv->value);
+            return;
+        case NodeKind::String: out_label_line("LXI H,"_op, string_label(lv)); return;
+        default: gen_expr(lv); return;
+    }
+}
+
+void load_static(Node* lv) {
+    const Type* t = lv->type;
+    if (ctree::is_byte(t)) {
+        out_symbol_operand("LDA "_op, lv->sym);
+        if (t->kind == TypeKind::UChar) {
+            out_line("MOV L,A"_op);
+            out_line("MVI H,0"_op);
+        } else {
+            gen_runtime_call("ccsxt"_routine);
+        }
+    } else {
+        out_symbol_operand("LHLD "_op, lv->sym);
+    }
+}
+
+void gen_load(Node* lv) {
+    if (is_static_object(lv)) {
+        load_static(lv);
+        return;
+    }
+    gen_address(lv);
+    load_indirect(lv->type);
+}
+
+void store_static(Node* lv) {
+    if (ctree::is_byte(lv->type)) {
+        out_line("MOV A,L"_op);
+        out_symbol_operand("STA "_op, lv->sym);
+    } else {
+        out_symbol_operand("SHLD "_op, lv->sym);
+    }
+}
+
+// Stores HL at the address that was pushed; HL is kept.
+void store_to_pushed(const Type* t) {
+    gen_pop();
+    if (ctree::is_byte(t)) {
+        out_line("MOV A,L"_op);
+        out_line("STAX D"_op);
+    } else {
+        gen_runtime_call("ccpint"_routine);
+    }
+}
+
+// ---- Operators ---------------------------------------------------------------------------
+
+// HL = DE op HL, in the type t.
+void gen_operator(NodeKind kind, const Type* t) {
+    bool u = ctree::is_unsigned(t);
+    switch (kind) {
+        case NodeKind::Add: gen_add(); break;
+        case NodeKind::Sub: gen_sub(); break;
+        case NodeKind::Mul: gen_mult(); break;
+        case NodeKind::Div:
+            if (u) {
+                gen_runtime_call("ccudv"_routine);
+            } else {
+                gen_div();
+            }
+            break;
+        case NodeKind::Mod:
+            if (u) {
+                gen_runtime_call("ccudv"_routine);
+                gen_swap();
+            } else {
+                gen_mod();
+            }
+            break;
+        case NodeKind::Shl: gen_shift_left(); break;
+        case NodeKind::Shr:
+            if (u) {
+                gen_runtime_call("cclsr"_routine);
+            } else {
+                gen_shift_right();
+            }
+            break;
+        case NodeKind::BitAnd: gen_and(); break;
+        case NodeKind::BitOr: gen_or(); break;
+        case NodeKind::BitXor: gen_xor(); break;
+        case NodeKind::Eq: gen_eq(); break;
+        case NodeKind::Ne: gen_ne(); break;
+        case NodeKind::Lt: u ? gen_ult() : gen_lt(); break;
+        case NodeKind::Le: u ? gen_ule() : gen_le(); break;
+        case NodeKind::Gt: u ? gen_ugt() : gen_gt(); break;
+        case NodeKind::Ge: u ? gen_uge() : gen_ge(); break;
+        default: break;
+    }
+}
+
+bool is_comparison(NodeKind k) { return k >= NodeKind::Eq && k <= NodeKind::Ge; }
+
+void gen_binary(Node* n) {
+    gen_expr(n->lhs);
+    gen_push();
+    gen_expr(n->rhs);
+    gen_pop();
+    gen_operator(n->kind, is_comparison(n->kind) ? n->lhs->type : n->type);
+}
+
+void add_constant(long step) {
+    if (step == 1) {
+        gen_increment();
+    } else if (step == 2) {
+        gen_increment();
+        gen_increment();
+    } else if (step == -1) {
+        gen_decrement();
+    } else if (step == -2) {
+        gen_decrement();
+        gen_decrement();
+    } else {
+        out_number_line("LXI D,"_op, static_cast<int16_t>(step));
+        gen_add();
+    }
+}
+
+// ++ and --, before or after: HL = the new value, or the old one.
+void gen_step(Node* n) {
+    bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
+    bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
+    long step = up ? n->value : -n->value;
+    Node* lv = n->lhs;
+    bool direct = is_static_object(lv);
+    if (direct) {
+        load_static(lv);
+    } else {
+        gen_address(lv);
+        gen_push();
+        load_indirect(lv->type);
+    }
+    add_constant(step);
+    if (!post) narrow(lv->type);
+    if (direct) {
+        store_static(lv);
+    } else {
+        store_to_pushed(lv->type);
+    }
+    if (post) add_constant(-step);
+}
+
+void gen_compound(Node* n) {
+    Node* lv = n->lhs;
+    bool direct = is_static_object(lv);
+    if (direct) {
+        load_static(lv);
+    } else {
+        gen_address(lv);
+        gen_push();
+        load_indirect(lv->type);
+    }
+    gen_push();
+    gen_expr(n->rhs);
+    gen_pop();
+    gen_operator(n->op, n->operation);
+    narrow(lv->type);
+    if (direct) {
+        store_static(lv);
+    } else {
+        store_to_pushed(lv->type);
+    }
+}
+
+void gen_assign(Node* n) {
+    Node* lv = n->lhs;
+    if (is_static_object(lv)) {
+        gen_expr(n->rhs);
+        store_static(lv);
+        return;
+    }
+    gen_address(lv);
+    gen_push();
+    gen_expr(n->rhs);
+    store_to_pushed(lv->type);
+}
+
+bool is_direct_call(const Node* callee) {
+    return callee->kind == NodeKind::Address && callee->lhs->kind == NodeKind::Object &&
+           ctree::is_function(callee->lhs->type) && is_static_storage(callee->lhs->sym);
+}
+
+void gen_call_node(Node* n) {
+    int count = 0;
+    for (Node* a = n->args; a != nullptr; a = a->next) {
+        gen_expr(a);
+        gen_push();
+        ++count;
+    }
+    if (is_direct_call(n->lhs)) {
+        out_symbol_operand("CALL "_op, n->lhs->lhs->sym);
+    } else {
+        // The return address is pushed by hand and the function entered by
+        // PCHL, with the arguments where a CALL would find them.
+        gen_expr(n->lhs);
+        int16_t back = fresh_label();
+        out_label_line("LXI D,"_op, back);
+        out_line("PUSH D"_op);
+        out_line("PCHL"_op);
+        out_label_definition(back);
+    }
+    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + 2 * count));
+}
+
+void test_jump_false(int16_t label) { gen_test_jump(label); }
+
+void test_jump_true(int16_t label) {
+    out_line("MOV A,H"_op);
+    out_line("ORA L"_op);
+    out_label_line("JNZ "_op, label);
+}
+
+// Jumps to label when the condition's truth is when; HL is not used
+// afterwards. && and || jump as they evaluate: an operand that decides
+// the whole (false for &&, true for ||) jumps at once.
+void branch(Node* c, bool when, int16_t label) {
+    switch (c->kind) {
+        case NodeKind::Constant:
+            if ((c->value != 0) == when) gen_jump(label);
+            return;
+        case NodeKind::LogNot: branch(c->lhs, !when, label); return;
+        case NodeKind::LogAnd:
+        case NodeKind::LogOr: {
+            bool deciding = c->kind == NodeKind::LogOr;
+            if (when == deciding) {
+                branch(c->lhs, when, label);
+                branch(c->rhs, when, label);
+                return;
+            }
+            int16_t skip = fresh_label();
+            branch(c->lhs, deciding, skip);
+            branch(c->rhs, when, label);
+            out_label_definition(skip);
+            return;
+        }
+        default:
+            gen_expr(c);
+            if (when) {
+                test_jump_true(label);
+            } else {
+                test_jump_false(label);
+            }
+    }
+}
+
+void branch_true(Node* c, int16_t label) { branch(c, true, label); }
+void branch_false(Node* c, int16_t label) { branch(c, false, label); }
+
+// A jump that carries the value in HL to where it leads. The optimizer
+// takes a JMP for the end of a statement, where HL holds nothing, so the
+// window is written out first: no rule sees the JMP with what computed HL.
+void jump_with_value(int16_t label) {
+    out_code_boundary();
+    gen_jump(label);
+}
+
+// HL = 1 when the condition holds, else 0.
+void gen_truth(Node* n) {
+    int16_t no = fresh_label();
+    int16_t end = fresh_label();
+    branch_false(n, no);
+    out_number_line("LXI H,"_op, 1);
+    jump_with_value(end);
+    out_label_definition(no);
+    out_number_line("LXI H,"_op, 0);
+    out_label_definition(end);
+}
+
+void gen_convert(Node* n) {
+    gen_expr(n->lhs);
+    const Type* to = n->type;
+    const Type* from = n->lhs->type;
+    if (ctree::is_void(to)) return;
+    if (ctree::is_byte(to) && !(ctree::is_byte(from) && from->kind == to->kind)) narrow(to);
+}
+
+void gen_expr(Node* n) {
+    switch (n->kind) {
+        case NodeKind::Constant: out_number_line("LXI H,"_op, static_cast<int16_t>(n->value)); return;
+        case NodeKind::Load: gen_load(n->lhs); return;
+        case NodeKind::Address: gen_address(n->lhs); return;
+        case NodeKind::Object:
+        case NodeKind::Deref:
+        case NodeKind::String: gen_address(n); return;
+        case NodeKind::Convert: gen_convert(n); return;
+        case NodeKind::Negate:
+            gen_expr(n->lhs);
+            gen_negate();
+            return;
+        case NodeKind::BitNot:
+            gen_expr(n->lhs);
+            out_line("MOV A,H"_op);
+            out_line("CMA"_op);
+            out_line("MOV H,A"_op);
+            out_line("MOV A,L"_op);
+            out_line("CMA"_op);
+            out_line("MOV L,A"_op);
+            return;
+        case NodeKind::LogNot:
+            gen_expr(n->lhs);
+            gen_swap();
+            out_number_line("LXI H,"_op, 0);
+            gen_eq();
+            return;
+        case NodeKind::LogAnd:
+        case NodeKind::LogOr: gen_truth(n); return;
+        case NodeKind::Conditional: {
+            int16_t other = fresh_label();
+            int16_t end = fresh_label();
+            branch_false(n->cond, other);
+            gen_expr(n->then);
+            jump_with_value(end);
+            out_label_definition(other);
+            gen_expr(n->other);
+            out_label_definition(end);
+            return;
+        }
+        case NodeKind::Comma:
+            gen_expr(n->lhs);
+            gen_expr(n->rhs);
+            return;
+        case NodeKind::Assign: gen_assign(n); return;
+        case NodeKind::CompoundAssign: gen_compound(n); return;
+        case NodeKind::PreIncrement:
+        case NodeKind::PreDecrement:
+        case NodeKind::PostIncrement:
+        case NodeKind::PostDecrement: gen_step(n); return;
+        case NodeKind::Call: gen_call_node(n); return;
+        default:
+            if (n->lhs != nullptr && n->rhs != nullptr) gen_binary(n);
+            return;
+    }
+}
+
+// ---- Statements --------------------------------------------------------------------------
+
+void gen_statement(Node* n);
+
+void gen_loop_body(Node* body, int16_t break_label, int16_t continue_label) {
+    Jumps outer = jumps;
+    jumps = Jumps{break_label, continue_label};
+    gen_statement(body);
+    jumps = outer;
+}
+
+// The dispatch of a switch on HL: a table of jumps when the cases are
+// dense enough, else a chain of comparisons.
+void gen_dispatch(Node* n, int16_t default_label) {
+    // The switch value stays in HL across the conditional jumps below,
+    // which the optimizer must not take for a condition's.
+    out_code_boundary();
+    int count = 0;
+    long low = 0;
+    long high = 0;
+    for (Node* c = n->cases; c != nullptr; c = c->next_case) {
+        c->label = fresh_label();
+        if (count == 0 || c->value < low) low = c->value;
+        if (count == 0 || c->value > high) high = c->value;
+        ++count;
+    }
+    long span = high - low + 1;
+    if (count >= 4 && span <= 3 * count && span <= 1024) {
+        int16_t table = fresh_label();
+        out_number_line("LXI D,"_op, static_cast<int16_t>(-low));
+        gen_add();
+        // An index of span or more (unsigned) is no case.
+        out_line("MOV A,L"_op);
+        out_number_line("SUI "_op, static_cast<int16_t>(span & 255));
+        out_line("MOV A,H"_op);
+        out_number_line("SBI "_op, static_cast<int16_t>((span >> 8) & 255));
+        out_label_line("JNC "_op, default_label);
+        gen_double();
+        out_label_line("LXI D,"_op, table);
+        gen_add();
+        out_line("MOV E,M"_op);
+        out_line("INX H"_op);
+        out_line("MOV D,M"_op);
+        out_line("XCHG"_op);
+        out_line("PCHL"_op);
+        out_label_definition(table);
+        for (long v = low; v <= high; ++v) {
+            int16_t target = default_label;
+            for (Node* c = n->cases; c != nullptr; c = c->next_case) {
+                if (c->value == v) target = c->label;
+            }
+            out_operation("DW "_op);
+            out_label_name(target);
+            out_newline();
+        }
+        return;
+    }
+    for (Node* c = n->cases; c != nullptr; c = c->next_case) {
+        out_number_line("LXI D,"_op, static_cast<int16_t>(c->value));
+        gen_runtime_call("ccceq"_routine);
+        out_label_line("JZ "_op, c->label);
+    }
+    gen_jump(default_label);
+}
+
+void gen_switch(Node* n) {
+    int16_t end = fresh_label();
+    gen_expr(n->cond);
+    int16_t default_label = end;
+    if (n->default_case != nullptr) {
+        n->default_case->label = fresh_label();
+        default_label = n->default_case->label;
+    }
+    gen_dispatch(n, default_label);
+    gen_loop_body(n->body, end, jumps.continue_label);
+    out_label_definition(end);
+}
+
+void gen_return_statement(Node* n) {
+    if (n->lhs != nullptr) gen_expr(n->lhs);
+    adjust_stack(0);
+    quindle::gen_return();
+}
+
+void gen_statement(Node* n) {
+    if (n == nullptr) return;
+    switch (n->kind) {
+        case NodeKind::Block:
+            for (Node* s = n->body; s != nullptr; s = s->next) gen_statement(s);
+            return;
+        case NodeKind::ExprStatement: gen_expr(n->lhs); return;
+        case NodeKind::If: {
+            int16_t other = fresh_label();
+            branch_false(n->cond, other);
+            gen_statement(n->then);
+            if (n->other == nullptr) {
+                out_label_definition(other);
+                return;
+            }
+            int16_t end = fresh_label();
+            gen_jump(end);
+            out_label_definition(other);
+            gen_statement(n->other);
+            out_label_definition(end);
+            return;
+        }
+        case NodeKind::While: {
+            int16_t top = fresh_label();
+            int16_t end = fresh_label();
+            out_label_definition(top);
+            branch_false(n->cond, end);
+            gen_loop_body(n->body, end, top);
+            gen_jump(top);
+            out_label_definition(end);
+            return;
+        }
+        case NodeKind::DoWhile: {
+            int16_t top = fresh_label();
+            int16_t next = fresh_label();
+            int16_t end = fresh_label();
+            out_label_definition(top);
+            gen_loop_body(n->body, end, next);
+            out_label_definition(next);
+            branch_true(n->cond, top);
+            out_label_definition(end);
+            return;
+        }
+        case NodeKind::For: {
+            int16_t top = fresh_label();
+            int16_t next = fresh_label();
+            int16_t end = fresh_label();
+            gen_statement(n->init);
+            out_label_definition(top);
+            if (n->cond != nullptr) branch_false(n->cond, end);
+            gen_loop_body(n->body, end, next);
+            out_label_definition(next);
+            gen_statement(n->step);
+            gen_jump(top);
+            out_label_definition(end);
+            return;
+        }
+        case NodeKind::Switch: gen_switch(n); return;
+        case NodeKind::Case:
+        case NodeKind::Default:
+            if (n->label != 0) out_label_definition(n->label);
+            gen_statement(n->body);
+            return;
+        case NodeKind::Break: gen_jump(jumps.break_label); return;
+        case NodeKind::Continue: gen_jump(jumps.continue_label); return;
+        case NodeKind::Goto:
+            if (n->sym != nullptr) gen_jump(label_of(n->sym));
+            return;
+        case NodeKind::Label:
+            out_label_definition(label_of(n->sym));
+            gen_statement(n->body);
+            return;
+        case NodeKind::Return: gen_return_statement(n); return;
+        default: return;
+    }
+}
+
+// ---- Data ------------------------------------------------------------------------------------
+
+// Numbers after DB or DW, at most ten a line.
+struct DataLine {
+    const OperationText& operation;
+    int on_line = 0;
+    void item() {
+        if (on_line == 10) end();
+        if (on_line == 0) {
+            out_operation(operation);
+        } else {
+            out_char(',');
+        }
+        ++on_line;
+    }
+    void end() {
+        if (on_line != 0) out_newline();
+        on_line = 0;
+    }
+};
+
+void define_space(int bytes) {
+    if (bytes <= 0) return;
+    gen_define_storage();
+    out_decimal(static_cast<int16_t>(bytes));
+    out_newline();
+}
+
+void write_bytes(const char* bytes, int length) {
+    DataLine line{"DB "_op};
+    for (int k = 0; k < length; ++k) {
+        line.item();
+        out_decimal(static_cast<int16_t>(static_cast<unsigned char>(bytes[k])));
+    }
+    line.end();
+}
+
+// The address constant of a static initialiser: a label and an offset.
+bool static_address(Node* n, Symbol*& symbol, Node*& string, long& offset) {
+    switch (n->kind) {
+        case NodeKind::Constant: offset += n->value; return true;
+        case NodeKind::Convert: return static_address(n->lhs, symbol, string, offset);
+        case NodeKind::Address: {
+            Node* x = n->lhs;
+            if (x->kind == NodeKind::Object) {
+                symbol = x->sym;
+                return true;
+            }
+            if (x->kind == NodeKind::String) {
+                string = x;
+                return true;
+            }
+            if (x->kind == NodeKind::Deref) return static_address(x->lhs, symbol, string, offset);
+            return false;
+        }
+        case NodeKind::Add:
+        case NodeKind::Sub: {
+            long k = 0;
+            if (!static_address(n->lhs, symbol, string, offset)) return false;
+            if (n->rhs->kind != NodeKind::Constant) return false;
+            k = n->rhs->value;
+            offset += n->kind == NodeKind::Add ? k : -k;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void write_scalar(const Type* t, Node* value) {
+    Symbol* symbol = nullptr;
+    Node* string = nullptr;
+    long offset = 0;
+    if (!static_address(value, symbol, string, offset)) offset = 0;
+    if (ctree::is_byte(t)) {
+        out_operation("DB "_op);
+        out_decimal(static_cast<int16_t>(offset & 255));
+        out_newline();
+        return;
+    }
+    out_operation("DW "_op);
+    if (symbol != nullptr || string != nullptr) {
+        if (symbol != nullptr) {
+            out_symbol_label(symbol);
+        } else {
+            out_label_name(string_label(string));
+        }
+        if (offset > 0) out_char('+');
+        if (offset != 0) out_decimal(static_cast<int16_t>(offset));
+    } else {
+        out_decimal(static_cast<int16_t>(offset));
+    }
+    out_newline();
+}
+
+void write_initializer(const Type* t, Node* init) {
+    if (init == nullptr) {
+        define_space(t->size);
+        return;
+    }
+    if (ctree::is_array(t)) {
+        if (init->kind == NodeKind::String) {
+            int n = init->length < t->length ? init->length : t->length;
+            write_bytes(ctree::string_bytes(static_cast<int>(init->value)), n);
+            define_space(t->length - n);
+            return;
+        }
+        int count = 0;
+        if (init->kind == NodeKind::InitList) {
+            for (Node* item = init->args; item != nullptr && count < t->length; item = item->next, ++count) {
+                write_initializer(t->base, item);
+            }
+        }
+        define_space((t->length - count) * t->base->size);
+        return;
+    }
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        Node* item = init->kind == NodeKind::InitList ? init->args : nullptr;
+        int written = 0;
+        for (ctree::Member* m = t->members; m != nullptr; m = m->next) {
+            if (item == nullptr) break;
+            define_space(m->offset - written);
+            write_initializer(m->type, item);
+            written = m->offset + m->type->size;
+            item = item->next;
+            if (t->kind == TypeKind::Union) break;
+        }
+        define_space(t->size - written);
+        return;
+    }
+    write_scalar(t, init);
+}
+
+void write_pending_strings() {
+    for (int k = 0; k < pending_fill; ++k) {
+        Node* s = pending_strings[static_cast<std::size_t>(k)];
+        out_label_name(s->label);
+        out_colon();
+        write_bytes(ctree::string_bytes(static_cast<int>(s->value)), s->length);
+    }
+    pending_fill = 0;
+}
+
+void show_progress(const Symbol* f) {
+    divert_to_console();
+    out_text("====== ");
+    out_text(f->name);
+    out_text("()");
+    out_newline();
+    restore_output();
+}
+
+}  // namespace
+
+void start_generator() {
+    pending_fill = 0;
+    jumps = Jumps{};
+}
+
+void generate_function(Symbol* function, Node* body, int frame_size) {
+    show_progress(function);
+    out_symbol_label(function);
+    out_colon();
+    out_newline();
+    stack_offset = 0;
+    jumps = Jumps{};
+    stack_offset = adjust_stack(static_cast<int16_t>(-frame_size));
+    gen_statement(body);
+    const Node* last = body->body;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    if (last != nullptr && last->kind == NodeKind::Return) {
+        stack_offset = 0;
+        out_code_boundary();
+        write_pending_strings();
+        return;
+    }
+    // The end of the body: the frame released, and back (also where a
+    // non-void function ends without a value: HL then holds what it holds).
+    adjust_stack(0);
+    quindle::gen_return();
+    stack_offset = 0;
+    out_code_boundary();
+    write_pending_strings();
+}
+
+void generate_object(Symbol* object, Node* init) {
+    out_symbol_label(object);
+    out_colon();
+    if (init == nullptr && object->type->size > 0) {
+        define_space(object->type->size);
+    } else {
+        write_initializer(object->type, init);
+    }
+    write_pending_strings();
+}
+
+}  // namespace quindle::cgen

@@ -1,0 +1,27 @@
+// The C89 code generator: 8080 assembly from the trees of ctree/, with the
+// calling convention and run-time contract of V1.2, so that modules of
+// both levels link together: arguments pushed in source order (the first
+// deepest) as 16-bit words and removed by the caller, the result in HL,
+// HL the primary and DE the secondary register, the run-time routines of
+// runtime/runtime.a80, labels CC and a number from the output channel.
+//
+// Names: an external name (a function or object of file scope that is not
+// static) is labelled QZ and the name in upper case, as V1.2 labels it, at
+// its whole length (names are significant to 31 characters and more; V1.2
+// cuts its names to 8, so names shared with V1.2 modules must be 8
+// characters or fewer). A static object or function, and a local static,
+// is labelled CC and a number: unique across the modules of a program as
+// long as their label numbers are (--labels).
+#pragma once
+
+#include "ctree/ctree.h"
+
+namespace quindle::cgen {
+
+// A new compilation: no strings waiting, no labels given.
+void start_generator();
+// The back end's two entries (see cparse::Backend).
+void generate_function(ctree::Symbol* function, ctree::Node* body, int frame_size);
+void generate_object(ctree::Symbol* object, ctree::Node* init);
+
+}  // namespace quindle::cgen

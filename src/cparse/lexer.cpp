@@ -1,0 +1,506 @@
+// Tokens from preprocessed lines, and the diagnostics.
+#include "cparse/lexer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "ctree/ctree.h"
+#include "diagnostics/errors.h"
+#include "host/host.h"
+#include "run/run.h"
+
+namespace quindle::cparse {
+
+namespace {
+
+char** file_list = nullptr;
+int file_count = 0;
+int next_file = 0;
+cpp::Options line_options;
+bool reading = false;
+
+// The line being read: large, so it lives here, not on the stack.
+cpp::Line current;
+int cursor = 0;           // in current.text
+bool in_comment = false;  // a /* comment goes on from an earlier line
+const char* current_file = nullptr;
+
+// The last lines read, for the source line under a diagnostic.
+constexpr int kept_lines = 16;
+constexpr int kept_line_capacity = 1024;
+struct KeptLine {
+    const char* file = nullptr;
+    int line = 0;
+    std::array<char, kept_line_capacity> text{};
+};
+std::array<KeptLine, kept_lines> kept{};
+int kept_next = 0;
+
+constexpr int ring_size = 4;
+std::array<Token, ring_size> ring{};
+int ring_start = 0;  // the token at the cursor
+int ring_fill = 0;   // tokens lexed ahead, from ring_start
+
+int warnings = 0;
+long taken = 0;
+// The line of the last "floating point is not supported".
+const char* refused_file = nullptr;
+int refused_line = 0;
+
+const char* const keywords[] = {
+    "auto",   "break",  "case",    "char",     "const",  "continue", "default", "do",
+    "double", "else",   "enum",    "extern",   "float",  "for",      "goto",    "if",
+    "int",    "long",   "register", "return",  "short",  "signed",   "sizeof",  "static",
+    "struct", "switch", "typedef", "union",    "unsigned", "void",   "volatile", "while",
+};
+
+// Punctuators, the longer ones first.
+const char* const puncts[] = {
+    "...", "<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "*=", "/=",
+    "%=",  "+=",  "-=",  "&=", "^=", "|=", "[",  "]",  "(",  ")",  "{",  "}",  ".",  "&",  "*",  "+",
+    "-",   "~",   "!",   "/",  "%",  "<",  ">",  "^",  "|",  "?",  ":",  ";",  "=",  ",",
+};
+
+void keep_line() {
+    KeptLine& k = kept[static_cast<std::size_t>(kept_next)];
+    kept_next = (kept_next + 1) % kept_lines;
+    k.file = current.file;
+    k.line = current.line;
+    std::size_t n = std::min(static_cast<std::size_t>(current.length), k.text.size() - 1);
+    std::memcpy(k.text.data(), current.text.data(), n);
+    k.text[n] = 0;
+}
+
+// The preprocessor's reports, in the same form as the parser's.
+void report_from_preprocessor(cpp::Severity severity, const char* file, int line, int column, const char* message) {
+    Level level = severity == cpp::Severity::error ? Level::error
+                  : severity == cpp::Severity::warning ? Level::warning
+                                                       : Level::note;
+    if (line == 0) {
+        // About the file as a whole: one that cannot be opened.
+        write_plain_text(HostStream::standard_error, file);
+        write_plain_text(HostStream::standard_error, ": ");
+        write_plain_text(HostStream::standard_error, message);
+        write_plain_text(HostStream::standard_error, "\n");
+        if (level == Level::error) ++error_count;
+        return;
+    }
+    diagnose(level, file, line, column, "%s", message);
+}
+
+// The next line, from the next file at the end of one; false at the end of all.
+bool read_line() {
+    for (;;) {
+        if (reading && cpp::next_line(current)) {
+            cursor = 0;
+            current_file = current.file;
+            keep_line();
+            return true;
+        }
+        reading = false;
+        if (next_file >= file_count) return false;
+        const char* name = file_list[next_file++];
+        in_comment = false;
+        if (cpp::start(line_options, name)) {
+            reading = true;
+            note_file_read(name);
+        }
+    }
+}
+
+int char_at(int k) { return k < current.length ? static_cast<unsigned char>(current.text[static_cast<std::size_t>(k)]) : 0; }
+
+// The source line and column of the character at k of the line (past its
+// end: just after its last character).
+int line_at(int k) {
+    if (current.length == 0) return current.line;
+    return current.lines[static_cast<std::size_t>(k < current.length ? k : current.length - 1)];
+}
+
+int column_at(int k) {
+    if (current.length == 0) return 1;
+    if (k < current.length) return current.columns[static_cast<std::size_t>(k)];
+    return current.columns[static_cast<std::size_t>(current.length - 1)] + 1;
+}
+
+bool is_name_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(int c) { return is_digit(c) ? c - '0' : (c | 32) - 'a' + 10; }
+
+// Moves the cursor past blanks and comments, reading lines as needed;
+// false at the end of the text.
+bool skip_space() {
+    for (;;) {
+        if (in_comment) {
+            while (cursor < current.length && !(char_at(cursor) == '*' && char_at(cursor + 1) == '/')) ++cursor;
+            if (cursor >= current.length) {
+                if (!read_line()) {
+                    diagnose(Level::error, current_file, line_at(0), 1, "unterminated comment");
+                    in_comment = false;
+                    return false;
+                }
+                continue;
+            }
+            cursor += 2;
+            in_comment = false;
+        }
+        int c = char_at(cursor);
+        if (cursor >= current.length) {
+            if (!read_line()) return false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r') {
+            ++cursor;
+        } else if (c == '/' && char_at(cursor + 1) == '*') {
+            cursor += 2;
+            in_comment = true;
+        } else {
+            return true;
+        }
+    }
+}
+
+void start_token(Token& t, TokenKind kind) {
+    t.kind = kind;
+    t.file = current_file;
+    t.line = line_at(cursor);
+    t.column = column_at(cursor);
+    t.length = 0;
+    t.value = 0;
+    t.unsigned_suffix = false;
+    t.long_suffix = false;
+    t.decimal = true;
+}
+
+void lex_name(Token& t) {
+    start_token(t, TokenKind::Name);
+    int n = 0;
+    while (is_name_start(char_at(cursor)) || is_digit(char_at(cursor))) {
+        if (n < name_capacity - 1) t.name[static_cast<std::size_t>(n++)] = static_cast<char>(char_at(cursor));
+        ++cursor;
+    }
+    t.name[static_cast<std::size_t>(n)] = 0;
+    for (const char* k : keywords) {
+        if (std::strcmp(k, t.name.data()) == 0) t.kind = TokenKind::Keyword;
+    }
+}
+
+void lex_number(Token& t) {
+    start_token(t, TokenKind::Number);
+    unsigned long value = 0;
+    bool overflow = false;
+    int base = 10;
+    if (char_at(cursor) == '0' && (char_at(cursor + 1) | 32) == 'x' && is_hex(char_at(cursor + 2))) {
+        base = 16;
+        cursor += 2;
+    } else if (char_at(cursor) == '0') {
+        base = 8;
+    }
+    t.decimal = base == 10;
+    bool bad_digit = false;
+    for (;;) {
+        int c = char_at(cursor);
+        int digit = base == 16 ? (is_hex(c) ? hex_value(c) : -1) : (is_digit(c) ? c - '0' : -1);
+        if (digit < 0) break;
+        if (digit >= base) {
+            if (!bad_digit) diagnose(Level::error, t.file, t.line, column_at(cursor), "invalid digit \"%c\" in octal constant", c);
+            bad_digit = true;
+            digit = 0;
+        }
+        if (value > (0xFFFFFFFFUL - static_cast<unsigned long>(digit)) / static_cast<unsigned long>(base)) overflow = true;
+        value = (value * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit)) & 0xFFFFFFFFUL;
+        ++cursor;
+    }
+    for (;;) {
+        int c = char_at(cursor) | 32;
+        if (c == 'u' && !t.unsigned_suffix) {
+            t.unsigned_suffix = true;
+        } else if (c == 'l' && !t.long_suffix) {
+            t.long_suffix = true;
+        } else {
+            break;
+        }
+        ++cursor;
+    }
+    if (is_name_start(char_at(cursor)) || is_digit(char_at(cursor)) || char_at(cursor) == '.') {
+        int start = cursor;
+        while (is_name_start(char_at(cursor)) || is_digit(char_at(cursor)) || char_at(cursor) == '.') ++cursor;
+        if (std::memchr(current.text.data() + start, '.', static_cast<std::size_t>(cursor - start)) != nullptr ||
+            (base != 16 && (char_at(start) | 32) == 'e')) {
+            refuse_floating_point(t.file, t.line, t.column);
+        } else {
+            diagnose(Level::error, t.file, t.line, column_at(start), "invalid suffix on integer constant");
+        }
+    }
+    if (overflow) diagnose(Level::warning, t.file, t.line, t.column, "integer constant is too large for its type");
+    t.value = value;
+}
+
+// One character of a character constant or string literal, escapes read.
+int lex_char_in(const Token& t) {
+    int c = char_at(cursor++);
+    if (c != '\\') return c;
+    int at = t.column;
+    c = char_at(cursor++);
+    switch (c) {
+        case 'n': return 10;
+        case 't': return 9;
+        case 'r': return 13;
+        case 'a': return 7;
+        case 'b': return 8;
+        case 'f': return 12;
+        case 'v': return 11;
+        case '\\':
+        case '\'':
+        case '"':
+        case '?': return c;
+        case 'x': {
+            if (!is_hex(char_at(cursor))) {
+                diagnose(Level::error, t.file, t.line, at, "\\x used with no following hex digits");
+                return 0;
+            }
+            unsigned value = 0;
+            bool wide = false;
+            while (is_hex(char_at(cursor))) {
+                value = value * 16 + static_cast<unsigned>(hex_value(char_at(cursor++)));
+                if (value > 255) wide = true;
+                value &= 0xFFF;
+            }
+            if (wide) diagnose(Level::error, t.file, t.line, at, "hex escape sequence out of range");
+            return static_cast<int>(value & 255);
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                int value = c - '0';
+                for (int k = 0; k < 2 && char_at(cursor) >= '0' && char_at(cursor) <= '7'; ++k) {
+                    value = value * 8 + char_at(cursor++) - '0';
+                }
+                if (value > 255) diagnose(Level::error, t.file, t.line, at, "octal escape sequence out of range");
+                return value & 255;
+            }
+            if (c == 0) {
+                --cursor;
+                return '\\';
+            }
+            diagnose(Level::warning, t.file, t.line, at, "unknown escape sequence: '\\%c'", c);
+            return c;
+    }
+}
+
+void lex_character(Token& t) {
+    start_token(t, TokenKind::Character);
+    ++cursor;
+    unsigned long value = 0;
+    int count = 0;
+    while (cursor < current.length && char_at(cursor) != '\'') {
+        int c = lex_char_in(t);
+        // One character is a signed char widened; more make the value GCC
+        // gives them: each shifts the earlier ones left by a byte.
+        value = count == 0 ? static_cast<unsigned long>(static_cast<signed char>(c)) & 0xFFFFFFFFUL
+                           : ((value << 8) | static_cast<unsigned long>(c)) & 0xFFFFFFFFUL;
+        ++count;
+    }
+    if (cursor >= current.length) {
+        diagnose(Level::error, t.file, t.line, t.column, "missing terminating ' character");
+    } else {
+        ++cursor;
+    }
+    if (count == 0) diagnose(Level::error, t.file, t.line, t.column, "empty character constant");
+    if (count > 1) diagnose(Level::warning, t.file, t.line, t.column, "multi-character character constant");
+    t.value = value;
+}
+
+void lex_string(Token& t) {
+    start_token(t, TokenKind::String);
+    ++cursor;
+    bool full = false;
+    while (cursor < current.length && char_at(cursor) != '"') {
+        int c = lex_char_in(t);
+        if (t.length < token_string_capacity - 1) {
+            t.bytes[static_cast<std::size_t>(t.length++)] = static_cast<char>(c);
+        } else {
+            full = true;
+        }
+    }
+    if (full) diagnose(Level::error, t.file, t.line, t.column, "string literal longer than %d bytes", token_string_capacity - 1);
+    if (cursor >= current.length) {
+        diagnose(Level::error, t.file, t.line, t.column, "missing terminating \" character");
+    } else {
+        ++cursor;
+    }
+}
+
+void lex_punct(Token& t) {
+    start_token(t, TokenKind::Punct);
+    for (const char* p : puncts) {
+        std::size_t n = std::strlen(p);
+        if (cursor + static_cast<int>(n) <= current.length && std::memcmp(current.text.data() + cursor, p, n) == 0) {
+            std::memcpy(t.punct.data(), p, n + 1);
+            cursor += static_cast<int>(n);
+            return;
+        }
+    }
+    int c = char_at(cursor);
+    if (c >= 32 && c < 127) {
+        diagnose(Level::error, t.file, t.line, t.column, "stray '%c' in program", c);
+    } else {
+        diagnose(Level::error, t.file, t.line, t.column, "stray '\\%o' in program", c);
+    }
+    ++cursor;
+    t.punct = {';', 0, 0, 0};
+    t.kind = TokenKind::End;  // read again by lex
+}
+
+void lex(Token& t) {
+    for (;;) {
+        if (!skip_space()) {
+            start_token(t, TokenKind::End);
+            t.punct[0] = 0;
+            return;
+        }
+        int c = char_at(cursor);
+        if (is_name_start(c)) return lex_name(t);
+        if (is_digit(c) || (c == '.' && is_digit(char_at(cursor + 1)))) return lex_number(t);
+        if (c == '\'') return lex_character(t);
+        if (c == '"') return lex_string(t);
+        lex_punct(t);
+        if (t.kind == TokenKind::Punct) return;
+    }
+}
+
+// The line of a report as it stands in its file, read again through the
+// host (so that tabs and comments show as written); the preprocessed line
+// when the file cannot be read again (standard input). Null when neither
+// is at hand.
+std::array<char, kept_line_capacity> report_line{};
+
+const char* source_line_of(const char* file, int line) {
+    if (file == nullptr || line <= 0) return nullptr;
+    if (std::strcmp(file, "-") != 0) {
+        int handle = open_file(file, "r");
+        if (handle != 0) {
+            bool found = false;
+            for (int n = 1; n <= line; ++n) {
+                LineEnd how = LineEnd::newline;
+                int length = read_file_line(handle, report_line.data(), kept_line_capacity - 1, how);
+                report_line[static_cast<std::size_t>(length)] = 0;
+                // The rest of a line longer than the buffer is passed over.
+                while (how == LineEnd::full) {
+                    std::array<char, 256> rest{};
+                    read_file_line(handle, rest.data(), static_cast<int>(rest.size()) - 1, how);
+                }
+                if (n == line) found = length > 0 || how != LineEnd::end_of_text;
+                if (how == LineEnd::end_of_text) break;
+            }
+            close_file(handle);
+            if (found) return report_line.data();
+        }
+    }
+    for (const KeptLine& k : kept) {
+        if (k.file != nullptr && k.line == line && std::strcmp(k.file, file) == 0) return k.text.data();
+    }
+    return nullptr;
+}
+
+Token& slot(int ahead) { return ring[static_cast<std::size_t>((ring_start + ahead) % ring_size)]; }
+
+}  // namespace
+
+void start_lexer(char** files, int count, const cpp::Options& options) {
+    file_list = files;
+    file_count = count;
+    next_file = 0;
+    line_options = options;
+    line_options.report = report_from_preprocessor;
+    reading = false;
+    current.length = 0;
+    current.line = 0;
+    current.file = nullptr;
+    cursor = 0;
+    in_comment = false;
+    current_file = count > 0 ? files[0] : nullptr;
+    for (KeptLine& k : kept) k.file = nullptr;
+    kept_next = 0;
+    ring_start = 0;
+    ring_fill = 0;
+    warnings = 0;
+    taken = 0;
+    refused_file = nullptr;
+    refused_line = 0;
+}
+
+const Token& peek(int ahead) {
+    while (ring_fill <= ahead) lex(slot(ring_fill++));
+    return slot(ahead);
+}
+
+const Token& next_token() {
+    const Token& t = peek(0);
+    ring_start = (ring_start + 1) % ring_size;
+    --ring_fill;
+    ++taken;
+    return t;
+}
+
+const Token& here() { return peek(0); }
+
+bool is_punct(const Token& t, const char* text) { return t.kind == TokenKind::Punct && std::strcmp(t.punct.data(), text) == 0; }
+bool is_keyword(const Token& t, const char* word) { return t.kind == TokenKind::Keyword && std::strcmp(t.name.data(), word) == 0; }
+bool at_end() { return peek().kind == TokenKind::End; }
+long tokens_taken() { return taken; }
+
+int warning_total() { return warnings; }
+
+void refuse_floating_point(const char* file, int line, int column) {
+    if (file == refused_file && line == refused_line) return;
+    refused_file = file;
+    refused_line = line;
+    diagnose(Level::error, file, line, column, "floating point is not supported");
+}
+
+void diagnose(Level level, const char* file, int line, int column, const char* format, ...) {
+    std::array<char, 512> message{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message.data(), message.size(), format, args);
+    va_end(args);
+    std::array<char, 64> numbers{};
+    if (file != nullptr) {
+        write_plain_text(HostStream::standard_error, file);
+        std::snprintf(numbers.data(), numbers.size(), ":%d:%d: ", line, column);
+        write_plain_text(HostStream::standard_error, numbers.data());
+    } else {
+        write_plain_text(HostStream::standard_error, "quindle: ");
+    }
+    const char* words = level == Level::error ? "error: " : level == Level::warning ? "warning: " : "note: ";
+    write_plain_text(HostStream::standard_error, words);
+    write_plain_text(HostStream::standard_error, message.data());
+    write_plain_text(HostStream::standard_error, "\n");
+    if (level == Level::error) {
+        if (error_count < 1000000000) ++error_count;
+    } else if (level == Level::warning) {
+        ++warnings;
+    }
+    const char* text = source_line_of(file, line);
+    if (text == nullptr) return;
+    write_plain_text(HostStream::standard_error, text);
+    write_plain_text(HostStream::standard_error, "\n");
+    std::array<char, kept_line_capacity + 2> caret{};
+    int n = 0;
+    for (; n < column - 1 && n < kept_line_capacity - 1 && text[n] != 0; ++n) {
+        caret[static_cast<std::size_t>(n)] = text[n] == '\t' ? '\t' : ' ';
+    }
+    caret[static_cast<std::size_t>(n)] = '^';
+    write_plain_text(HostStream::standard_error, caret.data());
+    write_plain_text(HostStream::standard_error, "\n");
+}
+
+void give_up(const char* message) {
+    const Token& t = ring[static_cast<std::size_t>(ring_start)];
+    diagnose(Level::error, t.file != nullptr ? t.file : current_file, t.line, t.column, "%s", message);
+    abort_compilation();
+}
+
+}  // namespace quindle::cparse

@@ -1,0 +1,156 @@
+// Scopes: the names of file scope in order of declaration, and the chains
+// of the open blocks of the function being parsed.
+#include <cstring>
+
+#include "cparse/parse_internal.h"
+
+namespace quindle::cparse {
+
+int scope_depth = 0;
+FunctionState function_state;
+
+namespace {
+
+std::array<Symbol*, ctree::global_symbol_capacity> globals{};
+int global_fill = 0;
+std::array<Symbol*, scope_capacity> chains{};  // the last symbol of each open scope
+
+struct Tag {
+    const char* name = nullptr;
+    Type* type = nullptr;
+    int scope = 0;
+};
+std::array<Tag, tag_capacity> tags{};
+int tag_fill = 0;
+
+Symbol* fill_symbol(Symbol* s, const char* name, const Token& at) {
+    const char* kept = ctree::keep_name(name, static_cast<int>(std::strlen(name)));
+    if (kept == nullptr) give_up("name table full");
+    s->name = kept;
+    s->file = at.file;
+    s->line = at.line;
+    s->column = at.column;
+    return s;
+}
+
+bool same_label(const char* a, const char* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        int x = *a >= 'a' && *a <= 'z' ? *a - 32 : *a;
+        int y = *b >= 'a' && *b <= 'z' ? *b - 32 : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+Symbol* lookup_global(const char* name) {
+    for (int k = global_fill - 1; k >= 0; --k) {
+        Symbol* s = globals[static_cast<std::size_t>(k)];
+        if (std::strcmp(s->name, name) == 0) return s;
+    }
+    return nullptr;
+}
+
+Symbol* lookup_in_scope(const char* name) {
+    if (scope_depth == 0) return lookup_global(name);
+    for (Symbol* s = chains[static_cast<std::size_t>(scope_depth)]; s != nullptr; s = s->next) {
+        if (std::strcmp(s->name, name) == 0) return s;
+    }
+    return nullptr;
+}
+
+Symbol* lookup(const char* name) {
+    for (int depth = scope_depth; depth >= 1; --depth) {
+        for (Symbol* s = chains[static_cast<std::size_t>(depth)]; s != nullptr; s = s->next) {
+            if (std::strcmp(s->name, name) == 0) return s;
+        }
+    }
+    return lookup_global(name);
+}
+
+Symbol* add_global(const char* name, const Token& at) {
+    Symbol* s = ctree::new_global_symbol();
+    if (s == nullptr) give_up("global symbol table full");
+    fill_symbol(s, name, at);
+    s->scope = 0;
+    globals[static_cast<std::size_t>(global_fill++)] = s;
+    return s;
+}
+
+Symbol* add_symbol(const char* name, const Token& at) {
+    if (scope_depth == 0) return add_global(name, at);
+    Symbol* s = ctree::new_local_symbol();
+    if (s == nullptr) give_up("local symbol table full");
+    fill_symbol(s, name, at);
+    s->scope = scope_depth;
+    s->next = chains[static_cast<std::size_t>(scope_depth)];
+    chains[static_cast<std::size_t>(scope_depth)] = s;
+    return s;
+}
+
+void open_scope() {
+    if (scope_depth + 1 >= scope_capacity) give_up("blocks nested too deeply");
+    chains[static_cast<std::size_t>(++scope_depth)] = nullptr;
+}
+
+void close_scope() {
+    if (scope_depth > 0) --scope_depth;
+    while (tag_fill > 0 && tags[static_cast<std::size_t>(tag_fill - 1)].scope > scope_depth) --tag_fill;
+}
+
+Type* lookup_tag(const char* name, bool innermost_only) {
+    for (int k = tag_fill - 1; k >= 0; --k) {
+        const Tag& t = tags[static_cast<std::size_t>(k)];
+        if (innermost_only && t.scope != scope_depth) return nullptr;
+        if (std::strcmp(t.name, name) == 0) return t.type;
+    }
+    return nullptr;
+}
+
+void add_tag(const char* name, Type* type) {
+    if (tag_fill >= tag_capacity) give_up("tag table full");
+    const char* kept = ctree::keep_name(name, static_cast<int>(std::strlen(name)));
+    if (kept == nullptr) give_up("name table full");
+    tags[static_cast<std::size_t>(tag_fill++)] = Tag{kept, type, scope_depth};
+}
+
+int global_count() { return global_fill; }
+Symbol* global_at(int k) { return globals[static_cast<std::size_t>(k)]; }
+
+// Names of file scope that other modules see are labelled QZ and the name
+// in upper case, as V1.2 labels them, and the assembler compares labels
+// without regard to case: two such names that differ only in case would
+// be one label, which is an error naming both.
+void check_label_clash(Symbol* symbol) {
+    for (int k = 0; k < global_fill; ++k) {
+        Symbol* other = globals[static_cast<std::size_t>(k)];
+        if (other == symbol || other->storage != Storage::External || other->kind == SymbolKind::Typedef ||
+            other->kind == SymbolKind::EnumConstant) {
+            continue;
+        }
+        if (std::strcmp(other->name, symbol->name) != 0 && same_label(other->name, symbol->name)) {
+            diagnose(Level::error, symbol->file, symbol->line, symbol->column,
+                     "'%s' and '%s' would have the same assembler label", symbol->name, other->name);
+            diagnose(Level::note, other->file, other->line, other->column, "'%s' was declared here", other->name);
+            return;
+        }
+    }
+}
+
+void reset_scopes() {
+    global_fill = 0;
+    tag_fill = 0;
+    scope_depth = 0;
+    chains.fill(nullptr);
+    function_state = FunctionState{};
+}
+
+int allocate_automatic(int size) {
+    function_state.frame += size;
+    if (function_state.frame > 32000) give_up("automatic objects of the function too large");
+    if (function_state.frame > function_state.max_frame) function_state.max_frame = function_state.frame;
+    return -function_state.frame;
+}
+
+}  // namespace quindle::cparse
