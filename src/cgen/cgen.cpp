@@ -28,6 +28,8 @@ struct Jumps {
 };
 Jumps jumps;
 
+Hooks hooks;
+
 int16_t fresh_label() {
     int16_t l = new_label();
     if (l == 0) l = new_label();  // 0 marks a symbol without a label yet
@@ -331,6 +333,7 @@ void branch_false(Node* c, int16_t label);
 
 // Jumps to label when the condition holds; HL is not used afterwards.
 void branch_true(Node* c, int16_t label) {
+    if (hooks.branch != nullptr && hooks.branch(c, true, label)) return;
     switch (c->kind) {
         case NodeKind::Constant:
             if (c->value != 0) gen_jump(label);
@@ -354,6 +357,7 @@ void branch_true(Node* c, int16_t label) {
 }
 
 void branch_false(Node* c, int16_t label) {
+    if (hooks.branch != nullptr && hooks.branch(c, false, label)) return;
     switch (c->kind) {
         case NodeKind::Constant:
             if (c->value == 0) gen_jump(label);
@@ -405,6 +409,7 @@ void gen_convert(Node* n) {
 }
 
 void gen_expr(Node* n) {
+    if (hooks.expression != nullptr && hooks.expression(n)) return;
     switch (n->kind) {
         case NodeKind::Constant: out_number_line("LXI H,"_op, static_cast<int16_t>(n->value)); return;
         case NodeKind::Load: gen_load(n->lhs); return;
@@ -775,6 +780,11 @@ void show_progress(const Symbol* f) {
 }
 
 }  // namespace
+
+void set_hooks(const Hooks& h) { hooks = h; }
+void generate_expression(Node* n) { gen_expr(n); }
+void generate_address(Node* lvalue) { gen_address(lvalue); }
+void generate_operator(NodeKind op, const Type* t) { gen_operator(op, t); }
 
 void start_generator() {
     pending_fill = 0;
