@@ -2,7 +2,7 @@
 # The code benchmark: real programs built with and without -O, their size
 # and their speed on the CP/M machine.
 #
-#     bash bench/code.sh [BUILD]
+#     bash bench/code.sh [BUILD] [--std LEVEL] [--against BUILD0]
 #
 # BUILD is a CMake build folder of this checkout (default build-bench/, made
 # and brought up to date here). Each program of bench/code/ (and the sort
@@ -17,9 +17,23 @@
 #   states  the 8080 clock states of the whole run (emu8080 --cycles),
 # each without and with -O and as a ratio, and the geometric means of the
 # ratios. The table is written to standard output in Markdown.
+#
+# --std LEVEL builds the programs at that language level (qcc -std=LEVEL).
+# --against BUILD0 compares two compilers instead of -O with its absence:
+# both columns are built with -O, the first by BUILD0's quindle (another
+# checkout's build, say the commit before), the second by BUILD's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$root/build-bench}")
+build=$root/build-bench
+against=
+std_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --std) std_options=("-std=$2"); shift 2 ;;
+    --against) against=$(realpath -m "$2"); shift 2 ;;
+    *) build=$(realpath -m "$1"); shift ;;
+  esac
+done
 jobs=$(nproc 2>/dev/null || echo 2)
 
 [ -f "$root/node_modules/asm80/asm80.js" ] || (cd "$root" && npm ci --no-audit --no-fund >/dev/null)
@@ -65,10 +79,15 @@ code_bytes() {
 measure() {
   local name=$1 source=$2 input=$3 variant=$4
   shift 4
-  local options=()
-  [ "$variant" = plain ] || options=(-O)
+  local options=("${std_options[@]}")
+  local compiler=$build/quindle
+  [ "$variant" = plain ] || options+=(-O)
+  if [ -n "$against" ]; then
+    options+=(-O)
+    [ "$variant" = optimized ] || compiler=$against/quindle
+  fi
   local keep=$work/keep.$name.$variant
-  QCC_KEEP=$keep "$root/tools/qcc" "${options[@]}" -o "$work/$name.$variant.COM" "$root/$source" >&2
+  QCC_QUINDLE=$compiler QCC_KEEP=$keep "$root/tools/qcc" "${options[@]}" -o "$work/$name.$variant.COM" "$root/$source" >&2
   local com states status
   com=$(stat -c %s "$work/$name.$variant.COM")
   set +e

@@ -210,6 +210,9 @@ bool is_comparison(NodeKind k) { return k >= NodeKind::Eq && k <= NodeKind::Ge; 
 // HL = x op k for a constant k, when there is code in line for it.
 bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
     bool u = ctree::is_unsigned(t);
+    // An address plus a constant: the peephole rules make one address of
+    // cgen's lines (LXI D,name+k).
+    if ((op == NodeKind::Add || op == NodeKind::Sub) && x->kind == NodeKind::Address) return false;
     switch (op) {
         case NodeKind::Add: gen(x); add_constant(k); return true;
         case NodeKind::Sub: gen(x); add_constant(bits(-static_cast<long>(k))); return true;
@@ -310,6 +313,8 @@ void jump_equal_constant(NodeKind op, unsigned k, int16_t label) {
 
 // To label when HL < k (below) or HL >= k (!below), unsigned; with signed,
 // both are compared with their sign bits flipped, which orders them so.
+// Adding -k carries exactly when HL >= k (k not 0); with k's low byte 0,
+// the high bytes alone decide.
 void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) {
     if (is_signed && k == 0x8000u) {  // x < 0, x >= 0: the sign alone
         out_line("MOV A,H"_op);
@@ -317,26 +322,24 @@ void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) 
         jump_if(below, "JM "_op, "JP "_op, label);
         return;
     }
-    if (!is_signed && k == 0) {  // x < 0u never holds, x >= 0u always
+    if (k == 0) {  // nothing is below the lowest word, everything at or above it
         if (!below) gen_jump(label);
         return;
     }
+    out_line("MOV A,H"_op);
     if (low_byte(k) == 0) {
-        out_line("MOV A,H"_op);
         if (is_signed) out_byte_line("XRI "_op, 128);
         out_byte_line("CPI "_op, high_byte(k));
-    } else {
-        if (is_signed) {
-            out_line("MOV A,H"_op);
-            out_byte_line("XRI "_op, 128);
-            out_line("MOV H,A"_op);
-        }
-        out_line("MOV A,L"_op);
-        out_byte_line("SUI "_op, low_byte(k));
-        out_line("MOV A,H"_op);
-        out_byte_line("SBI "_op, high_byte(k));
+        jump_if(below, "JC "_op, "JNC "_op, label);
+        return;
     }
-    jump_if(below, "JC "_op, "JNC "_op, label);
+    if (is_signed) {
+        out_byte_line("XRI "_op, 128);
+        out_line("MOV H,A"_op);
+    }
+    out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
+    gen_add();
+    jump_if(below, "JNC "_op, "JC "_op, label);
 }
 
 // To label when HL op k, HL of a signed or unsigned word type.
@@ -361,28 +364,21 @@ void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label) {
     jump_below_constant(op == NodeKind::Lt, is_signed, ordered, label);
 }
 
-// To label when DE op HL.
+// To label when DE op HL: equality and signed order by the run-time's
+// CCCEQ (zero flag: DE = HL) and CCCMP (carry: DE < HL), shorter than
+// their lines; unsigned order by the borrow of DE - HL or HL - DE.
 void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     if (op == NodeKind::Eq || op == NodeKind::Ne) {
-        out_line("MOV A,L"_op);
-        out_line("XRA E"_op);
-        out_line("MOV L,A"_op);
-        out_line("MOV A,H"_op);
-        out_line("XRA D"_op);
-        out_line("ORA L"_op);
+        gen_runtime_call("ccceq"_routine);
         jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
         return;
     }
+    // DE > HL and DE <= HL are HL < DE and HL >= DE.
+    bool swapped = op == NodeKind::Gt || op == NodeKind::Le;
     if (is_signed) {
-        out_line("MOV A,D"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV D,A"_op);
-        out_line("MOV A,H"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV H,A"_op);
-    }
-    // DE < HL: the borrow of DE - HL; DE > HL: that of HL - DE.
-    if (op == NodeKind::Lt || op == NodeKind::Ge) {
+        if (swapped) gen_swap();
+        gen_runtime_call("cccmp"_routine);
+    } else if (!swapped) {
         out_line("MOV A,E"_op);
         out_line("SUB L"_op);
         out_line("MOV A,D"_op);
@@ -396,9 +392,20 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     jump_if(op == NodeKind::Lt || op == NodeKind::Gt, "JC "_op, "JNC "_op, label);
 }
 
+// A char widened to a word compared with a constant that a char can hold:
+// the peephole rules compare its byte alone, better than any word code.
+bool is_char_against_constant(const Node* c) {
+    const Node* x = is_constant(c->rhs) ? c->lhs : c->rhs;
+    const Node* k = is_constant(c->rhs) ? c->rhs : c->lhs;
+    if (!is_constant(k) || x->kind != NodeKind::Convert || !ctree::is_byte(x->lhs->type)) return false;
+    long v = static_cast<int16_t>(bits(k->value));
+    return v >= -128 && v <= 127;
+}
+
 // The comparisons of words: to label when c's truth is when.
 bool branch(Node* c, bool when, int16_t label) {
     if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (is_char_against_constant(c)) return false;
     NodeKind op = when ? c->kind : negated(c->kind);
     bool is_signed = !ctree::is_unsigned(c->lhs->type);
     if (is_constant(c->rhs)) {
@@ -425,6 +432,7 @@ bool branch(Node* c, bool when, int16_t label) {
 // HL = 1 when the comparison holds, else 0.
 bool truth(Node* n) {
     if (!is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
+    if (is_char_against_constant(n)) return false;
     int16_t no = fresh_label();
     int16_t end = fresh_label();
     branch(n, false, no);
@@ -444,6 +452,13 @@ bool is_register_lvalue(const Node* lv) {
     return lv->kind == NodeKind::Object && !ctree::is_function(lv->type) && (is_local(lv->sym) || is_static(lv->sym));
 }
 
+// A local word of the two on top of the stack, which the peephole rules
+// read, write and step by popping and pushing them.
+bool on_top_of_stack(const Node* lv) {
+    int distance = lv->sym->offset - stack_offset;
+    return is_local(lv->sym) && !ctree::is_byte(lv->type) && (distance == 0 || distance == 2);
+}
+
 // HL = the char in A, widened as its type holds it.
 void widen(const Type* t) {
     if (t->kind == TypeKind::UChar) {
@@ -454,11 +469,12 @@ void widen(const Type* t) {
     }
 }
 
-// ++ and -- of an object that is not static (cgen reaches those by name):
-// the byte or word changed where it lies, HL = its new or old value.
+// ++ and -- of an object that is not static (cgen reaches those by name)
+// nor on top of the stack: the byte or
+// word changed where it lies, HL = its new or old value.
 bool step_in_place(Node* n) {
     Node* lv = n->lhs;
-    if (is_register_lvalue(lv) && is_static(lv->sym)) return false;
+    if (is_register_lvalue(lv) && (is_static(lv->sym) || on_top_of_stack(lv))) return false;
     if (!is_small_scalar(lv->type) || n->value < 1 || n->value > 2) return false;
     if (ctree::is_byte(lv->type) && n->value != 1) return false;
     bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
@@ -485,18 +501,15 @@ bool step_in_place(Node* n) {
     return true;
 }
 
-// *DE = HL (a byte or a word); HL is kept.
+// *DE = HL (a byte or a word); HL is kept. A word by CCPINT: shorter than
+// its lines.
 void store_at_de(const Type* t) {
     if (ctree::is_byte(t)) {
         out_line("MOV A,L"_op);
         out_line("STAX D"_op);
         return;
     }
-    gen_swap();
-    out_line("MOV M,E"_op);
-    out_line("INX H"_op);
-    out_line("MOV M,D"_op);
-    gen_swap();
+    gen_runtime_call("ccpint"_routine);
 }
 
 // An assignment to an object that is not static: to a local, the value
@@ -507,6 +520,7 @@ bool assign(Node* n) {
     if (!is_small_scalar(lv->type)) return false;
     if (is_register_lvalue(lv) && is_static(lv->sym)) return false;
     if (is_register_lvalue(lv)) {
+        if (on_top_of_stack(lv)) return false;
         gen(n->rhs);
         gen_swap();
         out_number_line("LXI H,"_op, static_cast<int16_t>(lv->sym->offset - stack_offset));
