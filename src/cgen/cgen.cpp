@@ -329,56 +329,42 @@ void test_jump_true(int16_t label) {
     out_label_line("JNZ "_op, label);
 }
 
-void branch_false(Node* c, int16_t label);
-
-// Jumps to label when the condition holds; HL is not used afterwards.
-void branch_true(Node* c, int16_t label) {
-    if (hooks.branch != nullptr && hooks.branch(c, true, label)) return;
+// Jumps to label when the condition's truth is when; HL is not used
+// afterwards. && and || jump as they evaluate: an operand that decides
+// the whole (false for &&, true for ||) jumps at once.
+void branch(Node* c, bool when, int16_t label) {
+    if (hooks.branch != nullptr && hooks.branch(c, when, label)) return;
     switch (c->kind) {
         case NodeKind::Constant:
-            if (c->value != 0) gen_jump(label);
+            if ((c->value != 0) == when) gen_jump(label);
             return;
-        case NodeKind::LogNot: branch_false(c->lhs, label); return;
-        case NodeKind::LogOr:
-            branch_true(c->lhs, label);
-            branch_true(c->rhs, label);
-            return;
-        case NodeKind::LogAnd: {
+        case NodeKind::LogNot: branch(c->lhs, !when, label); return;
+        case NodeKind::LogAnd:
+        case NodeKind::LogOr: {
+            bool deciding = c->kind == NodeKind::LogOr;
+            if (when == deciding) {
+                branch(c->lhs, when, label);
+                branch(c->rhs, when, label);
+                return;
+            }
             int16_t skip = fresh_label();
-            branch_false(c->lhs, skip);
-            branch_true(c->rhs, label);
+            branch(c->lhs, deciding, skip);
+            branch(c->rhs, when, label);
             out_label_definition(skip);
             return;
         }
         default:
             gen_expr(c);
-            test_jump_true(label);
+            if (when) {
+                test_jump_true(label);
+            } else {
+                test_jump_false(label);
+            }
     }
 }
 
-void branch_false(Node* c, int16_t label) {
-    if (hooks.branch != nullptr && hooks.branch(c, false, label)) return;
-    switch (c->kind) {
-        case NodeKind::Constant:
-            if (c->value == 0) gen_jump(label);
-            return;
-        case NodeKind::LogNot: branch_true(c->lhs, label); return;
-        case NodeKind::LogAnd:
-            branch_false(c->lhs, label);
-            branch_false(c->rhs, label);
-            return;
-        case NodeKind::LogOr: {
-            int16_t taken = fresh_label();
-            branch_true(c->lhs, taken);
-            branch_false(c->rhs, label);
-            out_label_definition(taken);
-            return;
-        }
-        default:
-            gen_expr(c);
-            test_jump_false(label);
-    }
-}
+void branch_true(Node* c, int16_t label) { branch(c, true, label); }
+void branch_false(Node* c, int16_t label) { branch(c, false, label); }
 
 // A jump that carries the value in HL to where it leads. The optimizer
 // takes a JMP for the end of a statement, where HL holds nothing, so the

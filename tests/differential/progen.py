@@ -717,6 +717,16 @@ class Machine:
         for st in stmts:
             self.run(st)
 
+    def loop_body(self, body):
+        """Runs a loop's body once: False when a break ends the loop."""
+        try:
+            self.run(body)
+        except BreakSig:
+            return False
+        except ContinueSig:
+            pass
+        return True
+
     def run(self, st):
         self.tick()
         if isinstance(st, ExprStmt):
@@ -727,33 +737,15 @@ class Machine:
             elif st.other is not None:
                 self.run(st.other)
         elif isinstance(st, While):
-            while self.int_value(st.cond):
-                try:
-                    self.run(st.body)
-                except BreakSig:
-                    break
-                except ContinueSig:
-                    pass
+            while self.int_value(st.cond) and self.loop_body(st.body):
+                pass
         elif isinstance(st, For):
             self.eval(st.init)
-            while self.int_value(st.cond):
-                try:
-                    self.run(st.body)
-                except BreakSig:
-                    break
-                except ContinueSig:
-                    pass
+            while self.int_value(st.cond) and self.loop_body(st.body):
                 self.eval(st.step)
         elif isinstance(st, DoWhile):
-            while True:
-                try:
-                    self.run(st.body)
-                except BreakSig:
-                    break
-                except ContinueSig:
-                    pass
-                if not self.int_value(st.cond):
-                    break
+            while self.loop_body(st.body) and self.int_value(st.cond):
+                pass
         elif isinstance(st, Switch):
             v = self.int_value(st.e)
             start = [k for k, (c, _) in enumerate(st.arms) if c == v]
