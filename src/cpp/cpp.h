@@ -46,7 +46,7 @@ struct Line {
     std::array<char, max_line + 1> text;  // one logical line, 0-terminated, no newline
     int length;
     const char* file;  // name of the file it came from (stays valid for the whole run)
-    int line;          // its first physical line there
+    int line;          // its first physical line there (both as #line makes them)
     std::array<int, max_line + 1> lines;    // the source line of each character
     std::array<int, max_line + 1> columns;  // and its column
 };

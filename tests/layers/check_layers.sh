@@ -24,6 +24,7 @@ floors=(
     "cparse cgen"
     "opt"
     "driver"
+    "embed"
 )
 
 src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src" && pwd)}
