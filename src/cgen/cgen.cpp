@@ -773,6 +773,7 @@ void generate_address(Node* lvalue) { gen_address(lvalue); }
 void generate_operator(NodeKind op, const Type* t) { gen_operator(op, t); }
 
 void start_generator() {
+    hooks = Hooks{};
     pending_fill = 0;
     jumps = Jumps{};
 }

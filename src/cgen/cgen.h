@@ -28,7 +28,8 @@ void generate_object(ctree::Symbol* object, ctree::Node* init);
 // conditions it has better code for: each hook returns whether it wrote
 // the code for the node; when it did not, this generator writes its own,
 // whose operands go through the hooks again. With no hooks set (the
-// default) every line is this generator's.
+// default, and again after start_generator) every line is this
+// generator's.
 struct Hooks {
     bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
