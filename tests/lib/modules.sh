@@ -32,6 +32,10 @@ fputs     | fputs putc files fslot fputb fxfer bdos
 fgets     | fgets getc files fslot fgetb fxfer bdos
 fclose    | fclose files fslot fputb fxfer bdos
 fopen     | fopen files fname fxfer bdos isalnum isalpha isdigit islower isupper strchr toupper
+_ladd     | l32add
+_lmul     | l32mul
+_ldiv     | l32div l32mem l32unary
+_lput     | l32mem
 '
 
 # The names each module defines: "MODULE NAME" lines.

@@ -4,8 +4,9 @@
 // The expected values are computed here on the host from the rules the
 // library promises (16-bit two's-complement words; chars widened with their
 // sign; division truncating toward zero with the remainder taking the
-// dividend's sign, and x/0 = 0 with remainder x; shift counts taken unsigned,
-// 16 or more shifting everything out), never from what the 8080 code does.
+// dividend's sign, and x/0 = 0 with remainder x, for CCUDV unsigned; shift
+// counts taken unsigned, 16 or more shifting everything out), never from
+// what the 8080 code does.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -163,6 +164,20 @@ std::vector<Case> cases_for(const std::string &routine, bool &known)
                                  CHECK_DE});
         return cases;
     }
+    if (routine == "ccudv") {
+        // Unsigned: the quotient in HL, the remainder in DE; x/0 = 0, x%0 = x.
+        for (int a : v)
+            for (int b : divisors()) {
+                unsigned x = uword(a), y = uword(b);
+                cases.push_back({num(a), num(b), y == 0 ? 0 : x / y, y == 0 ? x : x % y, CHECK_DE});
+            }
+        return cases;
+    }
+    if (routine == "cclsr")
+        return binary_cases(v, shift_counts, [](Word a, Word count) {
+            unsigned c = uword(count);
+            return c >= 16 ? 0L : static_cast<long>(uword(a) >> c);
+        });
     if (routine == "ccneg") {
         for (int a : v)
             cases.push_back({"0", num(a), word(-static_cast<long>(a)), 0, 0});
@@ -242,7 +257,8 @@ int main(int argc, char **argv)
             default: name = "ccgchar"; break;
             }
         }
-        std::printf("        DW TN%s,%s,%s,%s,%ld,%ld,%d\n", name.c_str(), upper(name).c_str(), c.de.c_str(),
+        // Nothing is pushed for a 16-bit routine.
+        std::printf("        DW TN%s,%s,0,0,0,%s,%s,%ld,%ld,%d\n", name.c_str(), upper(name).c_str(), c.de.c_str(),
                     c.hl.c_str(), static_cast<long>(word(c.want_hl)), static_cast<long>(word(c.want_de)), c.flags);
     }
     std::printf("        DW 0\n");
