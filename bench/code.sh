@@ -3,7 +3,7 @@
 # and their speed on the CP/M machine, and beside them the same programs
 # built by SDCC for the Z80.
 #
-#     bash bench/code.sh [BUILD]
+#     bash bench/code.sh [BUILD] [--std LEVEL] [--against BUILD0]
 #
 # BUILD is a CMake build folder of this checkout (default build-bench/, made
 # and brought up to date here). Each program of bench/code/ (and the sort
@@ -28,9 +28,23 @@
 # (its states and the size of its .COM); else the smaller .COM is, and the
 # states are "n/a". The second table sets quindle -O beside SDCC.
 # The tables are written to standard output in Markdown.
+#
+# --std LEVEL builds the programs at that language level (qcc -std=LEVEL).
+# --against BUILD0 compares two compilers instead of -O with its absence:
+# both columns are built with -O, the first by BUILD0's quindle (another
+# checkout's build, say the commit before), the second by BUILD's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$root/build-bench}")
+build=$root/build-bench
+against=
+std_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --std) std_options=("-std=$2"); shift 2 ;;
+    --against) against=$(realpath -m "$2"); shift 2 ;;
+    *) build=$(realpath -m "$1"); shift ;;
+  esac
+done
 jobs=$(nproc 2>/dev/null || echo 2)
 
 [ -f "$root/node_modules/asm80/asm80.js" ] || (cd "$root" && npm ci --no-audit --no-fund >/dev/null)
@@ -126,10 +140,15 @@ code_bytes() {
 measure() {
   local name=$1 source=$2 input=$3 variant=$4
   shift 4
-  local options=()
-  [ "$variant" = plain ] || options=(-O)
+  local options=("${std_options[@]}")
+  local compiler=$build/quindle
+  [ "$variant" = plain ] || options+=(-O)
+  if [ -n "$against" ]; then
+    options+=(-O)
+    [ "$variant" = optimized ] || compiler=$against/quindle
+  fi
   local keep=$work/keep.$name.$variant
-  QCC_KEEP=$keep "$root/tools/qcc" "${options[@]}" -o "$work/$name.$variant.COM" "$root/$source" >&2
+  QCC_QUINDLE=$compiler QCC_KEEP=$keep "$root/tools/qcc" "${options[@]}" -o "$work/$name.$variant.COM" "$root/$source" >&2
   local com states status
   com=$(stat -c %s "$work/$name.$variant.COM")
   set +e

@@ -28,6 +28,8 @@ struct Jumps {
 };
 Jumps jumps;
 
+Hooks hooks;
+
 int16_t fresh_label() {
     int16_t l = new_label();
     if (l == 0) l = new_label();  // 0 marks a symbol without a label yet
@@ -331,6 +333,7 @@ void test_jump_true(int16_t label) {
 // afterwards. && and || jump as they evaluate: an operand that decides
 // the whole (false for &&, true for ||) jumps at once.
 void branch(Node* c, bool when, int16_t label) {
+    if (hooks.branch != nullptr && hooks.branch(c, when, label)) return;
     switch (c->kind) {
         case NodeKind::Constant:
             if ((c->value != 0) == when) gen_jump(label);
@@ -392,6 +395,7 @@ void gen_convert(Node* n) {
 }
 
 void gen_expr(Node* n) {
+    if (hooks.expression != nullptr && hooks.expression(n)) return;
     switch (n->kind) {
         case NodeKind::Constant: out_number_line("LXI H,"_op, static_cast<int16_t>(n->value)); return;
         case NodeKind::Load: gen_load(n->lhs); return;
@@ -763,7 +767,13 @@ void show_progress(const Symbol* f) {
 
 }  // namespace
 
+void set_hooks(const Hooks& h) { hooks = h; }
+void generate_expression(Node* n) { gen_expr(n); }
+void generate_address(Node* lvalue) { gen_address(lvalue); }
+void generate_operator(NodeKind op, const Type* t) { gen_operator(op, t); }
+
 void start_generator() {
+    hooks = Hooks{};
     pending_fill = 0;
     jumps = Jumps{};
 }

@@ -24,4 +24,21 @@ void start_generator();
 void generate_function(ctree::Symbol* function, ctree::Node* body, int frame_size);
 void generate_object(ctree::Symbol* object, ctree::Node* init);
 
+// A second code generator (opt/, for -O) takes over the expressions and
+// conditions it has better code for: each hook returns whether it wrote
+// the code for the node; when it did not, this generator writes its own,
+// whose operands go through the hooks again. With no hooks set (the
+// default, and again after start_generator) every line is this
+// generator's.
+struct Hooks {
+    bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
+    bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
+};
+void set_hooks(const Hooks& hooks);
+// What the hooks build on: HL = the value of n, through the hooks; HL =
+// the address of the lvalue n; HL = DE op HL in the type t.
+void generate_expression(ctree::Node* n);
+void generate_address(ctree::Node* lvalue);
+void generate_operator(ctree::NodeKind op, const ctree::Type* t);
+
 }  // namespace quindle::cgen

@@ -5,6 +5,8 @@
 #include "cparse/lexer.h"
 #include "cparse/parser.h"
 #include "driver/driver.h"
+#include "opt/opt.h"
+#include "optimizer/optimizer.h"
 #include "output/output.h"
 #include "run/run.h"
 
@@ -19,8 +21,10 @@ void compile_c89_program(char** files, int count, const char* const* include_dir
     options.include_count = count_kept;
     cparse::start_lexer(files, count, options);
     cparse::Backend backend;
-    backend.function = cgen::generate_function;
-    backend.object = cgen::generate_object;
+    // -O: the optimizing generator, which leaves to cgen what it has no
+    // better code for.
+    backend.function = optimize_code ? opt::generate_function : cgen::generate_function;
+    backend.object = optimize_code ? opt::generate_object : cgen::generate_object;
     write_header();
     cparse::parse_translation_unit(backend, define_globals != 0);
     write_trailer();

@@ -154,6 +154,7 @@ CommandRun compile_by_command(const unsigned char* source, std::size_t source_si
 }
 
 std::string lines_but_instructions(const std::string& text);
+std::string without_label_numbers(const std::string& lines);
 
 // A C89 compilation ends with status 0 and its output kept (warnings at
 // most), or with status 1, no output, and the count of its errors or
@@ -174,7 +175,8 @@ void check_c89_ending(const CommandRun& command) {
 }
 
 // The same input as a C89 program: twice the same, and with -O the same
-// reports and only instruction lines changed.
+// reports and only instruction lines changed, and the code labels and
+// the numbers of labels: -O's code generator makes labels of its own.
 void check_c89(const unsigned char* source, std::size_t source_size) {
     CommandRun first = compile_by_command(source, source_size, {"-std=c89"});
     check_c89_ending(first);
@@ -188,7 +190,8 @@ void check_c89(const unsigned char* source, std::size_t source_size) {
     if (optimized.run.status != first.run.status || optimized.run.errors != first.run.errors) {
         fail("the optimized C89 run reported otherwise than the plain one", optimized.run);
     }
-    if (lines_but_instructions(optimized.run.output) != lines_but_instructions(first.run.output)) {
+    if (without_label_numbers(lines_but_instructions(optimized.run.output)) !=
+        without_label_numbers(lines_but_instructions(first.run.output))) {
         fail("the optimizer changed a C89 line that is not an instruction", optimized.run);
     }
 }
@@ -203,6 +206,30 @@ std::string dialogue_count(const Run& run) {
 }
 
 // The lines of a text that do not begin with a tab, each with its line end.
+// The lines without the code labels (CCn: alone on a line) and without the
+// number of a label CCn at the start of any other.
+std::string without_label_numbers(const std::string& lines) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        std::size_t from = start;
+        if (lines.compare(start, 2, "CC") == 0) {
+            kept.append("CC");
+            from = start + 2;
+            while (from < end && lines[from] >= '0' && lines[from] <= '9') ++from;
+            if (lines.compare(from, end - from, ":\r\n") == 0 || lines.compare(from, end - from, ":\n") == 0) {
+                kept.resize(kept.size() - 2);
+                from = end;
+            }
+        }
+        kept.append(lines, from, end - from);
+        start = end;
+    }
+    return kept;
+}
+
 std::string lines_but_instructions(const std::string& text) {
     std::string kept;
     std::size_t start = 0;

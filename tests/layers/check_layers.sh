@@ -22,6 +22,7 @@ floors=(
     "statements"
     "ctree"
     "cparse cgen"
+    "opt"
     "driver"
     "embed"
 )

@@ -1,0 +1,19 @@
+// The optimizing code generator of -O at the C89 level: the trees of
+// ctree/ in, 8080 assembly out through the output channel, behind the same
+// two entries as cgen/. It writes its own code for the expressions and
+// conditions it knows better code for (conditions as flags and jumps,
+// constant operands in line, a simple right operand straight into DE,
+// ++, -- and stores in place) and leaves every other node to cgen, whose
+// operands come back to it: each function is always compiled whole and
+// correctly, however little of it this generator takes. The peephole
+// optimizer still runs over what both write.
+#pragma once
+
+#include "ctree/ctree.h"
+
+namespace quindle::opt {
+
+void generate_function(ctree::Symbol* function, ctree::Node* body, int frame_size);
+void generate_object(ctree::Symbol* object, ctree::Node* init);
+
+}  // namespace quindle::opt
