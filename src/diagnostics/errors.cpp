@@ -1,8 +1,10 @@
 // The error report and its wrappers.
 #include "diagnostics/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/command.h"
 #include "driver/driver.h"
@@ -17,6 +19,10 @@ namespace quindle {
 int error_count = 0;
 int pause_on_error = 0;
 
+// Text of the report whose bytes come from outside: shown, never obeyed
+// by the terminal.
+static void show(const char* text) { write_shown_text(text, std::strlen(text), false); }
+
 // The report as GCC and Clang write it, on standard error: the place, the
 // message, the line as it stands in the file and a caret under the column.
 // Tabs before the column are kept in the caret line, so that the caret
@@ -25,24 +31,21 @@ static void report_for_build(const char* message) {
     SourcePlace place = place_of_cursor();
     std::array<char, 48> numbers{};
     if (place.file != nullptr) {
-        write_plain_text(HostStream::standard_error, place.file);
+        show(place.file);
         std::snprintf(numbers.data(), numbers.size(), ":%lld:%lld: ", place.line, place.column);
         write_plain_text(HostStream::standard_error, numbers.data());
     } else {
         write_plain_text(HostStream::standard_error, "quindle: ");
     }
     write_plain_text(HostStream::standard_error, "error: ");
-    write_plain_text(HostStream::standard_error, message);
+    show(message);
     write_plain_text(HostStream::standard_error, "\n");
     if (place.text[0] == 0) return;
-    write_plain_text(HostStream::standard_error, place.text);
-    std::array<char, line_size + 2> caret{};
-    int n = 0;
-    for (; n < place.caret && n < line_size - 1; ++n) caret[static_cast<std::size_t>(n)] = place.text[n] == '\t' ? '\t' : ' ';
-    caret[static_cast<std::size_t>(n)] = '^';
+    show(place.text);
     write_plain_text(HostStream::standard_error, "\n");
-    write_plain_text(HostStream::standard_error, caret.data());
-    write_plain_text(HostStream::standard_error, "\n");
+    std::size_t before = std::min(std::strlen(place.text), static_cast<std::size_t>(std::max(place.caret, 0)));
+    write_shown_text(place.text, before, true);
+    write_plain_text(HostStream::standard_error, "^\n");
 }
 
 static void count_error() {

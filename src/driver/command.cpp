@@ -104,7 +104,9 @@ constexpr int listed_capacity = 64;
 std::array<std::array<char, line_size>, listed_capacity> listed{};
 int listed_fill = 0;
 
-void say(const char* text) { write_plain_text(HostStream::standard_error, text); }
+// Names and words from the command line and the file system are shown,
+// never obeyed by the terminal.
+void say(const char* text) { write_shown_text(text, std::strlen(text), false); }
 
 // "NAME: what\n" on standard error.
 void say_about(const char* name, const char* what) {
@@ -163,7 +165,11 @@ int read_options(int argc, char** argv, Options& options) {
         int result = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (result == -1) break;
         switch (result) {
-            case 'o': options.output = optarg; break;
+            case 'o':
+                // An empty name would name no file at all, not the default one.
+                if (optarg[0] == 0) return usage_error("-o needs a file name: ''", "", "");
+                options.output = optarg;
+                break;
             case 'c': options.echo = true; break;
             case 'v': options.verbose = true; break;
             case 'O': options.optimize = true; break;
@@ -258,18 +264,23 @@ void set_options(const Options& options, int16_t first_label) {
 
 const char* rule_file_name() { return rule_name_text[0] != 0 ? rule_name_text.data() : nullptr; }
 
-// The inputs that are the output file (or the make rule's file) are
-// refused before anything is written.
-bool inputs_are_safe() {
+// Where the outputs may go, checked before anything is written: onto no
+// input and not onto each other, by whatever name or link they lead there.
+bool outputs_may_go() {
+    bool to_standard_output = std::strcmp(output_name, "-") == 0;
     for (int k = 0; k < input_count; ++k) {
         const char* name = input_names[k];
         if (std::strcmp(name, "-") == 0) continue;
-        bool clash = std::strcmp(output_name, "-") != 0 && same_file(name, output_name);
-        if (rule_file_name() != nullptr && same_file(name, rule_file_name())) clash = true;
+        bool clash = !to_standard_output && same_place(name, output_name);
+        if (rule_file_name() != nullptr && same_place(name, rule_file_name())) clash = true;
         if (clash) {
             say_about(name, "input file is the same as the output file");
             return false;
         }
+    }
+    if (rule_file_name() != nullptr && !to_standard_output && same_place(output_name, rule_file_name())) {
+        say_about(rule_file_name(), "make rule file is the same as the output file");
+        return false;
     }
     return true;
 }
@@ -291,22 +302,26 @@ bool open_command_files(const Options& options) {
     return true;
 }
 
-// Puts a file in place of its target; a failure is reported and counted.
-bool keep(int handle, const char* name) {
-    if (keep_file(handle) == 0) return true;
-    say_failed(name, "cannot write");
-    ++error_count;
-    return false;
-}
-
-// The output, then its make rule, put in place of their targets.
+// The make rule, then the output, put in place of their targets only when
+// both are written, so that make never finds a new output beside a rule
+// that failed; a failure is reported and counted.
 void keep_command_files() {
-    bool kept = keep(output_file, output_name);
-    output_file = 0;
-    if (rule_file == 0 || !kept) return;
-    write_rule_text("\n");
-    keep(rule_file, rule_name_text.data());
+    std::array<int, 2> handles{};
+    std::array<const char*, 2> names{};
+    int count = 0;
+    if (rule_file != 0) {
+        write_rule_text("\n");
+        names[static_cast<std::size_t>(count)] = rule_name_text.data();
+        handles[static_cast<std::size_t>(count++)] = rule_file;
+    }
+    names[static_cast<std::size_t>(count)] = output_name;
+    handles[static_cast<std::size_t>(count++)] = output_file;
+    int failed = keep_files(handles.data(), count);
     rule_file = 0;
+    output_file = 0;
+    if (failed < 0) return;
+    say_failed(names[static_cast<std::size_t>(failed)], "cannot write");
+    ++error_count;
 }
 
 // The output's name, from -o or the first input's, and the make rule's.
@@ -343,7 +358,7 @@ int compile_with(const Options& options) {
         return usage_error("--labels needs a number: '", options.labels, "'");
     }
     set_options(options, first_label);
-    if (!name_files(options) || !inputs_are_safe()) return 1;
+    if (!name_files(options) || !outputs_may_go()) return 1;
     if (!open_command_files(options)) {
         drop_command_files();
         return 1;

@@ -35,7 +35,8 @@ const Files files{{
                       {"a b$#.c", "int a;\nmain() { a = 1; }\n"},
                   },
                   {"locked.asm"},
-                  false};
+                  false,
+                  {"w.d"}};
 
 struct ArgumentCase {
     const char* name;
@@ -202,6 +203,20 @@ const ArgumentCase argument_cases[] = {
     {"output_that_cannot_be_created", {"-o", "locked.asm", "ok.c"}, 1, "", "locked.asm: cannot open: Permission denied\n", {}},
     {"input_is_the_output", {"-o", "ok.c", "ok.c"}, 1, "", "ok.c: input file is the same as the output file\n", {}},
     {"input_is_the_make_rule", {"-MD", "-o", "two.asm", "ok.c", "two.d"}, 1, "", "two.d: input file is the same as the output file\n", {}},
+    {"make_rule_that_is_the_output", {"-MD", "-o", "m.d", "ok.c"}, 1, "", "m.d: make rule file is the same as the output file\n", {}},
+    {"make_rule_that_cannot_be_written_keeps_the_output_too",
+     {"-MD", "-o", "w.asm", "ok.c"},
+     1,
+     "",
+     "w.d: cannot write: Input/output error\n1 error generated.\n",
+     {}},
+    {"empty_output_name", {"-o", "", "ok.c"}, 2, "", "quindle: -o needs a file name: ''\n" + hint, {}},
+    {"control_characters_of_a_name_shown_escaped",
+     {"\x1b[1m\x9b.c"},
+     1,
+     "",
+     "<U+001B>[1m<9B>.c: cannot open: No such file or directory\n1 error generated.\n",
+     {}},
     {"errors_keep_no_file",
      {"-MD", "bad.c"},
      1,
@@ -361,6 +376,10 @@ const DiagnosticCase diagnostic_cases[] = {
     {"empty_file", "", "in.c:1:1: error: illegal function or declaration\n1 error generated.\n"},
     {"missing_closing_bracket_at_the_end", "int x;\nmain() {\n  x = 1;\n",
      "in.c:3:9: error: missing closing bracket\n  x = 1;\n        ^\n1 error generated.\n"},
+    {"control_characters_shown_escaped_and_the_caret_under_its_own", "int a;\nmain() { a = \x1b[31m; }\n",
+     "in.c:2:14: error: invalid expression\nmain() { a = <U+001B>[31m; }\n             ^\n"
+     "in.c:2:16: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                      ^\n"
+     "in.c:2:18: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                        ^\n3 errors generated.\n"},
     {"second_piece_of_a_long_line",
      "int a," + std::string(73, ' ') + "  1;\n", "in.c:1:82: error: illegal symbol name\n  1;\n  ^\n"
      "in.c:1:83: error: already defined\n  1;\n   ^\n2 errors generated.\n"},
