@@ -44,9 +44,9 @@ const option long_options[] = {
 };
 
 // A leading ':' makes a missing argument come back as ':', told apart from
-// an unknown option; -M takes its letter as an argument, so that -MD is an
-// option of its own as in GCC.
-constexpr char short_options[] = ":o:chvOM:";
+// an unknown option; -M and -W take their letters as an argument, so that
+// -MD and -Werror are options of their own as in GCC.
+constexpr char short_options[] = ":o:chvOwM:W:";
 
 const char usage_text[] =
     "Usage: quindle [OPTION]... FILE...\n"
@@ -65,11 +65,14 @@ const char usage_text[] =
     "  -O             optimize the code: faster and smaller, the same results\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
+    "  -w             show no warnings\n"
+    "  -Werror        make every warning an error\n"
     "  -v             show the progress lines on standard error\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Errors are reported on standard error as FILE:LINE:COLUMN: error: MESSAGE.\n"
+    "Errors are reported on standard error as FILE:LINE:COLUMN: error: MESSAGE,\n"
+    "warnings of what V1.2 reads otherwise than C as FILE:LINE:COLUMN: warning: ...\n"
     "The output files are replaced only when the compilation has no errors.\n"
     "Exit status: 0 no errors, 1 errors or an aborted compilation, 2 a usage error.\n";
 
@@ -85,6 +88,7 @@ struct Options {
     bool dependencies = false;
     bool verbose = false;
     bool optimize = false;
+    WarningMode warnings = WarningMode::shown;
 };
 
 // Names made from other names: the default output name and the make
@@ -177,6 +181,15 @@ int read_options(int argc, char** argv, Options& options) {
                 if (!argument_joined(argv)) return usage_error("unrecognized option '-M'", "", "");
                 if (std::strcmp(optarg, "D") != 0) return usage_error("unrecognized option '-M", optarg, "'");
                 options.dependencies = true;
+                break;
+            case 'w':
+                if (options.warnings != WarningMode::errors) options.warnings = WarningMode::silenced;
+                break;
+            case 'W':
+                // As in GCC, -Werror wins over -w whatever their order.
+                if (!argument_joined(argv)) return usage_error("unrecognized option '-W'", "", "");
+                if (std::strcmp(optarg, "error") != 0) return usage_error("unrecognized option '-W", optarg, "'");
+                options.warnings = WarningMode::errors;
                 break;
             case 'h': write_plain_text(HostStream::standard_output, usage_text); return 0;
             case value_of(LongOption::version): write_plain_text(HostStream::standard_output, version_text); return 0;
@@ -342,16 +355,24 @@ bool name_files(const Options& options) {
     return true;
 }
 
+// The summary, as Clang words it: "2 warnings and 1 error generated."
 void report_count() {
-    if (error_count == 0) return;
-    std::array<char, 48> line{};
-    std::snprintf(line.data(), line.size(), "%d error%s generated.\n", error_count, error_count == 1 ? "" : "s");
+    if (error_count == 0 && warning_count == 0) return;
+    std::array<char, 96> line{};
+    std::array<char, 40> warnings{};
+    std::array<char, 40> errors{};
+    if (warning_count != 0) std::snprintf(warnings.data(), warnings.size(), "%d warning%s", warning_count, warning_count == 1 ? "" : "s");
+    if (error_count != 0) std::snprintf(errors.data(), errors.size(), "%d error%s", error_count, error_count == 1 ? "" : "s");
+    const char* joint = warning_count != 0 && error_count != 0 ? " and " : "";
+    std::snprintf(line.data(), line.size(), "%s%s%s generated.\n", warnings.data(), joint, errors.data());
     say(line.data());
 }
 
 int compile_with(const Options& options) {
     set_initial_state();
     command_mode = true;
+    warning_mode = options.warnings;
+    warning_count = 0;
     route_console(options.verbose ? ConsoleRoute::standard_error : ConsoleRoute::nowhere);
     int16_t first_label = 0;
     if (options.labels != nullptr && !read_labels(options.labels, first_label)) {

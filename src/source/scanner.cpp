@@ -1,12 +1,14 @@
 // The line buffer, line reading and the scanner primitives.
 #include "source/scanner.h"
 
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "driver/host.h"
 #include "output/output.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"
+#include "source/traps.h"
 
 namespace quindle {
 
@@ -50,9 +52,14 @@ int take_raw_char() {
 // Reads one physical line (or a 79-character piece of a longer one) from the
 // file; a longer line's next character begins the next piece. Returns false
 // when the file's text has ended.
+static bool piece_cut = false;  // the last line read is a piece that ends inside its physical line
+static bool line_goes_on = false;  // the piece before it did so
+
 static bool read_physical_line(int file) {
     LineEnd how;
     line_pos = static_cast<int16_t>(read_file_line(file, source_line.data(), line_size - 1, how));
+    line_goes_on = piece_cut;
+    piece_cut = how == LineEnd::full;
     // The end of the text is no line of the file, unless a last line
     // without its line end stands before it.
     if (how != LineEnd::end_of_text || line_pos != 0) note_piece_read(line_pos, how == LineEnd::full);
@@ -77,6 +84,8 @@ static void close_ended_file(int file) {
 
 void reset_line_reader() {
     ended_file = 0;
+    piece_cut = false;
+    line_goes_on = false;
     clear_line();
 }
 
@@ -97,6 +106,7 @@ void read_source_line() {
         if (line_pos != 0) {
             if (!more) ended_file = file;
             keep_raw_line();
+            if (piece_cut && !line_goes_on && command_mode) warn_long_line();
             break;
         }
         if (!more) close_ended_file(file);

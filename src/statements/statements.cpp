@@ -2,12 +2,15 @@
 #include "statements/statements.h"
 
 #include "diagnostics/errors.h"
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "expressions/expressions.h"
 #include "output/codegen.h"
 #include "output/output.h"
 #include "source/include.h"
+#include "source/place.h"
 #include "source/scanner.h"
+#include "statements/foreign.h"
 #include "statements/while_stack.h"
 #include "symbols/globals.h"
 
@@ -31,6 +34,7 @@ static StatementKind compile_one_statement() {
     if (input_exhausted()) return StatementKind::If;
     skip_blanks();
     if (!may_begin_special(current_char())) {
+        if (command_mode && pass_foreign_statement()) return last_statement;
         compile_expression();
         expect_semicolon();
         last_statement = StatementKind::Expression;
@@ -67,6 +71,8 @@ static StatementKind compile_one_statement() {
     } else if (match_text("#asm")) {
         copy_assembly();
         last_statement = StatementKind::Assembly;
+    } else if (command_mode && pass_foreign_statement()) {
+        // named and passed over
     } else {
         compile_expression();
         expect_semicolon();
@@ -86,7 +92,14 @@ StatementKind compile_statement() {
 }
 
 void expect_semicolon() {
-    if (!match_text(";")) report_error("missing semicolon");
+    if (match_text(";")) return;
+    // The command line reports it where GCC does, after the token it
+    // should follow; the dialogue where the cursor stands.
+    if (command_mode) {
+        report_error_at(place_after_previous_token(), "missing semicolon");
+    } else {
+        report_error("missing semicolon");
+    }
 }
 
 void compile_block() {
@@ -165,7 +178,7 @@ void declare_locals(ValueType type) {
     begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
-        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        IdentityKind identity = read_pointer_mark();
         bool named = read_declarator_name();
         if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
         int16_t size;
@@ -181,6 +194,7 @@ void declare_locals(ValueType type) {
         } else {
             size = (type == ValueType::Char && identity != IdentityKind::Pointer) ? 1 : 2;
         }
+        if (command_mode) pass_initialiser(false);
         stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - size));
         if (named) add_local(name_buffer.data(), identity, type, stack_offset);
         if (!match_text(",")) return;

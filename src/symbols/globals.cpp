@@ -2,10 +2,12 @@
 #include "symbols/globals.h"
 
 #include "diagnostics/errors.h"
+#include "driver/command.h"
 #include "driver/driver.h"
 #include "output/codegen.h"
 #include "output/output.h"
 #include "source/scanner.h"
+#include "statements/foreign.h"
 
 namespace quindle {
 
@@ -16,7 +18,7 @@ void declare_globals(ValueType type) {
     begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
-        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        IdentityKind identity = read_pointer_mark();
         int16_t value = 1;
         bool named = read_declarator_name();
         if (named && find_global(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
@@ -29,6 +31,7 @@ void declare_globals(ValueType type) {
                 value = 1;
             }
         }
+        if (command_mode) pass_initialiser(true);
         if (named) add_global(name_buffer.data(), identity, type, value);
         if (!match_text(",")) return;
     }

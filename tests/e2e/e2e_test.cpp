@@ -353,12 +353,12 @@ TEST(CommandLine, VimFindsEveryReportAtItsPlace) {
     ASSERT_EQ(std::system(vim.c_str()), 0);
     EXPECT_EQ(f.read("places.txt"),
               "defs.h:2:8: error: illegal symbol name\n"
-              "main.c:5:1: error: missing semicolon\n"
+              "main.c:4:7: error: missing semicolon\n"
               "main.c:6:6: error: illegal symbol name\n")
         << o.err;
     EXPECT_EQ(o.err,
               "defs.h:2:8: error: illegal symbol name\n  char 3;\n       ^\n"
-              "main.c:5:1: error: missing semicolon\n}\n^\n"
+              "main.c:4:7: error: missing semicolon\n\ta = 1\n\t     ^\n"
               "main.c:6:6: error: illegal symbol name\n\tint 2;\n\t    ^\n"
               "3 errors generated.\n");
 }

@@ -221,7 +221,7 @@ const ArgumentCase argument_cases[] = {
      {"-MD", "bad.c"},
      1,
      "",
-     "bad.c:4:1: error: missing semicolon\n}\n^\n1 error generated.\n",
+     "bad.c:3:7: error: missing semicolon\n\ta = 1\n\t     ^\n1 error generated.\n",
      {}},
 };
 
@@ -348,10 +348,11 @@ TEST_P(Diagnostics, PlaceLineAndCaret) {
 }
 
 const DiagnosticCase diagnostic_cases[] = {
+    // A missing semicolon is reported just after the token it should follow.
     {"column_of_the_file_not_of_the_squeezed_line", "int a;\nmain() {\n    a   =   1    b;\n}\n",
-     "in.c:3:18: error: missing semicolon\n    a   =   1    b;\n                 ^\n1 error generated.\n"},
+     "in.c:3:14: error: missing semicolon\n    a   =   1    b;\n             ^\n1 error generated.\n"},
     {"tab_before_the_caret", "int x;\nmain() {\n\t\tx = ;\n}\n",
-     "in.c:3:7: error: invalid expression\n\t\tx = ;\n\t\t    ^\nin.c:4:1: error: missing semicolon\n}\n^\n"
+     "in.c:3:7: error: invalid expression\n\t\tx = ;\n\t\t    ^\nin.c:3:8: error: missing semicolon\n\t\tx = ;\n\t\t     ^\n"
      "2 errors generated.\n"},
     {"inside_an_include_file", "int a;\n#include bad.h\nint b;\n",
      "bad.h:2:7: error: illegal symbol name\n  int 9;\n      ^\n1 error generated.\n"},
@@ -366,13 +367,14 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:2:24: error: missing closing bracket\nmain() { LONGNAME + ; }\n                       ^\n3 errors generated.\n"},
     {"after_a_name_cut_to_eight", "int abcdefghijkl, 5, b;\n",
      "in.c:1:19: error: illegal symbol name\nint abcdefghijkl, 5, b;\n                  ^\n"
-     "in.c:1:20: error: already defined\nint abcdefghijkl, 5, b;\n                   ^\n2 errors generated.\n"},
+     "in.c:1:20: error: already defined\nint abcdefghijkl, 5, b;\n                   ^\n"
+     "in.c:1:5: note: 'abcdefgh' was first defined here\n2 errors generated.\n"},
     {"in_a_literal_at_the_line_end", "char *x;\nmain() { x = \"ab;\n}\n",
-     "in.c:2:18: error: missing quote\nmain() { x = \"ab;\n                 ^\nin.c:3:1: error: missing semicolon\n}\n^\n"
+     "in.c:2:18: error: missing quote\nmain() { x = \"ab;\n                 ^\nin.c:2:18: error: missing semicolon\nmain() { x = \"ab;\n                 ^\n"
      "2 errors generated.\n"},
     {"several_errors",
      "int 1;\nint x;\nmain() {\n  x = 1\n}\n",
-     "in.c:1:5: error: illegal symbol name\nint 1;\n    ^\nin.c:5:1: error: missing semicolon\n}\n^\n2 errors generated.\n"},
+     "in.c:1:5: error: illegal symbol name\nint 1;\n    ^\nin.c:4:8: error: missing semicolon\n  x = 1\n       ^\n2 errors generated.\n"},
     {"empty_file", "", "in.c:1:1: error: illegal function or declaration\n1 error generated.\n"},
     {"missing_closing_bracket_at_the_end", "int x;\nmain() {\n  x = 1;\n",
      "in.c:3:9: error: missing closing bracket\n  x = 1;\n        ^\n1 error generated.\n"},
@@ -381,8 +383,12 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:2:16: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                      ^\n"
      "in.c:2:18: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                        ^\n3 errors generated.\n"},
     {"second_piece_of_a_long_line",
-     "int a," + std::string(73, ' ') + "  1;\n", "in.c:1:82: error: illegal symbol name\n  1;\n  ^\n"
-     "in.c:1:83: error: already defined\n  1;\n   ^\n2 errors generated.\n"},
+     "int a," + std::string(73, ' ') + "  1;\n",
+     "in.c:1:80: warning: line longer than 79 characters; V1.2 reads it in pieces of 79, which can cut a name, a string "
+     "or a '*/' in two\nint a," + std::string(73, ' ') + "\n" + std::string(79, ' ') + "^\n"
+     "in.c:1:82: error: illegal symbol name\n  1;\n  ^\n"
+     "in.c:1:83: error: already defined\n  1;\n   ^\nin.c:1:5: note: 'a' was first defined here\n"
+     "1 warning and 2 errors generated.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(diagnostic_cases),
