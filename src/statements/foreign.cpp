@@ -83,11 +83,15 @@ void directive_name(std::array<char, 16>& name) {
     name[n] = 0;
 }
 
-void report_directive(const char* instead) {
+const char not_a_directive[] = "'%s' is not part of the V1.2 language; only #include, #define and #asm are";
+
+// The directive at the cursor named in form (with its name for %s); the
+// rest of its line is passed over.
+void report_directive(const char* form) {
     std::array<char, 16> name{};
     directive_name(name);
     std::array<char, 160> message{};
-    std::snprintf(message.data(), message.size(), "'%s' is not part of the V1.2 language; %s", name.data(), instead);
+    std::snprintf(message.data(), message.size(), form, name.data());
     report_error(message.data());
     clear_line();
 }
@@ -126,9 +130,9 @@ bool pass_foreign_statement() {
         case '#':
             if (prefix_length(cursor_text(), "#asm") != 0) return false;
             if (prefix_length(cursor_text(), "#include") != 0 || prefix_length(cursor_text(), "#define") != 0) {
-                report_directive("it stands only outside functions");
+                report_directive("'%s' stands only outside functions in V1.2");
             } else {
-                report_directive("only #include, #define and #asm are");
+                report_directive(not_a_directive);
             }
             return true;
         default: return false;
@@ -138,7 +142,7 @@ bool pass_foreign_statement() {
 bool pass_foreign_directive() {
     skip_blanks();
     if (current_char() != '#') return false;
-    report_directive("only #include, #define and #asm are");
+    report_directive(not_a_directive);
     return true;
 }
 

@@ -164,6 +164,7 @@ const ArgumentCase argument_cases[] = {
     {"unknown_option_in_a_group", {"-cx", "ok.c"}, 2, "", "quindle: invalid option -- 'x'\n" + hint, {}},
     {"unknown_long_option", {"--bogus", "ok.c"}, 2, "", "quindle: unrecognized option '--bogus'\n" + hint, {}},
     {"unknown_M_option", {"-MF", "ok.c"}, 2, "", "quindle: unrecognized option '-MF'\n" + hint, {}},
+    {"unknown_W_option", {"-Wall", "ok.c"}, 2, "", "quindle: unrecognized option '-Wall'\n" + hint, {}},
     {"M_apart_from_its_D", {"-M", "D", "ok.c"}, 2, "", "quindle: unrecognized option '-M'\n" + hint, {}},
     {"output_without_its_file", {"ok.c", "-o"}, 2, "", "quindle: option requires an argument -- 'o'\n" + hint, {}},
     {"labels_without_its_number",
@@ -232,8 +233,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
     CommandResult run = run_command_line({"-h"}, files);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(0, usage_start.size()), usage_start);
-    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "-MD", "-v",
-                               "-h, --help", "--version"}) {
+    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "-MD", "-w", "-Werror",
+                               "-v", "-h, --help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(run.err, "");
