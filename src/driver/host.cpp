@@ -721,6 +721,9 @@ bool link_anonymous(HostFile& f) {
 }
 
 void drop(HostFile& f) {
+    // Standard output is written as the text comes: what is held of it
+    // still goes out, so that a failed compilation shows all it made.
+    if (f.standard_stream && f.writing) flush(f);
     if (in_memory) {
         end_memory_file(f, false);
     } else {

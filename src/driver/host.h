@@ -90,7 +90,8 @@ int keep_file(int handle);
 // in place by then are dropped.
 int keep_files(const int* handles, int count);
 
-// Closes a file of create_file and removes it; its target stays as it was.
+// Closes a file of create_file and removes it; its target stays as it was
+// (standard output, written as it comes, gets the rest of what was written).
 // Files that are not kept when the process ends (exit_program, or the
 // signals INT, TERM and HUP) are dropped.
 void drop_file(int handle);

@@ -218,6 +218,14 @@ const ArgumentCase argument_cases[] = {
      "",
      "<U+001B>[1m<9B>.c: cannot open: No such file or directory\n1 error generated.\n",
      {}},
+    // Standard output is written as the text comes: after an error it holds
+    // all that was made, and the status tells that it is no program.
+    {"standard_output_after_an_error_gets_all_that_was_made",
+     {"-o", "-", "bad.c"},
+     1,
+     ok_program,
+     "bad.c:3:7: error: missing semicolon\n\ta = 1\n\t     ^\n1 error generated.\n",
+     {}},
     {"errors_keep_no_file",
      {"-MD", "bad.c"},
      1,
