@@ -28,7 +28,7 @@ namespace {
 constexpr int status_usage = 2;
 
 // The values getopt_long gives for the options that have no letter.
-enum class LongOption : int { module = 256, globals, first, labels, version };
+enum class LongOption : int { module = 256, globals, first, labels, labels_after, version };
 
 constexpr int value_of(LongOption option) { return static_cast<int>(option); }
 
@@ -38,6 +38,7 @@ const option long_options[] = {
     {"globals", no_argument, nullptr, value_of(LongOption::globals)},
     {"first", no_argument, nullptr, value_of(LongOption::first)},
     {"labels", required_argument, nullptr, value_of(LongOption::labels)},
+    {"labels-after", required_argument, nullptr, value_of(LongOption::labels_after)},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, value_of(LongOption::version)},
     {nullptr, 0, nullptr, 0},
@@ -62,6 +63,8 @@ const char usage_text[] =
     "      --first      (with --module) the output is the first file the assembler\n"
     "                   sees: the start-up code is written\n"
     "      --labels N   (with --module) label numbers start at N\n"
+    "      --labels-after FILE  (with --module) label numbers start after the\n"
+    "                   highest one in FILE, another module's assembly\n"
     "  -O             optimize the code: faster and smaller, the same results\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
@@ -81,6 +84,7 @@ const char version_text[] = "Quindle V1.2 DOS--CP/M Cross Compiler, CP/M Large S
 struct Options {
     const char* output = nullptr;
     const char* labels = nullptr;
+    const char* labels_after = nullptr;
     bool echo = false;
     bool module = false;
     bool globals = false;
@@ -197,6 +201,7 @@ int read_options(int argc, char** argv, Options& options) {
             case value_of(LongOption::globals): options.globals = true; break;
             case value_of(LongOption::first): options.first = true; break;
             case value_of(LongOption::labels): options.labels = optarg; break;
+            case value_of(LongOption::labels_after): options.labels_after = optarg; break;
             default: return option_fault(result, argv);
         }
     }
@@ -215,6 +220,40 @@ bool read_labels(const char* text, int16_t& number) {
     bool ok = read_label_answer(number);
     clear_line();
     return ok;
+}
+
+// The highest label number in a module's assembly text: the largest N of
+// the words CCN, which are the compiler's labels (a symbol's name is QZ and
+// the name). -1 when it holds none; false when the file cannot be read.
+bool highest_label_in(const char* name, long& highest) {
+    int file = open_file(name, "r");
+    if (file == 0) {
+        say_failed(name, "cannot open");
+        return false;
+    }
+    highest = -1;
+    std::array<char, 256> line{};
+    LineEnd how = LineEnd::newline;
+    bool before_word = true;  // the last character read was no name character
+    while (how != LineEnd::end_of_text) {
+        int n = read_file_line(file, line.data(), static_cast<int>(line.size() - 1), how);
+        line[static_cast<std::size_t>(n)] = 0;
+        for (int k = 0; k < n; ++k) {
+            const char* at = line.data() + k;
+            if (before_word && at[0] == 'C' && at[1] == 'C' && is_digit(at[2])) {
+                long number = 0;
+                int d = k + 2;
+                for (; is_digit(line[static_cast<std::size_t>(d)]) && number < 65536; ++d) {
+                    number = number * 10 + (line[static_cast<std::size_t>(d)] - '0');
+                }
+                if (!is_name_char(line[static_cast<std::size_t>(d)]) && number <= 65535 && number > highest) highest = number;
+            }
+            before_word = !is_name_char(*at);
+        }
+        if (how != LineEnd::full) before_word = true;
+    }
+    close_file(file);
+    return true;
 }
 
 // name with its extension (after the last '.' of its last part) replaced
@@ -377,6 +416,14 @@ int compile_with(const Options& options) {
     int16_t first_label = 0;
     if (options.labels != nullptr && !read_labels(options.labels, first_label)) {
         return usage_error("--labels needs a number: '", options.labels, "'");
+    }
+    if (options.labels_after != nullptr) {
+        if (options.labels != nullptr) return usage_error("--labels and --labels-after exclude each other", "", "");
+        long highest = 0;
+        if (!highest_label_in(options.labels_after, highest)) return 1;
+        // The starting number is the one before the first label: the
+        // labels follow the highest one (or start at 0 after none).
+        first_label = static_cast<int16_t>(static_cast<uint16_t>(highest));
     }
     set_options(options, first_label);
     if (!name_files(options) || !outputs_may_go()) return 1;

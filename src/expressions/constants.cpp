@@ -61,7 +61,10 @@ static void note_c_number(int16_t& value) {
 }
 
 bool compile_constant(int16_t& value) {
-    if (command_mode && (skip_blanks(), current_char() == '0')) {
+    // A constant stands at the cursor or after the one blank that
+    // preprocessing leaves between words.
+    const char* at = cursor_text();
+    if (command_mode && (at[0] == '0' || (at[0] == ' ' && at[1] == '0'))) {
         note_c_number(value);
         out_number_line("LXI H,"_op, value);
         return true;

@@ -37,9 +37,10 @@ struct RawLine {
     const char* file = nullptr;
     long long line = 0;
     long long column_base = 0;
+    int length = 0;  // of text
 };
 
-constexpr unsigned raw_line_count = 4;
+constexpr unsigned raw_line_count = lines_kept_whole;
 std::array<RawLine, raw_line_count> raw_lines;
 uint64_t lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line_count]
 
@@ -75,7 +76,7 @@ const RawLine& kept_line(uint64_t serial) {
 }
 
 SourcePlace place_in(const RawLine& line, int raw) {
-    int length = static_cast<int>(std::strlen(line.text.data()));
+    int length = line.length;
     if (raw > length) raw = length;
     if (raw < 0) raw = 0;
     return {line.file, line.line, line.column_base + raw + 1, line.text.data(), raw};
@@ -125,6 +126,8 @@ void keep_raw_line() {
     kept.file = reading.name;
     kept.line = reading.line;
     kept.column_base = reading.column_base;
+    // The line was just read: the cursor stands at its end.
+    kept.length = line_pos;
     ++lines_kept;
     line_is_expanded = false;
     // The preprocessor's next note, in this new line, is always recorded.
@@ -173,7 +176,7 @@ namespace {
 
 // The place at the end of a kept line, its trailing blanks left out.
 SourcePlace end_of_line(const RawLine& line) {
-    int length = static_cast<int>(std::strlen(line.text.data()));
+    int length = line.length;
     while (length > 0 && (line.text[static_cast<std::size_t>(length - 1)] == ' ' || line.text[static_cast<std::size_t>(length - 1)] == '\t')) {
         --length;
     }
@@ -194,6 +197,8 @@ SourcePlace place_after_previous_token() {
     line_pos = cursor;
     return place;
 }
+
+uint64_t lines_read() { return lines_kept; }
 
 SourcePlace place_of_include() {
     if (include_file == 0) return {};

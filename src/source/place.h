@@ -57,6 +57,11 @@ SourcePlace place_of_cursor();
 // token: in the cursor's line, or at the end of the line read before it.
 SourcePlace place_after_previous_token();
 
+// How many lines have been read; a place's text stays valid while fewer
+// than four more are read.
+uint64_t lines_read();
+constexpr uint64_t lines_kept_whole = 4;
+
 // Where the include file being read was included: that file and the line
 // of its #include, with no text; no file while no include file is read.
 SourcePlace place_of_include();

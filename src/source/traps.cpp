@@ -19,16 +19,24 @@ void warn_long_line() {
 
 namespace {
 
-KeptPlace comment_start;
+// Where the comment being passed over began; its line is shown only while
+// it is still kept whole (comments are many, and their places seldom
+// needed: none is copied).
+SourcePlace comment_start;
+uint64_t comment_start_serial = 0;
 
 }  // namespace
 
-void note_comment_start() { comment_start = keep_place(place_of_cursor()); }
+void note_comment_start() {
+    comment_start = place_of_cursor();
+    comment_start_serial = lines_read();
+}
 
 void note_comment_end() {
     if (!end_of_input) return;
     report_warning("comment still open at the end of the input; the rest of the program is part of it");
-    report_note(comment_start.at(), "the comment opened here");
+    if (lines_read() - comment_start_serial >= lines_kept_whole) comment_start.text = "";
+    report_note(comment_start, "the comment opened here");
 }
 
 namespace {

@@ -30,11 +30,15 @@ static bool may_begin_special(int c) {
     return c == 'c' || c == 'i' || c == 'w' || c == 'r' || c == 'b' || c == '{' || c == ';' || c == '#';
 }
 
+// Whether a statement beginning with c could be one of C's that V1.2 lacks
+// (for, do, switch, goto); "#" is among the special ones.
+static bool may_begin_foreign(int c) { return c == 'f' || c == 'd' || c == 's' || c == 'g'; }
+
 static StatementKind compile_one_statement() {
     if (input_exhausted()) return StatementKind::If;
     skip_blanks();
     if (!may_begin_special(current_char())) {
-        if (command_mode && pass_foreign_statement()) return last_statement;
+        if (command_mode && may_begin_foreign(current_char()) && pass_foreign_statement()) return last_statement;
         compile_expression();
         expect_semicolon();
         last_statement = StatementKind::Expression;

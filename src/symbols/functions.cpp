@@ -51,9 +51,9 @@ struct HeaderName {
 static std::array<HeaderName, local_capacity> header_names;
 static int header_name_fill = 0;
 
-static void note_header_name(const KeptPlace& place) {
+static void note_header_name(const SourcePlace& place) {
     if (header_name_fill == local_capacity) return;
-    header_names[static_cast<std::size_t>(header_name_fill++)] = {name_buffer, place};
+    header_names[static_cast<std::size_t>(header_name_fill++)] = {name_buffer, keep_place(place)};
 }
 
 // Each header name that no declaration followed is reported; false when
@@ -161,8 +161,8 @@ static void count_arguments() {
     header_name_fill = 0;
     if (command_mode && pass_typed_parameters()) return;
     while (!match_text(")")) {
-        KeptPlace place;
-        if (command_mode) place = keep_place(place_of_cursor());
+        SourcePlace place;
+        if (command_mode) place = place_of_cursor();
         if (read_name(name_buffer.data())) {
             arg_bytes = static_cast<int16_t>(arg_bytes + 2);
             if (command_mode) note_header_name(place);

@@ -37,6 +37,7 @@ while IFS= read -r line; do
     [ "$words" = "$skip" ] && continue 2
   done
   ran=$((ran + 1))
+  echo "$(date +%T) $command"
   bash -c "$command" </dev/null >"$work/out" 2>"$work/err"
   status=$?
   if [ $status -ne 0 ]; then
