@@ -14,7 +14,8 @@ git clone --quiet --no-local "$source" "$work/clone" || { echo "cannot clone $so
 git -C "$work/clone" checkout --quiet "$(git -C "$source" rev-parse HEAD)" || exit 1
 cd "$work/clone" || exit 1
 
-skipped=("bash tools/check" "tools/difftest 2000" "tools/difftest 5000 20000")
+# (compared without their comments)
+skipped=("bash tools/check" "tools/difftest" "tools/difftest 5000 20000")
 
 # What a command must print (on standard output), where the README tells it.
 expected_output() {

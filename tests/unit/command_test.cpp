@@ -261,7 +261,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     CommandResult run = run_command_line({"-h"}, files);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(0, usage_start.size()), usage_start);
-    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "-MD", "-w", "-Werror",
+    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "--labels-after FILE", "-MD", "-w", "-Werror",
                                "-v", "-h, --help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
