@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"

@@ -9,19 +9,18 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
-#include "expressions/constants.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "expressions/constants.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
 
 namespace quindle {
-
-bool command_mode = false;
 
 namespace {
 

@@ -11,15 +11,9 @@ namespace quindle {
 // Runs the compiler on its arguments; returns the exit status.
 int run_command(int argc, char** argv);
 
-// Whether this run is driven by the command line, not by the dialogue.
-extern bool command_mode;
-
 // Opens the next input file of the command line, as open_input does for
 // the dialogue; a file that cannot be opened is reported and counted.
 void open_next_input();
-
-// A file was opened for reading: it goes into the make rule (-MD).
-void note_file_read(const char* name);
 
 // Reports the failed write to the output file.
 void report_output_failure();

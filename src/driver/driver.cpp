@@ -1,18 +1,20 @@
 // The run of one compilation, from the dialogue to the summary.
 #include "driver/driver.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
 #include "driver/command.h"
-#include "driver/host.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
-#include "output/codegen.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
 #include "source/traps.h"
+#include "statements/definitions.h"
 #include "statements/foreign.h"
 #include "statements/statements.h"
 #include "statements/while_stack.h"
@@ -21,12 +23,6 @@
 #include "symbols/symbols.h"
 
 namespace quindle {
-
-int echo_source = 0;
-int define_globals = 0;
-int first_module = 0;
-int input_file = 0;
-int end_of_input = 0;
 
 // Every piece of state starts afresh, so that one process (a test, a fuzzer)
 // can run any number of compilations one after another.
@@ -93,11 +89,6 @@ void fail_output() {
         report_error("Output file error");
     }
     abort_compilation();
-}
-
-void console_message(const char* text) {
-    write_console_char('\n');
-    while (*text != 0) write_console_char(*text++);
 }
 
 static void ask(const char* question) {

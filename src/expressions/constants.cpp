@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "output/codegen.h"
+#include "run/run.h"
 #include "output/output.h"
 #include "source/scanner.h"
 

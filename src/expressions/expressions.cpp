@@ -1,12 +1,10 @@
 // Assignment and the two-operand operator levels.
 #include "expressions/expressions.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "output/codegen.h"
+#include "run/run.h"
 #include "source/scanner.h"
-#include "statements/statements.h"
 
 namespace quindle {
 

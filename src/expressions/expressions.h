@@ -19,6 +19,11 @@ struct LvalueInfo {
     ValueType indirect = ValueType::None;
 };
 
+// Deepest nesting of expressions (and, separately, of statements) that is
+// compiled; deeper input ends the run with an error report rather than
+// exhausting the compiler's own stack.
+constexpr int nesting_limit = 1000;
+
 // How deep expressions are nested in one another at the moment.
 extern int expression_depth;
 

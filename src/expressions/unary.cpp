@@ -1,14 +1,13 @@
 // The unary, postfix and primary levels and function calls.
 #include <array>
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
 #include "expressions/constants.h"
 #include "expressions/expressions.h"
-#include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/scanner.h"
-#include "statements/statements.h"
 
 namespace quindle {
 

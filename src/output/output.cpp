@@ -4,10 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "diagnostics/errors.h"
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
+#include "run/run.h"
 
 namespace quindle {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace quindle {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/driver.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/scanner.h"
 

@@ -9,8 +9,7 @@
 #endif
 
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "driver/driver.h"
+#include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
 #include "source/traps.h"

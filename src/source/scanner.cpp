@@ -1,10 +1,9 @@
 // The line buffer, line reading and the scanner primitives.
 #include "source/scanner.h"
 
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"
@@ -189,6 +188,51 @@ bool read_number(int16_t& result) {
     if (negative) value = static_cast<uint16_t>(0 - value);
     result = static_cast<int16_t>(value);
     return true;
+}
+
+// The literal that begins with quote, already taken: passed over to its
+// closing quote, or to the line's end.
+static void pass_literal(int quote) {
+    while (current_char() != quote && !at_line_end()) take_char();
+    take_char();
+}
+
+// From the open at the cursor (if one stands there) to its matching close,
+// over lines, literals whole; at most to the end of the input.
+void pass_balanced(int open, int close) {
+    skip_blanks();
+    if (current_char() != open) return;
+    int depth = 0;
+    for (;;) {
+        int c = take_input_char();
+        if (c == 0) return;  // the end of the input
+        if (c == '"' || c == '\'') {
+            pass_literal(c);
+        } else if (c == open) {
+            ++depth;
+        } else if (c == close && --depth == 0) {
+            return;
+        }
+    }
+}
+
+// Up to (not past) the comma or semicolon that ends an item of a list, or,
+// through_semicolon, past the semicolon that ends a statement.
+void pass_item(bool through_semicolon) {
+    int depth = 0;
+    for (;;) {
+        skip_blanks();
+        int c = current_char();
+        if (c == 0) return;
+        if (depth == 0 && (c == ';' || (c == ',' && !through_semicolon))) {
+            if (c == ';' && through_semicolon) take_char();
+            return;
+        }
+        take_char();
+        if (c == '"' || c == '\'') pass_literal(c);
+        if (c == '(' || c == '{' || c == '[') ++depth;
+        if ((c == ')' || c == '}' || c == ']') && depth > 0) --depth;
+    }
 }
 
 }  // namespace quindle

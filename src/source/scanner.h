@@ -44,6 +44,13 @@ constexpr bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
 bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
+// For the command line's passing over of C that V1.2 lacks: from the open
+// at the cursor (if one stands there) to its matching close, over lines,
+// literals whole; and up to (not past) the comma or semicolon that ends an
+// item of a list, or, through_semicolon, past the semicolon that ends a
+// statement. Both stop at the end of the input.
+void pass_balanced(int open, int close);
+void pass_item(bool through_semicolon);
 
 // names_equal(a, b, 8) for two terminated names of at most 8 characters, as
 // the tables hold them: an exact comparison.

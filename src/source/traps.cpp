@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
+#include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
 

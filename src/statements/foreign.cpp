@@ -8,7 +8,6 @@
 #include "diagnostics/errors.h"
 #include "source/scanner.h"
 #include "statements/statements.h"
-#include "symbols/symbols.h"
 
 namespace quindle {
 namespace {
@@ -19,51 +18,6 @@ bool at_word(const char* word) {
 }
 
 void take_word(const char* word) { line_pos = static_cast<int16_t>(line_pos + std::strlen(word)); }
-
-// The literal that begins with quote, already taken: passed over to its
-// closing quote, or to the line's end.
-void pass_literal(int quote) {
-    while (current_char() != quote && !at_line_end()) take_char();
-    take_char();
-}
-
-// From the open at the cursor (if one stands there) to its matching close,
-// over lines, literals whole; at most to the end of the input.
-void pass_balanced(int open, int close) {
-    skip_blanks();
-    if (current_char() != open) return;
-    int depth = 0;
-    for (;;) {
-        int c = take_input_char();
-        if (c == 0) return;  // the end of the input
-        if (c == '"' || c == '\'') {
-            pass_literal(c);
-        } else if (c == open) {
-            ++depth;
-        } else if (c == close && --depth == 0) {
-            return;
-        }
-    }
-}
-
-// Up to (not past) the comma or semicolon that ends an item of a list, or,
-// through_semicolon, past the semicolon that ends a statement.
-void pass_item(bool through_semicolon) {
-    int depth = 0;
-    for (;;) {
-        skip_blanks();
-        int c = current_char();
-        if (c == 0) return;
-        if (depth == 0 && (c == ';' || (c == ',' && !through_semicolon))) {
-            if (c == ';' && through_semicolon) take_char();
-            return;
-        }
-        take_char();
-        if (c == '"' || c == '\'') pass_literal(c);
-        if (c == '(' || c == '{' || c == '[') ++depth;
-        if ((c == ')' || c == '}' || c == ']') && depth > 0) --depth;
-    }
-}
 
 // "'WORD' is not part of the V1.2 language; use ..." for the keyword at the
 // cursor, which is then taken.
@@ -201,18 +155,6 @@ bool pass_result_type() {
     report_error(message.data());
     line_pos = static_cast<int16_t>(name - source_line.data());
     return true;
-}
-
-void pass_initialiser(bool global) {
-    skip_blanks();
-    if (current_char() != '=' || peek_char() == '=') return;
-    std::array<char, 160> message{};
-    std::snprintf(message.data(), message.size(),
-                  "initialisers are not part of the V1.2 language; declare '%s', then assign it%s", name_buffer.data(),
-                  global ? " in a function" : "");
-    report_error(message.data());
-    take_char();
-    pass_item(false);
 }
 
 }  // namespace quindle

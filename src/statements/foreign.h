@@ -1,5 +1,5 @@
 // C that V1.2 does not have, met on the command line: a statement, a
-// directive, a result type or an initialiser that a C programmer writes is
+// directive or a result type that a C programmer writes is
 // reported once, by name, with what to write instead, and passed over with
 // all that belongs to it, so that none of the errors V1.2 would report for
 // it follow. The dialogue never calls these: it reports what V1.2 reports.
@@ -19,9 +19,5 @@ bool pass_foreign_directive();
 // Returns whether one stood there: it is reported and passed over, and the
 // cursor stands on the name.
 bool pass_result_type();
-
-// After a declarator: an initialiser ("= 1", "= { 1, 2 }"), reported and
-// passed over up to the comma or semicolon that ends it.
-void pass_initialiser(bool global);
 
 }  // namespace quindle

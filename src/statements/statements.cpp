@@ -1,12 +1,11 @@
 // Statement compilation and local declarations.
 #include "statements/statements.h"
 
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "driver/driver.h"
 #include "expressions/expressions.h"
-#include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/place.h"
 #include "source/scanner.h"

@@ -25,11 +25,6 @@ extern StatementKind last_statement;
 extern int block_depth;      // compound statements opened and not yet closed
 extern int statement_depth;  // statements being compiled, one inside the other
 
-// Deepest nesting of statements (and, separately, of expressions) that is
-// compiled; deeper input ends the run with an error report rather than
-// exhausting the compiler's own stack.
-constexpr int nesting_limit = 1000;
-
 StatementKind compile_statement();
 void expect_semicolon();
 void compile_block();

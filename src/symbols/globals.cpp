@@ -1,13 +1,14 @@
 // Global declarations, array sizes and the storage dump.
 #include "symbols/globals.h"
 
+#include <array>
+#include <cstdio>
+
+#include "codegen/codegen.h"
 #include "diagnostics/errors.h"
-#include "driver/command.h"
-#include "driver/driver.h"
-#include "output/codegen.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/scanner.h"
-#include "statements/foreign.h"
 
 namespace quindle {
 
@@ -67,6 +68,18 @@ void dump_globals() {
         out_decimal(bytes);
         out_newline();
     }
+}
+
+void pass_initialiser(bool global) {
+    skip_blanks();
+    if (current_char() != '=' || peek_char() == '=') return;
+    std::array<char, 160> message{};
+    std::snprintf(message.data(), message.size(),
+                  "initialisers are not part of the V1.2 language; declare '%s', then assign it%s", name_buffer.data(),
+                  global ? " in a function" : "");
+    report_error(message.data());
+    take_char();
+    pass_item(false);
 }
 
 }  // namespace quindle

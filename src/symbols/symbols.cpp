@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/errors.h"
-#include "driver/command.h"
+#include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
 

@@ -7,7 +7,7 @@
 
 #include "driver/command.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
 
 namespace quindle_fuzz {

@@ -9,8 +9,9 @@
 
 #include "driver/command.h"
 #include "driver/driver.h"
-#include "driver/host.h"
+#include "host/host.h"
 #include "optimizer/optimizer.h"
+#include "run/run.h"
 
 namespace quindle_test {
 

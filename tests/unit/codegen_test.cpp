@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/host.h"
+#include "codegen/codegen.h"
 #include "harness.h"
-#include "output/codegen.h"
+#include "host/host.h"
 #include "output/output.h"
 #include "symbols/symbols.h"
 

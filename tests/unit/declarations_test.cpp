@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "diagnostics/errors.h"
-#include "driver/driver.h"
-#include "driver/host.h"
 #include "expressions/constants.h"
 #include "harness.h"
+#include "host/host.h"
 #include "output/output.h"
+#include "run/run.h"
 #include "source/include.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"

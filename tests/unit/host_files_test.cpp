@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/host.h"
+#include "host/host.h"
 
 namespace fs = std::filesystem;
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/host.h"
 #include "harness.h"
+#include "host/host.h"
 
 using quindle_test::code_of;
 using quindle_test::compile;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/driver.h"
+#include "run/run.h"
 #include "source/scanner.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Host services on POSIX, and the same services over memory for in-process runs.
-#include "driver/host.h"
+#include "host/host.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Instruction sequences of the generated 8080 code.
-#include "output/codegen.h"
+#include "codegen/codegen.h"
 
 #include "output/output.h"
 
