@@ -57,13 +57,13 @@ static void count_error() {
     if (error_count < 1000000000) ++error_count;  // a count that cannot overflow
 }
 
-void report_error_at(const SourcePlace& place, const char* message) {
+[[gnu::cold]] void report_error_at(const SourcePlace& place, const char* message) {
     report_for_build(place, "error: ", message);
     last_report_shown = true;
     count_error();
 }
 
-void report_warning_at(const SourcePlace& place, const char* message) {
+[[gnu::cold]] void report_warning_at(const SourcePlace& place, const char* message) {
     last_report_shown = warning_mode != WarningMode::silenced;
     if (warning_mode == WarningMode::errors) {
         report_error_at(place, message);
@@ -73,9 +73,9 @@ void report_warning_at(const SourcePlace& place, const char* message) {
     }
 }
 
-void report_warning(const char* message) { report_warning_at(place_of_cursor(), message); }
+[[gnu::cold]] void report_warning(const char* message) { report_warning_at(place_of_cursor(), message); }
 
-void report_note(const SourcePlace& place, const char* message) {
+[[gnu::cold]] void report_note(const SourcePlace& place, const char* message) {
     if (last_report_shown) report_for_build(place, "note: ", message);
 }
 

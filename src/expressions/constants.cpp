@@ -29,7 +29,7 @@ static unsigned hex_digit(char c) {
     return static_cast<unsigned>(d <= '9' ? d - '0' : d - 'a' + 10);
 }
 
-static void note_c_number(int16_t& value) {
+[[gnu::cold]] static void note_c_number(int16_t& value) {
     int start = line_pos;
     if (!read_number(value)) return;
     const char* digits = source_line.data() + start;

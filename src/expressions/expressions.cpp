@@ -134,7 +134,7 @@ bool operator_at(BinaryOperator& op) {
 // On the command line, "&&" and "||" just taken as "&" and "|": "&&" is
 // warned of, as V1.2 compiles it, "&" and the address of what follows;
 // "||", which V1.2 cannot compile, is named and read as "|".
-void note_doubled_operator() {
+[[gnu::cold]] void note_doubled_operator() {
     int c = current_char();
     if (c == '^') return;
     line_pos = static_cast<int16_t>(line_pos - 1);

@@ -185,7 +185,7 @@ SourcePlace end_of_line(const RawLine& line) {
 
 }  // namespace
 
-SourcePlace place_after_previous_token() {
+[[gnu::cold]] SourcePlace place_after_previous_token() {
     if (lines_kept == 0) return place_of_cursor();
     if (end_of_input) return end_of_line(kept_line(lines_kept));
     int k = std::min<int>(line_pos, line_size - 1);

@@ -93,7 +93,7 @@ int name_slot(const std::array<int16_t, Size>& slots, const char* name, NameAt n
 
 // Skips blanks, reading further lines at the end of a line. Most calls
 // find a character that is neither a blank nor the end and return at once.
-inline void skip_blanks() {
+[[gnu::always_inline]] inline void skip_blanks() {
     unsigned char c = static_cast<unsigned char>(source_line[static_cast<std::size_t>(line_pos)]);
     // Preprocessing leaves single blanks between the words; one is passed
     // here.
@@ -116,7 +116,7 @@ inline int prefix_length(const char* text, const char* literal) {
 }
 
 // After blanks, consumes literal when the text begins with it.
-inline bool match_text(const char* literal) {
+[[gnu::always_inline]] inline bool match_text(const char* literal) {
     skip_blanks();
     int n = prefix_length(cursor_text(), literal);
     if (n == 0) return false;

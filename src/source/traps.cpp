@@ -12,7 +12,7 @@
 
 namespace quindle {
 
-void warn_long_line() {
+[[gnu::cold]] void warn_long_line() {
     report_warning(
         "line longer than 79 characters; V1.2 reads it in pieces of 79, which can cut a name, a string or a '*/' in two");
 }
@@ -27,12 +27,12 @@ uint64_t comment_start_serial = 0;
 
 }  // namespace
 
-void note_comment_start() {
+[[gnu::cold]] void note_comment_start() {
     comment_start = place_of_cursor();
     comment_start_serial = lines_read();
 }
 
-void note_comment_end() {
+[[gnu::cold]] void note_comment_end() {
     if (!end_of_input) return;
     report_warning("comment still open at the end of the input; the rest of the program is part of it");
     if (lines_read() - comment_start_serial >= lines_kept_whole) comment_start.text = "";
@@ -60,7 +60,7 @@ int escape_value(int c) {
 
 }  // namespace
 
-bool note_backslash(int quote, bool first_in_literal) {
+[[gnu::cold]] bool note_backslash(int quote, bool first_in_literal) {
     int next = peek_char();
     std::array<char, 200> message{};
     // C's apostrophe, '\'': V1.2 reads '\' and then a constant left open.
@@ -121,7 +121,7 @@ std::size_t slot_of(std::array<int16_t, index_size>& index, const char* text, st
 
 }  // namespace
 
-void note_cut_name(const char* name, int length) {
+[[gnu::cold]] void note_cut_name(const char* name, int length) {
     std::array<char, long_name_room> text{};
     std::size_t n = std::min(static_cast<std::size_t>(length), long_name_room - 1);
     for (std::size_t k = 0; k < n; ++k) text[k] = static_cast<char>(name[k] & 127);

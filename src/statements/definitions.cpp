@@ -49,14 +49,14 @@ struct HeaderName {
 static std::array<HeaderName, local_capacity> header_names;
 static int header_name_fill = 0;
 
-static void note_header_name(const SourcePlace& place) {
+[[gnu::cold]] static void note_header_name(const SourcePlace& place) {
     if (header_name_fill == local_capacity) return;
     header_names[static_cast<std::size_t>(header_name_fill++)] = {name_buffer, keep_place(place)};
 }
 
 // Each header name that no declaration followed is reported; false when
 // every one was declared, and the fault lies elsewhere.
-static bool report_undeclared_arguments() {
+[[gnu::cold]] static bool report_undeclared_arguments() {
     bool reported = false;
     for (int k = 0; k < header_name_fill; ++k) {
         const HeaderName& header = header_names[static_cast<std::size_t>(k)];
@@ -93,7 +93,7 @@ static void append(std::array<char, N>& message, const char* text) {
     std::snprintf(message.data() + at, N - at, "%s", text);
 }
 
-static bool pass_typed_parameters() {
+[[gnu::cold]] static bool pass_typed_parameters() {
     skip_blanks();
     bool void_list = names_equal(cursor_text(), "void", 4) != 0;
     if (!void_list && !is_parameter_type()) return false;

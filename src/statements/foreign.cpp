@@ -65,7 +65,7 @@ bool pass_loop(const char* word) {
 
 }  // namespace
 
-bool pass_foreign_statement() {
+[[gnu::cold]] bool pass_foreign_statement() {
     skip_blanks();
     switch (current_char()) {
         case 'f': return at_word("for") && pass_loop("for");
@@ -93,7 +93,7 @@ bool pass_foreign_statement() {
     }
 }
 
-bool pass_foreign_directive() {
+[[gnu::cold]] bool pass_foreign_directive() {
     skip_blanks();
     if (current_char() != '#') return false;
     report_directive(not_a_directive);
@@ -124,7 +124,7 @@ const char* closing_paren(const char* at) {
 
 }  // namespace
 
-bool pass_result_type() {
+[[gnu::cold]] bool pass_result_type() {
     skip_blanks();
     const char* start = cursor_text();
     const char* word_end = past_name(start);

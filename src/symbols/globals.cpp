@@ -70,7 +70,7 @@ void dump_globals() {
     }
 }
 
-void pass_initialiser(bool global) {
+[[gnu::cold]] void pass_initialiser(bool global) {
     skip_blanks();
     if (current_char() != '=' || peek_char() == '=') return;
     std::array<char, 160> message{};

@@ -43,13 +43,13 @@ static std::array<DefinitionPlace, local_capacity> local_places{};
 
 static SourcePlace name_place{};
 
-void note_name_place() {
+[[gnu::cold]] void note_name_place() {
     skip_blanks();
     name_place = place_of_cursor();
     name_place.text = "";
 }
 
-static void note_definition(DefinitionPlace& noted) {
+[[gnu::cold]] static void note_definition(DefinitionPlace& noted) {
     noted.place = name_place;
     noted.included_from = place_of_include();
 }
@@ -76,15 +76,18 @@ void clear_symbol_tables() {
 
 void begin_declaration_list() { name_buffer[0] = 0; }
 
+[[gnu::cold]] static void pass_pointer_to_pointer() {
+    line_pos = static_cast<int16_t>(line_pos - 1);
+    report_error(
+        "pointers to pointers are not part of the V1.2 language; declare an int pointer, as in 'int *argv', whose "
+        "elements hold the addresses");
+    take_char();
+    while (current_char() == '*') take_char();
+}
+
 IdentityKind read_pointer_mark() {
     if (!match_text("*")) return IdentityKind::Variable;
-    if (command_mode && current_char() == '*') {
-        line_pos = static_cast<int16_t>(line_pos - 1);
-        report_error(
-            "pointers to pointers are not part of the V1.2 language; declare an int pointer, as in 'int *argv', whose "
-            "elements hold the addresses");
-        while (current_char() == '*') take_char();
-    }
+    if (command_mode && current_char() == '*') pass_pointer_to_pointer();
     return IdentityKind::Pointer;
 }
 
