@@ -39,5 +39,15 @@ expect 0 "" "$emu" ret.com
 # Only a .COM file is a CP/M program.
 printf ':00000001FF\n' >prog.hex
 expect 127 "prog.hex is not a CP/M program: its name must end in .COM" "$emu" prog.hex
+
+# Only a regular file is a program: a FIFO is refused without waiting for
+# a writer (timeout stops the run that would block), and so is a folder.
+mkfifo FIFO.COM
+expect 127 "FIFO.COM is not a regular file" timeout 10 "$emu" FIFO.COM
+mkdir DIR.COM
+expect 127 "DIR.COM is not a regular file" "$emu" DIR.COM
 expect 127 "bad instruction limit" "$emu" -l x ret.com
+expect 127 "usage: emu8080" "$emu" --no-such-option ret.com
+expect 0 "" "$emu" --help
+grep -q "^usage: emu8080 .*--z80" out || { echo "--help shows no usage on standard output" >&2; failed=1; }
 exit $failed

@@ -9,11 +9,15 @@
 #   --in FILE          standard input (default: empty)
 #   --in-text TEXT     standard input, given as printf %b text
 #   --out FILE         the expected output (default: none at all)
+#   --stdout FILE      standard output goes to FILE (such as /dev/full) and
+#                      is not compared
 #   --status N         the expected exit status (default 0)
 #   --stderr-has TEXT  standard error must contain TEXT
 #   --states N         the last line on standard error must be
 #                      "emu8080: N states" (and --cycles is passed)
 #   --emu OPTION       an option for emu8080 (repeatable)
+#   --z80              the probe is Z80 code: assembled as such, with
+#                      libz80.a80 after it, and run with --z80
 #   --keys KEYS        run on a pseudo-terminal (with pty_run, named by
 #                      PTY_RUN) and type KEYS there; the output is then
 #                      what the terminal shows, echo included
@@ -37,6 +41,7 @@ input=/dev/null
 input_text=
 use_text=0
 expected_out=
+stdout_file=
 expected_status=0
 stderr_has=
 expected_states=
@@ -48,15 +53,19 @@ kill_option=()
 emu_options=()
 file_names=()
 file_expected=()
+cpu=I8080
+lib=lib.a80
 while [ $# -gt 0 ]; do
   case "$1" in
     --in) input=$2; shift 2 ;;
     --in-text) input_text=$2; use_text=1; shift 2 ;;
     --out) expected_out=$2; shift 2 ;;
+    --stdout) stdout_file=$2; shift 2 ;;
     --status) expected_status=$2; shift 2 ;;
     --stderr-has) stderr_has=$2; shift 2 ;;
     --states) expected_states=$2; emu_options+=(--cycles); shift 2 ;;
     --emu) emu_options+=("$2"); shift 2 ;;
+    --z80) cpu=Z80; lib=libz80.a80; emu_options+=(--z80); shift ;;
     --setup) setup=$2; shift 2 ;;
     --keys) keys=$2; use_keys=1; shift 2 ;;
     --kill) kill_option=(-k); shift ;;
@@ -73,9 +82,9 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/probe.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/asm" "$work/run"
-cat "$probe" "$here/lib.a80" >"$work/asm/probe.a80"
+cat "$probe" "$here/$lib" >"$work/asm/probe.a80"
 image=PROBE.COM
-(cd "$work/asm" && node "$asm80" -m I8080 -t com -o $image probe.a80) >"$work/asm/out" 2>&1
+(cd "$work/asm" && node "$asm80" -m $cpu -t com -o $image probe.a80) >"$work/asm/out" 2>&1
 if [ ! -s "$work/asm/$image" ]; then
   cat "$work/asm/out" >&2
   echo "probe.sh: asm80 refused $probe" >&2
@@ -102,8 +111,9 @@ if [ $use_keys -eq 1 ]; then
     exit 77
   fi
 else
-  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"$work/stdout" 2>"$work/stderr"
+  "$emu" "${emu_options[@]}" "$work/asm/$image" "$@" <"$input" >"${stdout_file:-$work/stdout}" 2>"$work/stderr"
   status=$?
+  [ -z "$stdout_file" ] || : >"$work/stdout"
 fi
 
 failed=0

@@ -17,6 +17,14 @@
 #   installed `cmake --install` of the build QCC_TEST_BUILD into a fresh
 #             prefix gives a qcc that works from there with nothing of the
 #             source tree: its compiler, run-time library and assembler
+#   outputs   where the program and the kept files may go: a device or a
+#             FIFO is written into, not replaced; a folder, an empty name,
+#             a kept file that is an input are refused, with nothing changed
+#   names     inputs named like options (-dash.c, --help, -), with blanks,
+#             with "=" in them are files like any other
+#   signal    SIGINT from the first moment of a run (the tools brought up
+#             to date in the checkout) ends qcc with 130 and no program
+#   concurrent  six runs at once into one image all put their programs on it
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,6 +61,25 @@ expect() {
   elif [ -n "$text" ] && ! grep -qF -- "$text" "$work/err"; then
     echo "FAIL: $*: standard error does not contain: $text" >&2
     cat "$work/err" >&2
+    failed=1
+  fi
+}
+
+# snapshot: every name in this directory (but expect's out and err) with
+# its type and link target, and the contents of the regular files.
+snapshot() {
+  find . -mindepth 1 \( -path ./out -o -path ./err \) -prune -o -printf '%y %p %l\n' | sort
+  find . -type f ! -path ./out ! -path ./err -exec md5sum {} + | sort
+}
+
+# refused STATUS TEXT COMMAND...: expect, and the command changed no file.
+refused() {
+  local before
+  before=$(snapshot)
+  expect "$@"
+  if [ "$(snapshot)" != "$before" ]; then
+    echo "FAIL: ${*:3} changed files:" >&2
+    diff <(echo "$before") <(snapshot) >&2
     failed=1
   fi
 }
@@ -128,6 +155,144 @@ case $case_name in
     cp f.img full.img
     expect 4 "cpmcp could not put HELLO.COM" "$qcc" -o HELLO.COM --disk f.img "$root/examples/sort.c"
     check "a full disk is left as it was" cmp f.img full.img
+    # The program is never written over the image, by any name, nor the
+    # image over an input; the image must be a whole disk in a regular file.
+    # Each is refused before anything is written.
+    cp "$hello" h.c
+    ln -s a.img l.img
+    mkfifo ff.img
+    mkdir dir.img
+    head -c 10000 a.img >cut.img
+    : >empty.img
+    refused 2 "the program a.img would replace the disk image a.img" "$qcc" -o a.img --disk a.img h.c
+    refused 2 "the program l.img would replace the disk image a.img" "$qcc" -o l.img --disk a.img h.c
+    refused 2 "the program a.img would replace the disk image l.img" "$qcc" -o a.img --disk l.img h.c
+    refused 2 "the program new.img would replace the disk image new.img" "$qcc" -o new.img --disk new.img h.c
+    refused 2 "the disk image h.c would replace its input h.c" "$qcc" --disk h.c h.c
+    refused 4 "the disk image ff.img is not a regular file" timeout 60 "$qcc" --disk ff.img h.c
+    refused 4 "cannot write dir.img: it is a directory" "$qcc" --disk dir.img h.c
+    refused 4 "cut.img is not a whole ibm-3740 disk: 10000 bytes, where the format has 256256" \
+      "$qcc" --disk cut.img h.c
+    refused 4 "empty.img is not a whole ibm-3740 disk: 0 bytes" "$qcc" --disk empty.img h.c
+    refused 2 "--disk needs an image file" "$qcc" --disk '' h.c
+    refused 2 "--disk needs an image file" "$qcc" --disk= h.c
+    refused 2 "--format needs a cpmtools format name" "$qcc" --disk a.img --format '' h.c
+    # A name that begins with a dash is a CP/M name like another.
+    expect 0 "" "$qcc" -o -X.COM --disk a.img h.c
+    check "-X.COM on the disk" sh -c 'cpmls -f ibm-3740 a.img | grep -qx -- -x.com'
+    ;;
+  concurrent)
+    # Six runs at once into one image that none of them finds: each holds
+    # the image from its copy to its rename, so every program is on it.
+    for i in 1 2 3 4 5 6; do
+      cp "$hello" "p$i.c"
+    done
+    pids=()
+    for i in 1 2 3 4 5 6; do
+      "$qcc" --disk c.img "p$i.c" 2>"err$i" &
+      pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+      wait "${pids[$i]}" || { echo "FAIL: run $((i + 1)) ended with $?" >&2; cat "err$((i + 1))" >&2; failed=1; }
+    done
+    cpmls -f ibm-3740 c.img >listing
+    check "all six programs on the image" test "$(grep -c '^p[1-6]\.com$' listing)" -eq 6
+    ;;
+  outputs)
+    cp "$hello" h.c
+    expect 0 "" "$qcc" -o H.COM h.c
+    # A FIFO or a device is written into, as the compiler writes its
+    # output, and stays what it is.
+    mkfifo out.fifo
+    timeout 60 cat out.fifo >fifo.got &
+    reader=$!
+    expect 0 "" timeout 60 "$qcc" -o out.fifo h.c
+    wait $reader
+    check "the FIFO stays a FIFO" test -p out.fifo
+    check "the FIFO carried the program" cmp fifo.got H.COM
+    # The devices are made here, never the system's own: a qcc that
+    # replaced them, run as root, would break the machine.
+    if [ "$(id -u)" = 0 ]; then
+      mknod mynull c 1 3
+      mknod myfull c 1 7
+      expect 0 "" "$qcc" -o mynull h.c
+      check "the device stays a device" test -c mynull
+      expect 5 "cannot write myfull" "$qcc" -o myfull h.c
+      check "a device that refuses the program stays a device" test -c myfull
+    else
+      echo "outputs: not root, the cases of character devices are skipped"
+    fi
+    # A folder, an empty name, a folder that does not exist are refused,
+    # and leave nothing behind (no half-written file in the folder).
+    mkdir DIR HELLO.COM
+    refused 5 "cannot write DIR: it is a directory" "$qcc" -o DIR h.c
+    refused 5 "cannot write HELLO.COM: it is a directory" "$qcc" "$hello"
+    refused 2 "-o needs a file name" "$qcc" -o '' h.c
+    refused 5 "cannot write nosuch/H.COM" "$qcc" -o nosuch/H.COM h.c
+    # The kept files never replace an input or the program; a link among
+    # them is replaced, not written through.
+    printf '; a module\n' >program.a80
+    refused 2 "the kept file ./program.a80 would replace its input program.a80" \
+      env QCC_KEEP=. "$qcc" h.c program.a80
+    refused 2 "the kept file ./program.com would replace the program program.com" \
+      env QCC_KEEP=. "$qcc" -o program.com h.c
+    mkdir k
+    ln -s ../h.c k/program.asm
+    refused 2 "the kept file k/program.asm would replace its input h.c" env QCC_KEEP=k "$qcc" h.c
+    rm k/program.asm
+    cp h.c outside.c
+    ln -s ../outside.c k/program.lst
+    expect 0 "" env QCC_KEEP=k "$qcc" h.c
+    check "a link among the kept files is replaced" test -f k/program.lst -a ! -L k/program.lst
+    check "and what it led to is kept" cmp outside.c h.c
+    refused 5 "QCC_KEEP is not a directory: h.c" env QCC_KEEP=h.c "$qcc" -o X.COM h.c
+    ;;
+  names)
+    # Names that begin with a dash, "-" itself, blanks and "=" are file
+    # names: after --, each is compiled, and the program is named after it.
+    cp "$hello" ./-dash.c
+    cp "$hello" ./--help
+    cp "$hello" ./-
+    cp "$hello" "my prog.c"
+    printf 'not C\n' >junk.c
+    printf 'QZNOTHING:\tDB 0\n' >x=1.a80
+    expect 0 "" "$qcc" -- -dash.c
+    check "-DASH.COM" test -s ./-DASH.COM
+    check "no PROGRAM.COM" test ! -e PROGRAM.COM
+    expect 0 "" "$qcc" -- --help
+    check "--HELP.COM" test -s ./--HELP.COM
+    expect 0 "" "$qcc" -- - <junk.c
+    check "-.COM" test -s ./-.COM
+    expect 0 "" "$qcc" "my prog.c" x=1.a80
+    for program in ./-DASH.COM ./--HELP.COM ./-.COM "MY PROG.COM"; do
+      "$RUN8080_EMU" "$program" >out.txt
+      check "$program runs" test "$(tr -d '\r' <out.txt)" = "Hello, world!"
+    done
+    ;;
+  signal)
+    # A checkout whose cmake takes a second to bring the tools up to date:
+    # SIGINT comes while qcc waits for it.
+    mkdir -p fake/tools fake/build-run8080 fake/bin tmp
+    cp "$root/tools/qcc" "$root/tools/buildtools.sh" fake/tools/
+    ln -s "$root/runtime" fake/runtime
+    ln -s "$root/node_modules" fake/node_modules
+    ln -s "$QCC_QUINDLE" fake/build-run8080/quindle
+    : >fake/build-run8080/CMakeCache.txt
+    printf '#!/bin/sh\ncase "$*" in *"--target help"*) echo quindle_lib ;; *) sleep 1 ;; esac\n' >fake/bin/cmake
+    chmod +x fake/bin/cmake
+    cp "$hello" h.c
+    # Job control, so that the run in the background takes SIGINT.
+    set -m
+    env -u QCC_QUINDLE PATH="$work/fake/bin:$PATH" TMPDIR="$work/tmp" fake/tools/qcc h.c 2>err &
+    pid=$!
+    sleep 0.3
+    kill -INT $pid
+    wait $pid
+    status=$?
+    set +m
+    check "SIGINT: status 130, not $status" test $status -eq 130
+    check "no program after SIGINT" test ! -e H.COM
+    check "no temporary files left" test -z "$(ls -A tmp)"
     ;;
   library)
     export QCC_LIBDIR="$here/lib"
@@ -161,9 +326,35 @@ case $case_name in
     expect 1 "missing semicolon" "$qcc" "$here/../run8080/compile_error.c"
     check "the summary as well" grep -q '1 error generated.' "$work/err"
     check "no program after errors" test ! -e COMPILE_.COM
-    expect 3 "undefined variable: QZNOSUCH" "$qcc" "$here/../run8080/undefined.c"
-    check "the line of the compiled program" grep -q 'the compiled program (.*undefined.c), line [0-9]*:' "$work/err"
+    # A name defined nowhere is reported as a linker does, at the C file and
+    # line that use it (or the module's line); every such name, once.
+    expect 3 "undefined.c:5: undefined reference to 'nosuch'" "$qcc" "$here/../run8080/undefined.c"
+    printf 'main()\n{\n    /* gone() */\n    gone(1);\n    nosuch();\n    gone(2);\n}\n' >two.c
+    printf '\tCALL QZLOST\n' >lost.a80
+    expect 3 "" "$qcc" two.c lost.a80
+    check "each undefined name once, where it is first used" test "$(cat "$work/err")" = "qcc: two.c:4: undefined reference to 'gone'
+qcc: two.c:5: undefined reference to 'nosuch'
+qcc: lost.a80:1: undefined reference to 'QZLOST'"
+    # Another message of the assembler names the piece and its own line.
+    printf 'QZFOO:\tMVI A,1\n\tBADOP 3\n' >bad.a80
+    expect 3 "qcc: asm80: bad.a80, line 2: Unrecognized instruction BADOP" "$qcc" "$hello" bad.a80
+    # A module that is a whole program, and modules whose compiler labels
+    # clash, are explained with what mends them.
+    printf 'main()\n{\n    puts("a");\n    foo();\n}\n' >main.c
+    printf 'foo()\n{\n    puts("b");\n}\n' >foo.c
+    "$QCC_QUINDLE" -o whole.a80 foo.c
+    "$QCC_QUINDLE" --module -o foo.a80 foo.c
+    expect 3 "whole.a80 is a whole program, with start-up code of its own: compile it with --module --globals, or give qcc the .c file" \
+      "$qcc" main.c whole.a80
+    expect 3 "the compiled program (main.c) and foo.a80 both define the compiler's label CC1: compile foo.a80 with --labels 1" \
+      "$qcc" main.c foo.a80
+    "$QCC_QUINDLE" --module --labels 1 -o foo.a80 foo.c
+    expect 0 "" "$qcc" main.c foo.a80
     expect 3 "does not fit in 64 KiB" "$qcc" "$here/toolarge.c"
+    # Within 64 KiB, but reaching the stack below the top of the TPA.
+    expect 3 "the program does not fit in the TPA: it ends at " "$qcc" "$here/tpa.c"
+    check "above FD00H, the figure given" grep -q "above FD00H (the top of the TPA, FE06H, less 262 bytes" "$work/err"
+    check "no program that cannot load" test ! -e TPA.COM
     # The default name: the first file's, upper case, 8 characters, .COM.
     cp "$hello" averylongname.c
     expect 0 "" "$qcc" averylongname.c

@@ -1,0 +1,9 @@
+/* 64000 bytes of arrays: the program fits in 64 KiB, but not below the
+   stack at the top of the TPA. */
+char a[32000];
+char b[32000];
+
+main()
+{
+    a[0] = b[0];
+}
