@@ -33,6 +33,7 @@ const Files files{{
                       {"dir/prog.x.c", "int a;\nmain() { a = 1; }\n"},
                       {"prog", "int a;\nmain() { a = 1; }\n"},
                       {"a b$#.c", "int a;\nmain() { a = 1; }\n"},
+                      {"esc.c", "int a;\n#include \x1b[1m.h\nmain() { a = 1; }\n"},
                       // Another module's assembly: its highest label is 42.
                       {"first.asm", "CC7:\n\tJMP CC42\nQZCC99:\tDS 2\n\tLXI H,CC1000X\n; CC65536\n"},
                   },
@@ -136,6 +137,13 @@ const ArgumentCase argument_cases[] = {
      0,
      header + startup + "QZMAIN:\n\tLXI H,CC1+0\n\tSHLD QZX\n\tRET\nCC1:\tDB 104,105,0\nQZX:\tDS 2\n" + trailer,
      "#include defs.h\n#end include\n====== main()\n",
+     {}},
+    {"progress_lines_show_control_characters",
+     {"-v", "-o", "-", "esc.c"},
+     1,
+     header + startup + ok_code + ok_storage + trailer,
+     "#include <U+001B>[1m.h\nesc.c:2:10: error: Open failure on include file\n#include <U+001B>[1m.h\n         ^\n"
+     "====== main()\n1 error generated.\n",
      {}},
     {"grouped_short_options",
      {"-cvo", "out.asm", "ok.c"},
