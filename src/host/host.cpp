@@ -58,8 +58,9 @@ struct HostFile {
     std::array<unsigned char, buffer_size> buffer{};
 };
 
-// The compiler never holds more than three files of its own at once.
-constexpr int max_files = 8;
+// The compiler holds its output files and, while it preprocesses C89
+// source, the main file and up to 16 include files inside each other.
+constexpr int max_files = 24;
 std::array<HostFile, max_files> files;
 HostFile console_in;
 HostFile console_out;
@@ -951,6 +952,22 @@ int open_standard_input() {
 }
 
 const char* failure_reason() { return std::strerror(last_error); }
+
+const char* program_folder() {
+    static std::array<char, PATH_MAX + 1> folder;
+    folder[0] = 0;
+    if (in_memory) return folder.data();
+    ssize_t n = ::readlink("/proc/self/exe", folder.data(), folder.size() - 1);
+    if (n <= 0) n = 0;
+    folder[static_cast<std::size_t>(n)] = 0;
+    char* slash = std::strrchr(folder.data(), '/');
+    if (slash == nullptr) {
+        folder[0] = 0;
+    } else {
+        *slash = 0;
+    }
+    return folder.data();
+}
 
 namespace {
 

@@ -112,6 +112,10 @@ bool same_place(const char* a, const char* b);
 // place (tabs kept), for the caret line under a source line.
 void write_shown_text(const char* text, std::size_t length, bool as_blanks);
 
+// The folder that holds the running program's executable, without a slash
+// at its end; "" when the system does not tell it, and always in memory.
+const char* program_folder();
+
 // Writes text to standard output or standard error as it stands.
 void write_plain_text(HostStream stream, const char* text);
 

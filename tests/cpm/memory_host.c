@@ -10,6 +10,7 @@
  * emu8080 check this host as well.
  */
 #include "cpm.h"
+#include "memory_disk.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,133 +51,21 @@ static int get(void *context)
     return k->text[k->next++];
 }
 
-/* ---- The disk: files in memory -------------------------------------------- */
+/* ---- The disk: files in memory (tools/memory_disk) ------------------------ */
 
-enum { MAX_FILES = 16 };
-
-struct file {
-    int used;
-    unsigned char name[11];
-    unsigned char *data;
-    size_t size;
-};
-
-static struct file files[MAX_FILES];
-
-static struct file *file_of(const unsigned char name[11])
-{
-    for (int i = 0; i < MAX_FILES; ++i)
-        if (files[i].used && memcmp(files[i].name, name, 11) == 0)
-            return &files[i];
-    return NULL;
-}
-
-static void list(void *context, void (*each)(void *arg, const unsigned char name[11], unsigned long long size),
-                 void *arg)
-{
-    (void)context;
-    for (int i = 0; i < MAX_FILES; ++i)
-        if (files[i].used)
-            each(arg, files[i].name, files[i].size);
-}
-
-static int find(void *context, const unsigned char name[11], unsigned long long *size)
-{
-    (void)context;
-    struct file *f = file_of(name);
-    if (f)
-        *size = f->size;
-    return f != NULL;
-}
-
-static long read_bytes(void *context, const unsigned char name[11], unsigned long long offset,
-                       unsigned char *buffer, unsigned count)
-{
-    (void)context;
-    struct file *f = file_of(name);
-    if (!f)
-        return -1;
-    if (offset >= f->size)
-        return 0;
-    size_t n = f->size - offset < count ? f->size - offset : count;
-    memcpy(buffer, f->data + offset, n);
-    return (long)n;
-}
-
-static int write_bytes(void *context, const unsigned char name[11], unsigned long long offset,
-                       const unsigned char *data, unsigned count)
-{
-    (void)context;
-    struct file *f = file_of(name);
-    if (!f)
-        return -1;
-    if (offset + count > f->size) {
-        unsigned char *grown = realloc(f->data, offset + count);
-        if (!grown)
-            return -1;
-        memset(grown + f->size, 0, offset + count - f->size);
-        f->data = grown;
-        f->size = offset + count;
-    }
-    memcpy(f->data + offset, data, count);
-    return 0;
-}
-
-static int make(void *context, const unsigned char name[11])
-{
-    (void)context;
-    struct file *f = file_of(name);
-    for (int i = 0; i < MAX_FILES && !f; ++i)
-        if (!files[i].used)
-            f = &files[i];
-    if (!f)
-        return -1;
-    f->used = 1;
-    memcpy(f->name, name, 11);
-    f->size = 0;
-    return 0;
-}
-
-static int remove_file(void *context, const unsigned char name[11])
-{
-    (void)context;
-    struct file *f = file_of(name);
-    if (!f)
-        return -1;
-    free(f->data);
-    memset(f, 0, sizeof *f);
-    return 0;
-}
-
-static int rename_file(void *context, const unsigned char from[11], const unsigned char to[11])
-{
-    (void)context;
-    struct file *f = file_of(from);
-    if (!f || file_of(to))
-        return -1;
-    memcpy(f->name, to, 11);
-    return 0;
-}
+static struct memory_disk files;
 
 /* Writes the disk's files into the current folder: NAME.TYP, or NAME. */
 static void save_files(void)
 {
-    for (int i = 0; i < MAX_FILES; ++i) {
-        if (!files[i].used)
+    for (int i = 0; i < MEMORY_DISK_FILES; ++i) {
+        if (!files.files[i].used)
             continue;
         char host[13];
-        int n = 0;
-        for (int j = 0; j < 8 && files[i].name[j] != ' '; ++j)
-            host[n++] = (char)files[i].name[j];
-        if (files[i].name[8] != ' ') {
-            host[n++] = '.';
-            for (int j = 8; j < 11 && files[i].name[j] != ' '; ++j)
-                host[n++] = (char)files[i].name[j];
-        }
-        host[n] = '\0';
+        memory_disk_host_name(files.files[i].name, host);
         FILE *out = fopen(host, "wb");
         if (out) {
-            fwrite(files[i].data, 1, files[i].size, out);
+            fwrite(files.files[i].data, 1, files.files[i].size, out);
             fclose(out);
         }
     }
@@ -231,7 +120,8 @@ int main(int argc, char **argv)
         return 127;
 
     struct cpm_console console = {&keys, put, ready, get, NULL, 0};
-    struct cpm_disk disk = {NULL, list, find, read_bytes, write_bytes, make, remove_file, rename_file};
+    struct cpm_disk disk;
+    memory_disk_init(&files, CPM_NO_LIMIT, &disk);
     if (cpm_init(&machine, CPM_8080, &console, &disk) != 0)
         return 127;
     if (cpm_load(&machine, image, size, argc - arg - 1, argv + arg + 1) != 0) {
@@ -257,8 +147,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "memory_host: stopped (%d) after %llu instructions at address %04XH\n", status,
                 machine.instructions, cpm_pc(&machine));
     cpm_destroy(&machine);
-    for (int i = 0; i < MAX_FILES; ++i)
-        free(files[i].data);
+    memory_disk_clear(&files);
     free(image);
     free(keys.text);
     return status;

@@ -13,6 +13,7 @@ set -euo pipefail
 
 floors=(
     "host"
+    "cpp"
     "run"
     "optimizer"
     "output"
@@ -20,6 +21,7 @@ floors=(
     "expressions"
     "statements"
     "driver"
+    "embed"
 )
 
 src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src" && pwd)}
