@@ -3,8 +3,9 @@
 # folder and runs every command of README.md (its indented lines) there, in
 # order, as a newcomer would type them: each must end with status 0, and
 # those whose output the README tells must show it. Left out, by their text:
-# "bash tools/check", the command that runs this test, and the long
-# differential runs that the README says run on demand.
+# "bash tools/check", the command that runs this test, "tools/play", a web
+# server that runs until it is stopped, and the long differential runs
+# that the README says run on demand.
 set -uo pipefail
 source=$1
 work=$(mktemp -d)
@@ -15,7 +16,7 @@ git -C "$work/clone" checkout --quiet "$(git -C "$source" rev-parse HEAD)" || ex
 cd "$work/clone" || exit 1
 
 # (compared without their comments)
-skipped=("bash tools/check" "tools/difftest" "tools/difftest 5000 20000")
+skipped=("bash tools/check" "tools/play" "tools/difftest" "tools/difftest 5000 20000")
 
 # What a command must print (on standard output), where the README tells it.
 expected_output() {
