@@ -4,8 +4,8 @@
    characters, upper-cased and filled with blanks. The name and the type
    are made of letters, digits and the signs  ! # $ % & ' ( ) + - @ ^ ` {
    } ~ . Gives 0, or -1 when name is no such CP/M name: an empty or too
-   long name or type, a drive other than A: to P:, or any other character (a blank, a
-   wildcard ? or *, < > , ; : = [ ] _ and the like). */
+   long name or type, a drive other than A: to P:, or any other character
+   (a blank, a wildcard ? or *, < > , ; : = [ ] _ and the like). */
 _fname(fcb, name)
 char *fcb, *name;
 {

@@ -461,6 +461,16 @@ void refuse_floating_point(const char* file, int line, int column) {
 }
 
 void diagnose(Level level, const char* file, int line, int column, const char* format, ...) {
+    // -w and -Werror hold at both levels: a silenced warning shows nothing,
+    // nor the notes that follow it; under -Werror it is an error.
+    static bool last_shown = true;
+    if (level == Level::warning && warning_mode == WarningMode::silenced) {
+        last_shown = false;
+        return;
+    }
+    if (level == Level::warning && warning_mode == WarningMode::errors) level = Level::error;
+    if (level == Level::note && !last_shown) return;
+    last_shown = true;
     std::array<char, 512> message{};
     va_list args;
     va_start(args, format);
@@ -482,6 +492,7 @@ void diagnose(Level level, const char* file, int line, int column, const char* f
         if (error_count < 1000000000) ++error_count;
     } else if (level == Level::warning) {
         ++warnings;
+        if (warning_count < 1000000000) ++warning_count;
     }
     const char* text = source_line_of(file, line);
     if (text == nullptr) return;

@@ -1,8 +1,10 @@
 // The error report and its wrappers.
 #include "diagnostics/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "host/host.h"
 #include "output/output.h"
@@ -10,48 +12,76 @@
 #include "source/place.h"
 #include "source/scanner.h"
 #include "symbols/functions.h"
+#include "symbols/symbols.h"
 
 namespace quindle {
 
 int error_count = 0;
 int pause_on_error = 0;
 
+// Text of the report whose bytes come from outside: shown, never obeyed
+// by the terminal.
+static void show(const char* text) { write_shown_text(text, std::strlen(text), false); }
+
 // The report as GCC and Clang write it, on standard error: the place, the
-// message, the line as it stands in the file and a caret under the column.
-// Tabs before the column are kept in the caret line, so that the caret
-// stands under its character whatever the tab width.
-static void report_for_build(const char* message) {
-    SourcePlace place = place_of_cursor();
+// kind and the message, the line as it stands in the file and a caret
+// under the column. Tabs before the column are kept in the caret line, so
+// that the caret stands under its character whatever the tab width.
+static void report_for_build(const SourcePlace& place, const char* kind, const char* message) {
     std::array<char, 48> numbers{};
     if (place.file != nullptr) {
-        write_plain_text(HostStream::standard_error, place.file);
+        show(place.file);
         std::snprintf(numbers.data(), numbers.size(), ":%lld:%lld: ", place.line, place.column);
         write_plain_text(HostStream::standard_error, numbers.data());
     } else {
         write_plain_text(HostStream::standard_error, "quindle: ");
     }
-    write_plain_text(HostStream::standard_error, "error: ");
-    write_plain_text(HostStream::standard_error, message);
+    write_plain_text(HostStream::standard_error, kind);
+    show(message);
     write_plain_text(HostStream::standard_error, "\n");
     if (place.text[0] == 0) return;
-    write_plain_text(HostStream::standard_error, place.text);
-    std::array<char, line_size + 2> caret{};
-    int n = 0;
-    for (; n < place.caret && n < line_size - 1; ++n) caret[static_cast<std::size_t>(n)] = place.text[n] == '\t' ? '\t' : ' ';
-    caret[static_cast<std::size_t>(n)] = '^';
+    show(place.text);
     write_plain_text(HostStream::standard_error, "\n");
-    write_plain_text(HostStream::standard_error, caret.data());
-    write_plain_text(HostStream::standard_error, "\n");
+    std::size_t before = std::min(std::strlen(place.text), static_cast<std::size_t>(std::max(place.caret, 0)));
+    write_shown_text(place.text, before, true);
+    write_plain_text(HostStream::standard_error, "^\n");
 }
+
+WarningMode warning_mode = WarningMode::shown;
+int warning_count = 0;
+
+// Whether the notes that follow belong to a report that was shown.
+static bool last_report_shown = false;
 
 static void count_error() {
     if (error_count < 1000000000) ++error_count;  // a count that cannot overflow
 }
 
+[[gnu::cold]] void report_error_at(const SourcePlace& place, const char* message) {
+    report_for_build(place, "error: ", message);
+    last_report_shown = true;
+    count_error();
+}
+
+[[gnu::cold]] void report_warning_at(const SourcePlace& place, const char* message) {
+    last_report_shown = warning_mode != WarningMode::silenced;
+    if (warning_mode == WarningMode::errors) {
+        report_error_at(place, message);
+    } else if (last_report_shown) {
+        report_for_build(place, "warning: ", message);
+        if (warning_count < 1000000000) ++warning_count;
+    }
+}
+
+[[gnu::cold]] void report_warning(const char* message) { report_warning_at(place_of_cursor(), message); }
+
+[[gnu::cold]] void report_note(const SourcePlace& place, const char* message) {
+    if (last_report_shown) report_for_build(place, "note: ", message);
+}
+
 void report_error(const char* message) {
     if (command_mode) {
-        report_for_build(message);
-        count_error();
+        report_error_at(place_of_cursor(), message);
         return;
     }
     divert_to_console();
@@ -93,8 +123,28 @@ void error_illegal_name() {
     skip_junk();
 }
 
+// On the command line, the note on where name was defined first, with the
+// include file's #include when it was there.
+static void note_first_definition(const char* name) {
+    const SymbolEntry* entry = in_function ? find_local(name) : nullptr;
+    if (entry == nullptr) entry = find_global(name);
+    const DefinitionPlace* first = definition_place(entry);
+    if (first == nullptr || first->place.file == nullptr || !last_report_shown) return;
+    if (first->included_from.file != nullptr) {
+        std::array<char, 48> line{};
+        std::snprintf(line.data(), line.size(), ":%lld:\n", first->included_from.line);
+        write_plain_text(HostStream::standard_error, "In file included from ");
+        show(first->included_from.file);
+        write_plain_text(HostStream::standard_error, line.data());
+    }
+    std::array<char, 48> message{};
+    std::snprintf(message.data(), message.size(), "'%s' was first defined here", name);
+    report_note(first->place, message.data());
+}
+
 void error_already_defined(const char* name) {
     report_error("already defined");
+    if (command_mode) note_first_definition(name);
     out_comment_mark();
     out_text(name);
     out_newline();

@@ -28,7 +28,7 @@ namespace {
 constexpr int status_usage = 2;
 
 // The values getopt_long gives for the options that have no letter.
-enum class LongOption : int { module = 256, globals, first, labels, version, std };
+enum class LongOption : int { module = 256, globals, first, labels, labels_after, version, std };
 
 constexpr int value_of(LongOption option) { return static_cast<int>(option); }
 
@@ -38,6 +38,7 @@ const option long_options[] = {
     {"globals", no_argument, nullptr, value_of(LongOption::globals)},
     {"first", no_argument, nullptr, value_of(LongOption::first)},
     {"labels", required_argument, nullptr, value_of(LongOption::labels)},
+    {"labels-after", required_argument, nullptr, value_of(LongOption::labels_after)},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, value_of(LongOption::version)},
     {"std", required_argument, nullptr, value_of(LongOption::std)},
@@ -45,10 +46,10 @@ const option long_options[] = {
 };
 
 // A leading ':' makes a missing argument come back as ':', told apart from
-// an unknown option; -M takes its letter as an argument, so that -MD is an
-// option of its own as in GCC; -s takes its letters likewise, so that
-// -std=NAME is GCC's one-dash spelling.
-constexpr char short_options[] = ":o:chvOM:s:I:";
+// an unknown option; -M and -W take their letters as an argument, so that
+// -MD and -Werror are options of their own as in GCC; -s takes its letters
+// likewise, so that -std=NAME is GCC's one-dash spelling.
+constexpr char short_options[] = ":o:chvOwM:W:s:I:";
 
 const char usage_text[] =
     "Usage: quindle [OPTION]... FILE...\n"
@@ -67,14 +68,19 @@ const char usage_text[] =
     "  -std=LEVEL     the language: v1.2 (the default) or c89 (ISO C90 without\n"
     "                 floating point)\n"
     "  -I DIR         (with -std=c89) search DIR for #include files\n"
+    "      --labels-after FILE  (with --module) label numbers start after the\n"
+    "                   highest one in FILE, another module's assembly\n"
     "  -O             optimize the code: faster and smaller, the same results\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
+    "  -w             show no warnings\n"
+    "  -Werror        make every warning an error\n"
     "  -v             show the progress lines on standard error\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Errors are reported on standard error as FILE:LINE:COLUMN: error: MESSAGE.\n"
+    "Errors are reported on standard error as FILE:LINE:COLUMN: error: MESSAGE,\n"
+    "warnings of what V1.2 reads otherwise than C as FILE:LINE:COLUMN: warning: ...\n"
     "The output files are replaced only when the compilation has no errors.\n"
     "Exit status: 0 no errors, 1 errors or an aborted compilation, 2 a usage error.\n";
 
@@ -83,6 +89,7 @@ const char version_text[] = "Quindle V1.2 DOS--CP/M Cross Compiler, CP/M Large S
 struct Options {
     const char* output = nullptr;
     const char* labels = nullptr;
+    const char* labels_after = nullptr;
     bool echo = false;
     bool module = false;
     bool globals = false;
@@ -93,6 +100,7 @@ struct Options {
     LanguageLevel level = LanguageLevel::v1_2;
     std::array<const char*, include_dir_capacity> include_dirs{};
     int include_count = 0;
+    WarningMode warnings = WarningMode::shown;
 };
 
 // Names made from other names: the default output name and the make
@@ -112,7 +120,9 @@ constexpr int listed_capacity = 64;
 std::array<std::array<char, line_size>, listed_capacity> listed{};
 int listed_fill = 0;
 
-void say(const char* text) { write_plain_text(HostStream::standard_error, text); }
+// Names and words from the command line and the file system are shown,
+// never obeyed by the terminal.
+void say(const char* text) { write_shown_text(text, std::strlen(text), false); }
 
 // "NAME: what\n" on standard error.
 void say_about(const char* name, const char* what) {
@@ -195,7 +205,11 @@ int read_options(int argc, char** argv, Options& options) {
         int result = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (result == -1) break;
         switch (result) {
-            case 'o': options.output = optarg; break;
+            case 'o':
+                // An empty name would name no file at all, not the default one.
+                if (optarg[0] == 0) return usage_error("-o needs a file name: ''", "", "");
+                options.output = optarg;
+                break;
             case 'c': options.echo = true; break;
             case 'v': options.verbose = true; break;
             case 'O': options.optimize = true; break;
@@ -203,6 +217,15 @@ int read_options(int argc, char** argv, Options& options) {
                 if (!argument_joined(argv)) return usage_error("unrecognized option '-M'", "", "");
                 if (std::strcmp(optarg, "D") != 0) return usage_error("unrecognized option '-M", optarg, "'");
                 options.dependencies = true;
+                break;
+            case 'w':
+                if (options.warnings != WarningMode::errors) options.warnings = WarningMode::silenced;
+                break;
+            case 'W':
+                // As in GCC, -Werror wins over -w whatever their order.
+                if (!argument_joined(argv)) return usage_error("unrecognized option '-W'", "", "");
+                if (std::strcmp(optarg, "error") != 0) return usage_error("unrecognized option '-W", optarg, "'");
+                options.warnings = WarningMode::errors;
                 break;
             case 'h': write_plain_text(HostStream::standard_output, usage_text); return 0;
             case value_of(LongOption::version): write_plain_text(HostStream::standard_output, version_text); return 0;
@@ -221,6 +244,7 @@ int read_options(int argc, char** argv, Options& options) {
                 if (options.include_count == include_dir_capacity) return usage_error("too many -I folders", "", "");
                 options.include_dirs[static_cast<std::size_t>(options.include_count++)] = optarg;
                 break;
+            case value_of(LongOption::labels_after): options.labels_after = optarg; break;
             default: return option_fault(result, argv);
         }
     }
@@ -239,6 +263,40 @@ bool read_labels(const char* text, int16_t& number) {
     bool ok = read_label_answer(number);
     clear_line();
     return ok;
+}
+
+// The highest label number in a module's assembly text: the largest N of
+// the words CCN, which are the compiler's labels (a symbol's name is QZ and
+// the name). -1 when it holds none; false when the file cannot be read.
+bool highest_label_in(const char* name, long& highest) {
+    int file = open_file(name, "r");
+    if (file == 0) {
+        say_failed(name, "cannot open");
+        return false;
+    }
+    highest = -1;
+    std::array<char, 256> line{};
+    LineEnd how = LineEnd::newline;
+    bool before_word = true;  // the last character read was no name character
+    while (how != LineEnd::end_of_text) {
+        int n = read_file_line(file, line.data(), static_cast<int>(line.size() - 1), how);
+        line[static_cast<std::size_t>(n)] = 0;
+        for (int k = 0; k < n; ++k) {
+            const char* at = line.data() + k;
+            if (before_word && at[0] == 'C' && at[1] == 'C' && is_digit(at[2])) {
+                long number = 0;
+                int d = k + 2;
+                for (; is_digit(line[static_cast<std::size_t>(d)]) && number < 65536; ++d) {
+                    number = number * 10 + (line[static_cast<std::size_t>(d)] - '0');
+                }
+                if (!is_name_char(line[static_cast<std::size_t>(d)]) && number <= 65535 && number > highest) highest = number;
+            }
+            before_word = !is_name_char(*at);
+        }
+        if (how != LineEnd::full) before_word = true;
+    }
+    close_file(file);
+    return true;
 }
 
 // name with its extension (after the last '.' of its last part) replaced
@@ -301,18 +359,23 @@ void set_options(const Options& options, int16_t first_label) {
 
 const char* rule_file_name() { return rule_name_text[0] != 0 ? rule_name_text.data() : nullptr; }
 
-// The inputs that are the output file (or the make rule's file) are
-// refused before anything is written.
-bool inputs_are_safe() {
+// Where the outputs may go, checked before anything is written: onto no
+// input and not onto each other, by whatever name or link they lead there.
+bool outputs_may_go() {
+    bool to_standard_output = std::strcmp(output_name, "-") == 0;
     for (int k = 0; k < input_count; ++k) {
         const char* name = input_names[k];
         if (std::strcmp(name, "-") == 0) continue;
-        bool clash = std::strcmp(output_name, "-") != 0 && same_file(name, output_name);
-        if (rule_file_name() != nullptr && same_file(name, rule_file_name())) clash = true;
+        bool clash = !to_standard_output && same_place(name, output_name);
+        if (rule_file_name() != nullptr && same_place(name, rule_file_name())) clash = true;
         if (clash) {
             say_about(name, "input file is the same as the output file");
             return false;
         }
+    }
+    if (rule_file_name() != nullptr && !to_standard_output && same_place(output_name, rule_file_name())) {
+        say_about(rule_file_name(), "make rule file is the same as the output file");
+        return false;
     }
     return true;
 }
@@ -334,22 +397,26 @@ bool open_command_files(const Options& options) {
     return true;
 }
 
-// Puts a file in place of its target; a failure is reported and counted.
-bool keep(int handle, const char* name) {
-    if (keep_file(handle) == 0) return true;
-    say_failed(name, "cannot write");
-    ++error_count;
-    return false;
-}
-
-// The output, then its make rule, put in place of their targets.
+// The make rule, then the output, put in place of their targets only when
+// both are written, so that make never finds a new output beside a rule
+// that failed; a failure is reported and counted.
 void keep_command_files() {
-    bool kept = keep(output_file, output_name);
-    output_file = 0;
-    if (rule_file == 0 || !kept) return;
-    write_rule_text("\n");
-    keep(rule_file, rule_name_text.data());
+    std::array<int, 2> handles{};
+    std::array<const char*, 2> names{};
+    int count = 0;
+    if (rule_file != 0) {
+        write_rule_text("\n");
+        names[static_cast<std::size_t>(count)] = rule_name_text.data();
+        handles[static_cast<std::size_t>(count++)] = rule_file;
+    }
+    names[static_cast<std::size_t>(count)] = output_name;
+    handles[static_cast<std::size_t>(count++)] = output_file;
+    int failed = keep_files(handles.data(), count);
     rule_file = 0;
+    output_file = 0;
+    if (failed < 0) return;
+    say_failed(names[static_cast<std::size_t>(failed)], "cannot write");
+    ++error_count;
 }
 
 // The output's name, from -o or the first input's, and the make rule's.
@@ -370,23 +437,39 @@ bool name_files(const Options& options) {
     return true;
 }
 
+// The summary, as Clang words it: "2 warnings and 1 error generated."
 void report_count() {
-    if (error_count == 0) return;
-    std::array<char, 48> line{};
-    std::snprintf(line.data(), line.size(), "%d error%s generated.\n", error_count, error_count == 1 ? "" : "s");
+    if (error_count == 0 && warning_count == 0) return;
+    std::array<char, 96> line{};
+    std::array<char, 40> warnings{};
+    std::array<char, 40> errors{};
+    if (warning_count != 0) std::snprintf(warnings.data(), warnings.size(), "%d warning%s", warning_count, warning_count == 1 ? "" : "s");
+    if (error_count != 0) std::snprintf(errors.data(), errors.size(), "%d error%s", error_count, error_count == 1 ? "" : "s");
+    const char* joint = warning_count != 0 && error_count != 0 ? " and " : "";
+    std::snprintf(line.data(), line.size(), "%s%s%s generated.\n", warnings.data(), joint, errors.data());
     say(line.data());
 }
 
 int compile_with(const Options& options) {
     set_initial_state();
     command_mode = true;
+    warning_mode = options.warnings;
+    warning_count = 0;
     route_console(options.verbose ? ConsoleRoute::standard_error : ConsoleRoute::nowhere);
     int16_t first_label = 0;
     if (options.labels != nullptr && !read_labels(options.labels, first_label)) {
         return usage_error("--labels needs a number: '", options.labels, "'");
     }
+    if (options.labels_after != nullptr) {
+        if (options.labels != nullptr) return usage_error("--labels and --labels-after exclude each other", "", "");
+        long highest = 0;
+        if (!highest_label_in(options.labels_after, highest)) return 1;
+        // The starting number is the one before the first label: the
+        // labels follow the highest one (or start at 0 after none).
+        first_label = static_cast<int16_t>(static_cast<uint16_t>(highest));
+    }
     set_options(options, first_label);
-    if (!name_files(options) || !inputs_are_safe()) return 1;
+    if (!name_files(options) || !outputs_may_go()) return 1;
     if (!open_command_files(options)) {
         drop_command_files();
         return 1;

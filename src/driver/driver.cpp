@@ -13,7 +13,9 @@
 #include "source/place.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
+#include "source/traps.h"
 #include "statements/definitions.h"
+#include "statements/foreign.h"
 #include "statements/statements.h"
 #include "statements/while_stack.h"
 #include "symbols/functions.h"
@@ -55,6 +57,7 @@ void set_initial_state() {
     statement_depth = 0;
     reset_line_reader();
     reset_places();
+    reset_traps();
     command_mode = false;
 }
 
@@ -198,7 +201,9 @@ void open_input() {
 
 void compile_top_level() {
     while (!end_of_input) {
-        if (match_keyword("char", 4)) {
+        if (command_mode && pass_result_type()) {
+            define_function();
+        } else if (match_keyword("char", 4)) {
             declare_globals(ValueType::Char);
             expect_semicolon();
         } else if (match_keyword("int", 3)) {
@@ -210,6 +215,8 @@ void compile_top_level() {
             open_include();
         } else if (match_text("#define")) {
             define_macro();
+        } else if (command_mode && pass_foreign_directive()) {
+            // named and passed over
         } else {
             define_function();
         }

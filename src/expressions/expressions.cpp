@@ -131,6 +131,25 @@ bool operator_at(BinaryOperator& op) {
     }
 }
 
+// On the command line, "&&" and "||" just taken as "&" and "|": "&&" is
+// warned of, as V1.2 compiles it, "&" and the address of what follows;
+// "||", which V1.2 cannot compile, is named and read as "|".
+[[gnu::cold]] void note_doubled_operator() {
+    int c = current_char();
+    if (c == '^') return;
+    line_pos = static_cast<int16_t>(line_pos - 1);
+    if (c == '&') {
+        report_warning(
+            "'&&' is read as '&' and the address of what follows in V1.2, not as a logical and; use nested ifs, or '&' "
+            "between values that are 0 or 1");
+        line_pos = static_cast<int16_t>(line_pos + 1);
+        return;
+    }
+    report_error(
+        "'||' is not part of the V1.2 language; use nested ifs, or '|' between values that are 0 or 1, or -std=c89");
+    line_pos = static_cast<int16_t>(line_pos + 2);
+}
+
 // Pointers compare unsigned: when the first operand or the right operand
 // names a pointer, the unsigned routine is chosen.
 void generate_relation(Relation relation, bool is_unsigned) {
@@ -164,6 +183,7 @@ int compile_levels(LvalueInfo& record, Level lowest) {
             flag = 0;
         }
         line_pos = static_cast<int16_t>(line_pos + op.length);
+        if (command_mode && op.level <= Level::And && current_char() == cursor_text()[-1]) note_doubled_operator();
         gen_push();
         LvalueInfo right;
         if (compile_levels(right, above(op.level))) load_value(right);

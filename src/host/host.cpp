@@ -722,6 +722,9 @@ bool link_anonymous(HostFile& f) {
 }
 
 void drop(HostFile& f) {
+    // Standard output is written as the text comes: what is held of it
+    // still goes out, so that a failed compilation shows all it made.
+    if (f.standard_stream && f.writing) flush(f);
     if (in_memory) {
         end_memory_file(f, false);
     } else {
@@ -856,6 +859,33 @@ void ensure_console() {
 
 }  // namespace
 
+namespace {
+
+// The length of the UTF-8 character that starts at text (left bytes at
+// most), or 0 when the bytes there are none, or one of the C1 control
+// characters, which some terminals obey.
+std::size_t utf8_length(const unsigned char* text, std::size_t left) {
+    unsigned char b = text[0];
+    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (n == 0 || n > left) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((text[i] & 0xC0) != 0x80) return 0;
+    }
+    unsigned char next = text[1];
+    bool refused = (b == 0xC2 && next < 0xA0) || (b == 0xE0 && next < 0xA0) || (b == 0xED && next >= 0xA0) ||
+                   (b == 0xF0 && next < 0x90) || (b == 0xF4 && next >= 0x90);
+    return refused ? 0 : n;
+}
+
+// A control character as Clang shows it: <U+001B>.
+void put_shown_control(HostFile& to, unsigned char b, bool as_blanks) {
+    std::array<char, 12> shown{};
+    std::snprintf(shown.data(), shown.size(), "<U+%04X>", b);
+    for (const char* c = shown.data(); *c != 0; ++c) put_byte(to, as_blanks ? ' ' : static_cast<unsigned char>(*c));
+}
+
+}  // namespace
+
 void read_console_line(char* buffer, int size) {
     ensure_console();
     if (size <= 0) return;
@@ -879,11 +909,40 @@ void write_console_char(int c) {
     switch (console_route) {
         case ConsoleRoute::standard_output: put_text_char(console_out, c); break;
         case ConsoleRoute::standard_error:
+            // The progress lines name the source's include files: their
+            // control characters are shown, never obeyed by the terminal.
+            if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+                put_shown_control(console_err, static_cast<unsigned char>(c), false);
+                break;
+            }
             put_byte(console_err, static_cast<unsigned char>(c));
             if (c == '\n') flush(console_err);
             break;
         case ConsoleRoute::nowhere: break;
     }
+}
+
+void write_shown_text(const char* text, std::size_t length, bool as_blanks) {
+    ensure_console();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char b = bytes[i];
+        if (b == '\t' || b == '\n' || (b >= 0x20 && b < 0x7F)) {
+            put_byte(console_err, as_blanks && b != '\t' ? ' ' : b);
+        } else if (b < 0x80) {
+            put_shown_control(console_err, b, as_blanks);
+        } else if (std::size_t n = utf8_length(bytes + i, length - i); n != 0) {
+            // One character, one column.
+            if (as_blanks) put_byte(console_err, ' ');
+            for (std::size_t k = 0; k < n && !as_blanks; ++k) put_byte(console_err, bytes[i + k]);
+            i += n - 1;
+        } else {
+            std::array<char, 8> shown{};
+            std::snprintf(shown.data(), shown.size(), "<%02X>", b);
+            for (const char* c = shown.data(); *c != 0; ++c) put_byte(console_err, as_blanks ? ' ' : static_cast<unsigned char>(*c));
+        }
+    }
+    if (length != 0 && text[length - 1] == '\n') flush(console_err);
 }
 
 void route_console(ConsoleRoute route) { console_route = route; }
@@ -935,12 +994,45 @@ const char* program_folder() {
     return folder.data();
 }
 
-bool same_file(const char* a, const char* b) {
+namespace {
+
+// Where a name leads: the file it names, by device and inode, through any
+// links; or, when it names no file yet, the folder that create_file would
+// make it in and the last part of the name.
+struct Place {
+    bool exists = false;
+    struct stat info{};
+    const char* last = "";
+};
+
+Place place_of(const char* name) {
+    Place p;
+    if (::stat(name, &p.info) == 0) {
+        p.exists = true;
+        return p;
+    }
+    std::array<char, path_room> folder{};
+    folder_of(name, folder);
+    const char* slash = std::strrchr(name, '/');
+    p.last = slash == nullptr ? name : slash + 1;
+    if (::stat(folder.data(), &p.info) != 0) p.info = {};
+    return p;
+}
+
+}  // namespace
+
+bool same_place(const char* a, const char* b) {
     if (in_memory) return std::strcmp(a, b) == 0;
-    struct stat first{};
-    struct stat second{};
-    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    Place first = place_of(a);
+    Place second = place_of(b);
+    if (first.exists != second.exists || first.info.st_dev != second.info.st_dev ||
+        first.info.st_ino != second.info.st_ino) {
+        return false;
+    }
+    // Two files to be made in a folder that cannot be looked at are told
+    // apart by name only.
+    if (!first.exists && first.info.st_ino == 0) return std::strcmp(a, b) == 0;
+    return first.exists || std::strcmp(first.last, second.last) == 0;
 }
 
 int create_file(const char* name) {
@@ -967,29 +1059,65 @@ int create_file(const char* name) {
     return handle_of(*f);
 }
 
-int keep_file(int handle) {
-    HostFile* f = file_of(handle);
-    if (f == nullptr || !f->created) return -1;
-    flush(*f);
-    bool ok = !f->failed;
-    if (in_memory) {
-        end_memory_file(*f, ok);
-        reset_file(*f);
-        return ok ? 0 : -1;
-    }
-    if (f->in_background && !background::finish()) ok = false;
-    f->in_background = false;
-    if (ok && f->anonymous) ok = link_anonymous(*f);
-    if (!f->standard_stream && ::close(f->fd) != 0 && ok) {
+namespace {
+
+// Writes out and closes a file of create_file, ready to be put in place;
+// false when a write failed at any time.
+bool write_out(HostFile& f) {
+    flush(f);
+    bool ok = !f.failed;
+    if (in_memory) return ok;
+    if (f.in_background && !background::finish()) ok = false;
+    f.in_background = false;
+    if (ok && f.anonymous) ok = link_anonymous(f);
+    if (!f.standard_stream && ::close(f.fd) != 0 && ok) {
         last_error = errno;
         ok = false;
     }
-    f->fd = -1;
-    if (ok && !f->in_place) ok = put_in_place(*f);
-    if (!ok) remove_temporary(names_of(*f));
-    reset_file(*f);
-    return ok ? 0 : -1;
+    f.fd = -1;
+    return ok;
 }
+
+// Puts a file that write_out has written in place of its target.
+bool place_written(HostFile& f) {
+    bool ok = true;
+    if (in_memory) {
+        end_memory_file(f, true);
+    } else {
+        ok = f.in_place || put_in_place(f);
+        if (!ok) remove_temporary(names_of(f));
+    }
+    reset_file(f);
+    return ok;
+}
+
+void drop_handles(const int* handles, int from, int count) {
+    for (int k = from; k < count; ++k) drop_file(handles[k]);
+}
+
+}  // namespace
+
+int keep_files(const int* handles, int count) {
+    for (int k = 0; k < count; ++k) {
+        HostFile* f = file_of(handles[k]);
+        if (f == nullptr || !f->created) {
+            last_error = EBADF;
+        } else if (write_out(*f)) {
+            continue;
+        }
+        drop_handles(handles, 0, count);
+        return k;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!place_written(*file_of(handles[k]))) {
+            drop_handles(handles, k + 1, count);
+            return k;
+        }
+    }
+    return -1;
+}
+
+int keep_file(int handle) { return keep_files(&handle, 1) < 0 ? 0 : -1; }
 
 void drop_file(int handle) {
     HostFile* f = file_of(handle);

@@ -83,7 +83,15 @@ void allow_unnamed_files(bool allowed);
 // target. Returns 0, or -1 when that failed (failure_reason() tells why).
 int keep_file(int handle);
 
-// Closes a file of create_file and removes it; its target stays as it was.
+// The same for the files of one build, which belong together: all are
+// written out first, and only when every one was written are they put in
+// place, in the order given (the last should be the one whose time make
+// reads). Returns -1, or the index of the file that failed; the files not
+// in place by then are dropped.
+int keep_files(const int* handles, int count);
+
+// Closes a file of create_file and removes it; its target stays as it was
+// (standard output, written as it comes, gets the rest of what was written).
 // Files that are not kept when the process ends (exit_program, or the
 // signals INT, TERM and HUP) are dropped.
 void drop_file(int handle);
@@ -92,8 +100,17 @@ void drop_file(int handle);
 // system's words.
 const char* failure_reason();
 
-// Whether both names lead to one existing file (by any name or link).
-bool same_file(const char* a, const char* b);
+// Whether both names lead to one place: one existing file (by any name or
+// link), or, for names of no file yet, the file that create_file would make
+// for either (the same folder, by any name or link, and the same last name).
+bool same_place(const char* a, const char* b);
+
+// Writes length bytes of text to standard error as a terminal may show
+// them, whatever they hold: a control character (but tab and newline) as
+// <U+001B> and a byte that is no part of a UTF-8 character as <FF>, as
+// Clang shows them. With as_blanks, blanks of the same width take their
+// place (tabs kept), for the caret line under a source line.
+void write_shown_text(const char* text, std::size_t length, bool as_blanks);
 
 // The folder that holds the running program's executable, without a slash
 // at its end; "" when the system does not tell it, and always in memory.

@@ -2,6 +2,7 @@
 #include "source/include.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "diagnostics/errors.h"
@@ -32,9 +33,32 @@ void reset_file_position() {
 }
 
 // The file name is the rest of the line exactly as preprocessing left it.
+// On the command line, C's forms of the name, <stdio.h> and "defs.h", are
+// named; the line is passed over.
+static bool include_form_named(const char* name) {
+    if (name[0] != '<' && name[0] != '"') return false;
+    std::array<char, 200> message{};
+    if (name[0] == '<') {
+        std::snprintf(message.data(), message.size(),
+                      "'#include %s' is not part of the V1.2 language; the library needs no include file, and a "
+                      "file of your own is named bare, as in '#include defs.h'",
+                      name);
+    } else {
+        const char* close = std::strchr(name + 1, '"');
+        int inner = close != nullptr ? static_cast<int>(close - name - 1) : static_cast<int>(std::strlen(name + 1));
+        std::snprintf(message.data(), message.size(),
+                      "'#include %s' is not part of the V1.2 language; name the file bare: '#include %.*s'", name, inner,
+                      name + 1);
+    }
+    report_error(message.data());
+    clear_line();
+    return true;
+}
+
 void open_include() {
     skip_blanks();
     const char* name = cursor_text();
+    if (command_mode && include_form_named(name)) return;
     divert_to_console();
     out_text("#include ");
     out_text(name);

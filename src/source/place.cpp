@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "run/run.h"
+#include "source/include.h"
 #include "source/scanner.h"
 
 namespace quindle {
@@ -36,9 +37,10 @@ struct RawLine {
     const char* file = nullptr;
     long long line = 0;
     long long column_base = 0;
+    int length = 0;  // of text
 };
 
-constexpr unsigned raw_line_count = 4;
+constexpr unsigned raw_line_count = lines_kept_whole;
 std::array<RawLine, raw_line_count> raw_lines;
 uint64_t lines_kept = 0;  // the newest line is raw_lines[(lines_kept - 1) % raw_line_count]
 
@@ -74,15 +76,34 @@ const RawLine& kept_line(uint64_t serial) {
 }
 
 SourcePlace place_in(const RawLine& line, int raw) {
-    int length = static_cast<int>(std::strlen(line.text.data()));
+    int length = line.length;
     if (raw > length) raw = length;
     if (raw < 0) raw = 0;
     return {line.file, line.line, line.column_base + raw + 1, line.text.data(), raw};
 }
 
+// The names of the files read, kept for the whole compilation, so that a
+// place noted in a file stays whole after the next include file is opened
+// (the include file's name buffer is used again). Should the arena be full,
+// a name is used where it stands.
+constexpr std::size_t file_names_size = 4096;
+std::array<char, file_names_size> file_names{};
+std::size_t file_names_fill = 0;
+
+const char* kept_file_name(const char* name) {
+    for (std::size_t at = 0; at < file_names_fill; at += std::strlen(file_names.data() + at) + 1) {
+        if (std::strcmp(file_names.data() + at, name) == 0) return file_names.data() + at;
+    }
+    std::size_t n = std::strlen(name) + 1;
+    if (file_names_fill + n > file_names.size()) return name;
+    std::memcpy(file_names.data() + file_names_fill, name, n);
+    file_names_fill += n;
+    return file_names.data() + file_names_fill - n;
+}
+
 }  // namespace
 
-void begin_file_place(const char* name) { reading = {name, 0, 0, 0, false}; }
+void begin_file_place(const char* name) { reading = {kept_file_name(name), 0, 0, 0, false}; }
 
 void save_file_place() { including = reading; }
 
@@ -105,6 +126,8 @@ void keep_raw_line() {
     kept.file = reading.name;
     kept.line = reading.line;
     kept.column_base = reading.column_base;
+    // The line was just read: the cursor stands at its end.
+    kept.length = line_pos;
     ++lines_kept;
     line_is_expanded = false;
     // The preprocessor's next note, in this new line, is always recorded.
@@ -123,6 +146,7 @@ void note_macro_text(int expanded, int raw) { add_shift(expanded, raw, true); }
 void finish_expanded_line() { line_is_expanded = true; }
 
 void reset_places() {
+    file_names_fill = 0;
     reading = {};
     including = {};
     lines_kept = 0;
@@ -146,6 +170,48 @@ SourcePlace place_of_cursor() {
     const Shift& at = shifts[static_cast<std::size_t>(k)];
     int raw = at.macro ? at.raw : at.raw + (line_pos - at.expanded);
     return place_in(kept_line(at.serial), raw);
+}
+
+namespace {
+
+// The place at the end of a kept line, its trailing blanks left out.
+SourcePlace end_of_line(const RawLine& line) {
+    int length = line.length;
+    while (length > 0 && (line.text[static_cast<std::size_t>(length - 1)] == ' ' || line.text[static_cast<std::size_t>(length - 1)] == '\t')) {
+        --length;
+    }
+    return place_in(line, length);
+}
+
+}  // namespace
+
+[[gnu::cold]] SourcePlace place_after_previous_token() {
+    if (lines_kept == 0) return place_of_cursor();
+    if (end_of_input) return end_of_line(kept_line(lines_kept));
+    int k = std::min<int>(line_pos, line_size - 1);
+    while (k > 0 && (source_line[static_cast<std::size_t>(k - 1)] == ' ' || source_line[static_cast<std::size_t>(k - 1)] == '\t')) --k;
+    if (k == 0 && lines_kept >= 2) return end_of_line(kept_line(lines_kept - 1));
+    int16_t cursor = line_pos;
+    line_pos = static_cast<int16_t>(k);
+    SourcePlace place = place_of_cursor();
+    line_pos = cursor;
+    return place;
+}
+
+uint64_t lines_read() { return lines_kept; }
+
+SourcePlace place_of_include() {
+    if (include_file == 0) return {};
+    return {including.name, including.line, 1, "", 0};
+}
+
+KeptPlace keep_place(const SourcePlace& place) {
+    KeptPlace kept;
+    kept.place = place;
+    std::size_t n = std::min(std::strlen(place.text), kept.text.size() - 1);
+    std::memcpy(kept.text.data(), place.text, n);
+    kept.text[n] = 0;
+    return kept;
 }
 
 }  // namespace quindle

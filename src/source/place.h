@@ -7,6 +7,7 @@
 // be traced back to the file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace quindle {
@@ -51,6 +52,32 @@ inline void note_shift(int expanded, int raw) {
 void note_macro_text(int expanded, int raw);
 
 SourcePlace place_of_cursor();
+
+// Just after the last token before the cursor, where GCC reports a missing
+// token: in the cursor's line, or at the end of the line read before it.
+SourcePlace place_after_previous_token();
+
+// How many lines have been read; a place's text stays valid while fewer
+// than four more are read.
+uint64_t lines_read();
+constexpr uint64_t lines_kept_whole = 4;
+
+// Where the include file being read was included: that file and the line
+// of its #include, with no text; no file while no include file is read.
+SourcePlace place_of_include();
+
+// A place with a copy of its line, valid however many lines are read
+// after it.
+struct KeptPlace {
+    SourcePlace place;
+    std::array<char, 80> text{};
+    SourcePlace at() const {
+        SourcePlace p = place;
+        p.text = text.data();
+        return p;
+    }
+};
+KeptPlace keep_place(const SourcePlace& place);
 
 // Forgets every place, for a new compilation.
 void reset_places();

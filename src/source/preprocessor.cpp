@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "source/place.h"
 #include "source/scanner.h"
+#include "source/traps.h"
 
 namespace quindle {
 
@@ -62,10 +63,23 @@ static void keep_taken(int c) {
 static void copy_literal(char quote, const char* message) {
     keep_char(quote);
     take_char();
+    bool first_backslash = true;
     while (current_char() != quote) {
         if (at_line_end()) {
             report_error(message);
             break;
+        }
+        // On the command line a backslash is warned of; an escaped quote,
+        // named as an error, is left out, so that the literal goes on.
+        if (command_mode && current_char() == '\\') {
+            bool escaped_quote = note_backslash(quote, first_backslash);
+            first_backslash = false;
+            keep_taken(take_char());
+            // The character after it belongs to the sequence: it is no
+            // backslash of its own.
+            if (escaped_quote) take_char();
+            else if (!at_line_end() && current_char() != quote) keep_taken(take_char());
+            continue;
         }
         keep_taken(take_char());
     }
@@ -145,6 +159,7 @@ static const char* find_comment_stop(const char* at) {
 // A comment, from "/*" to the first "*/", over any number of lines. Nothing
 // of it is kept, so the text before and after it is joined.
 static void skip_comment() {
+    if (command_mode) note_comment_start();
     take_raw_char();
     take_raw_char();
     for (;;) {
@@ -160,6 +175,7 @@ static void skip_comment() {
     }
     take_raw_char();
     take_raw_char();
+    if (command_mode) note_comment_end();
 }
 
 // The characters of the expanded line are kept through a cursor; like
@@ -225,6 +241,10 @@ const char* copy_name(const char* at, Keeper& keeper) {
     const char* start = at;
     unsigned high = 0;
     for (; name_bytes[byte_at(at)]; ++at) high |= byte_at(at);
+    if (at - start > 8 && command_mode) {
+        line_pos = static_cast<int16_t>(start - source_line.data());
+        note_cut_name(start, static_cast<int>(at - start));
+    }
     int n = static_cast<int>(std::min<std::ptrdiff_t>(at - start, 8));
     std::array<char, 9> name{};
     const char* kept = start;
@@ -371,6 +391,14 @@ void preprocess_line() {
             case CharKind::Slash:
                 if ((in[1] & 127) == '*') {
                     through_cursor(skip_comment);
+                    break;
+                }
+                if ((in[1] & 127) == '/' && command_mode) {
+                    // Named on the command line, and the rest of the line
+                    // taken as the comment it was meant to be.
+                    line_pos = static_cast<int16_t>(in - base);
+                    report_error("'//' comments are not part of the V1.2 language; write /* ... */, or use -std=c89");
+                    while (*in != 0) ++in;
                     break;
                 }
                 keeper.keep('/');

@@ -7,6 +7,7 @@
 #include "source/include.h"
 #include "source/place.h"
 #include "source/preprocessor.h"
+#include "source/traps.h"
 
 namespace quindle {
 
@@ -50,9 +51,14 @@ int take_raw_char() {
 // Reads one physical line (or a 79-character piece of a longer one) from the
 // file; a longer line's next character begins the next piece. Returns false
 // when the file's text has ended.
+static bool piece_cut = false;  // the last line read is a piece that ends inside its physical line
+static bool line_goes_on = false;  // the piece before it did so
+
 static bool read_physical_line(int file) {
     LineEnd how;
     line_pos = static_cast<int16_t>(read_file_line(file, source_line.data(), line_size - 1, how));
+    line_goes_on = piece_cut;
+    piece_cut = how == LineEnd::full;
     // The end of the text is no line of the file, unless a last line
     // without its line end stands before it.
     if (how != LineEnd::end_of_text || line_pos != 0) note_piece_read(line_pos, how == LineEnd::full);
@@ -77,6 +83,8 @@ static void close_ended_file(int file) {
 
 void reset_line_reader() {
     ended_file = 0;
+    piece_cut = false;
+    line_goes_on = false;
     clear_line();
 }
 
@@ -97,6 +105,7 @@ void read_source_line() {
         if (line_pos != 0) {
             if (!more) ended_file = file;
             keep_raw_line();
+            if (piece_cut && !line_goes_on && command_mode) warn_long_line();
             break;
         }
         if (!more) close_ended_file(file);
@@ -179,6 +188,51 @@ bool read_number(int16_t& result) {
     if (negative) value = static_cast<uint16_t>(0 - value);
     result = static_cast<int16_t>(value);
     return true;
+}
+
+// The literal that begins with quote, already taken: passed over to its
+// closing quote, or to the line's end.
+static void pass_literal(int quote) {
+    while (current_char() != quote && !at_line_end()) take_char();
+    take_char();
+}
+
+// From the open at the cursor (if one stands there) to its matching close,
+// over lines, literals whole; at most to the end of the input.
+void pass_balanced(int open, int close) {
+    skip_blanks();
+    if (current_char() != open) return;
+    int depth = 0;
+    for (;;) {
+        int c = take_input_char();
+        if (c == 0) return;  // the end of the input
+        if (c == '"' || c == '\'') {
+            pass_literal(c);
+        } else if (c == open) {
+            ++depth;
+        } else if (c == close && --depth == 0) {
+            return;
+        }
+    }
+}
+
+// Up to (not past) the comma or semicolon that ends an item of a list, or,
+// through_semicolon, past the semicolon that ends a statement.
+void pass_item(bool through_semicolon) {
+    int depth = 0;
+    for (;;) {
+        skip_blanks();
+        int c = current_char();
+        if (c == 0) return;
+        if (depth == 0 && (c == ';' || (c == ',' && !through_semicolon))) {
+            if (c == ';' && through_semicolon) take_char();
+            return;
+        }
+        take_char();
+        if (c == '"' || c == '\'') pass_literal(c);
+        if (c == '(' || c == '{' || c == '[') ++depth;
+        if ((c == ')' || c == '}' || c == ']') && depth > 0) --depth;
+    }
 }
 
 }  // namespace quindle

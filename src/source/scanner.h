@@ -44,6 +44,13 @@ constexpr bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
 bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
+// For the command line's passing over of C that V1.2 lacks: from the open
+// at the cursor (if one stands there) to its matching close, over lines,
+// literals whole; and up to (not past) the comma or semicolon that ends an
+// item of a list, or, through_semicolon, past the semicolon that ends a
+// statement. Both stop at the end of the input.
+void pass_balanced(int open, int close);
+void pass_item(bool through_semicolon);
 
 // names_equal(a, b, 8) for two terminated names of at most 8 characters, as
 // the tables hold them: an exact comparison.
@@ -86,7 +93,7 @@ int name_slot(const std::array<int16_t, Size>& slots, const char* name, NameAt n
 
 // Skips blanks, reading further lines at the end of a line. Most calls
 // find a character that is neither a blank nor the end and return at once.
-inline void skip_blanks() {
+[[gnu::always_inline]] inline void skip_blanks() {
     unsigned char c = static_cast<unsigned char>(source_line[static_cast<std::size_t>(line_pos)]);
     // Preprocessing leaves single blanks between the words; one is passed
     // here.
@@ -109,7 +116,7 @@ inline int prefix_length(const char* text, const char* literal) {
 }
 
 // After blanks, consumes literal when the text begins with it.
-inline bool match_text(const char* literal) {
+[[gnu::always_inline]] inline bool match_text(const char* literal) {
     skip_blanks();
     int n = prefix_length(cursor_text(), literal);
     if (n == 0) return false;

@@ -7,7 +7,9 @@
 #include "output/output.h"
 #include "run/run.h"
 #include "source/include.h"
+#include "source/place.h"
 #include "source/scanner.h"
+#include "statements/foreign.h"
 #include "statements/while_stack.h"
 #include "symbols/globals.h"
 
@@ -27,10 +29,15 @@ static bool may_begin_special(int c) {
     return c == 'c' || c == 'i' || c == 'w' || c == 'r' || c == 'b' || c == '{' || c == ';' || c == '#';
 }
 
+// Whether a statement beginning with c could be one of C's that V1.2 lacks
+// (for, do, switch, goto); "#" is among the special ones.
+static bool may_begin_foreign(int c) { return c == 'f' || c == 'd' || c == 's' || c == 'g'; }
+
 static StatementKind compile_one_statement() {
     if (input_exhausted()) return StatementKind::If;
     skip_blanks();
     if (!may_begin_special(current_char())) {
+        if (command_mode && may_begin_foreign(current_char()) && pass_foreign_statement()) return last_statement;
         compile_expression();
         expect_semicolon();
         last_statement = StatementKind::Expression;
@@ -67,6 +74,8 @@ static StatementKind compile_one_statement() {
     } else if (match_text("#asm")) {
         copy_assembly();
         last_statement = StatementKind::Assembly;
+    } else if (command_mode && pass_foreign_statement()) {
+        // named and passed over
     } else {
         compile_expression();
         expect_semicolon();
@@ -86,7 +95,14 @@ StatementKind compile_statement() {
 }
 
 void expect_semicolon() {
-    if (!match_text(";")) report_error("missing semicolon");
+    if (match_text(";")) return;
+    // The command line reports it where GCC does, after the token it
+    // should follow; the dialogue where the cursor stands.
+    if (command_mode) {
+        report_error_at(place_after_previous_token(), "missing semicolon");
+    } else {
+        report_error("missing semicolon");
+    }
 }
 
 void compile_block() {
@@ -165,7 +181,7 @@ void declare_locals(ValueType type) {
     begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
-        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        IdentityKind identity = read_pointer_mark();
         bool named = read_declarator_name();
         if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
         int16_t size;
@@ -181,6 +197,7 @@ void declare_locals(ValueType type) {
         } else {
             size = (type == ValueType::Char && identity != IdentityKind::Pointer) ? 1 : 2;
         }
+        if (command_mode) pass_initialiser(false);
         stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - size));
         if (named) add_local(name_buffer.data(), identity, type, stack_offset);
         if (!match_text(",")) return;

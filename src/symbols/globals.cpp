@@ -1,6 +1,9 @@
 // Global declarations, array sizes and the storage dump.
 #include "symbols/globals.h"
 
+#include <array>
+#include <cstdio>
+
 #include "codegen/codegen.h"
 #include "diagnostics/errors.h"
 #include "output/output.h"
@@ -16,7 +19,7 @@ void declare_globals(ValueType type) {
     begin_declaration_list();
     for (;;) {
         if (at_statement_end()) return;
-        IdentityKind identity = match_text("*") ? IdentityKind::Pointer : IdentityKind::Variable;
+        IdentityKind identity = read_pointer_mark();
         int16_t value = 1;
         bool named = read_declarator_name();
         if (named && find_global(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
@@ -29,6 +32,7 @@ void declare_globals(ValueType type) {
                 value = 1;
             }
         }
+        if (command_mode) pass_initialiser(true);
         if (named) add_global(name_buffer.data(), identity, type, value);
         if (!match_text(",")) return;
     }
@@ -64,6 +68,18 @@ void dump_globals() {
         out_decimal(bytes);
         out_newline();
     }
+}
+
+[[gnu::cold]] void pass_initialiser(bool global) {
+    skip_blanks();
+    if (current_char() != '=' || peek_char() == '=') return;
+    std::array<char, 160> message{};
+    std::snprintf(message.data(), message.size(),
+                  "initialisers are not part of the V1.2 language; declare '%s', then assign it%s", name_buffer.data(),
+                  global ? " in a function" : "");
+    report_error(message.data());
+    take_char();
+    pass_item(false);
 }
 
 }  // namespace quindle

@@ -1,7 +1,11 @@
 // The global and local symbol tables.
 #include "symbols/symbols.h"
 
+#include <cstring>
+
 #include "diagnostics/errors.h"
+#include "run/run.h"
+#include "source/place.h"
 #include "source/scanner.h"
 
 namespace quindle {
@@ -32,9 +36,39 @@ static int global_slot(const char* name) {
                      [](int entry) { return global_table[static_cast<std::size_t>(entry)].name.data(); });
 }
 
+// On the command line, where each symbol was defined (the place of its
+// name) and, for one defined in an include file, the #include's place.
+static std::array<DefinitionPlace, global_capacity> global_places{};
+static std::array<DefinitionPlace, local_capacity> local_places{};
+
+static SourcePlace name_place{};
+
+[[gnu::cold]] void note_name_place() {
+    skip_blanks();
+    name_place = place_of_cursor();
+    name_place.text = "";
+}
+
+[[gnu::cold]] static void note_definition(DefinitionPlace& noted) {
+    noted.place = name_place;
+    noted.included_from = place_of_include();
+}
+
+const DefinitionPlace* definition_place(const SymbolEntry* entry) {
+    if (entry == nullptr) return nullptr;
+    if (entry >= global_table.data() && entry < global_table.data() + next_global) {
+        return &global_places[static_cast<std::size_t>(entry - global_table.data())];
+    }
+    if (entry >= local_table.data() && entry < local_table.data() + next_local) {
+        return &local_places[static_cast<std::size_t>(entry - local_table.data())];
+    }
+    return nullptr;
+}
+
 void clear_symbol_tables() {
     next_global = 0;
     next_local = 0;
+    name_place = {};
     global_index.fill(0);
     local_buckets.fill(0);
     indexed = 0;
@@ -42,7 +76,23 @@ void clear_symbol_tables() {
 
 void begin_declaration_list() { name_buffer[0] = 0; }
 
+[[gnu::cold]] static void pass_pointer_to_pointer() {
+    line_pos = static_cast<int16_t>(line_pos - 1);
+    report_error(
+        "pointers to pointers are not part of the V1.2 language; declare an int pointer, as in 'int *argv', whose "
+        "elements hold the addresses");
+    take_char();
+    while (current_char() == '*') take_char();
+}
+
+IdentityKind read_pointer_mark() {
+    if (!match_text("*")) return IdentityKind::Variable;
+    if (command_mode && current_char() == '*') pass_pointer_to_pointer();
+    return IdentityKind::Pointer;
+}
+
 bool read_declarator_name() {
+    if (command_mode) note_name_place();
     if (read_name(name_buffer.data())) return true;
     error_illegal_name();
     return name_buffer[0] != 0;
@@ -108,6 +158,7 @@ SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type,
         return nullptr;
     }
     global_index[static_cast<std::size_t>(global_slot(name))] = static_cast<int16_t>(next_global + 1);
+    if (command_mode) note_definition(global_places[static_cast<std::size_t>(next_global)]);
     SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global++)];
     fill_entry(entry, name, identity, type, StorageClass::Static, value);
     return &entry;
@@ -122,6 +173,7 @@ SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, 
     auto at = static_cast<std::size_t>(next_local);
     uint64_t bit = uint64_t{1} << at;
     if (next_local < indexed) local_buckets[local_bucket(local_words[at])] &= ~bit;
+    if (command_mode) note_definition(local_places[at]);
     SymbolEntry& entry = local_table[at];
     fill_entry(entry, name, identity, type, StorageClass::Stack, value);
     local_words[at] = name_word(entry.name.data());

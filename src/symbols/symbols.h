@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "source/place.h"
+
 namespace quindle {
 
 enum class IdentityKind : uint8_t { Variable = 1, Array = 2, Pointer = 3, Function = 4 };
@@ -53,6 +55,21 @@ void clear_symbol_tables();
 // declarator of a list (begin_declaration_list empties the buffer) has none.
 bool read_declarator_name();
 void begin_declaration_list();
+// A declarator's "*", read as V1.2 reads it: Pointer when it stands there.
+// On the command line a second "*", a pointer to a pointer, is named and
+// passed over.
+IdentityKind read_pointer_mark();
+
+// Where a symbol was defined, noted on the command line only: its name's
+// place, and the #include's place when it was defined in an include file.
+struct DefinitionPlace {
+    SourcePlace place;
+    SourcePlace included_from;
+};
+const DefinitionPlace* definition_place(const SymbolEntry* entry);
+// The name about to be read is the one the next symbol entered is defined
+// by (read_declarator_name notes its own).
+void note_name_place();
 
 SymbolEntry* find_global(const char* name);
 SymbolEntry* find_local(const char* name);

@@ -353,12 +353,12 @@ TEST(CommandLine, VimFindsEveryReportAtItsPlace) {
     ASSERT_EQ(std::system(vim.c_str()), 0);
     EXPECT_EQ(f.read("places.txt"),
               "defs.h:2:8: error: illegal symbol name\n"
-              "main.c:5:1: error: missing semicolon\n"
+              "main.c:4:7: error: missing semicolon\n"
               "main.c:6:6: error: illegal symbol name\n")
         << o.err;
     EXPECT_EQ(o.err,
               "defs.h:2:8: error: illegal symbol name\n  char 3;\n       ^\n"
-              "main.c:5:1: error: missing semicolon\n}\n^\n"
+              "main.c:4:7: error: missing semicolon\n\ta = 1\n\t     ^\n"
               "main.c:6:6: error: illegal symbol name\n\tint 2;\n\t    ^\n"
               "3 errors generated.\n");
 }
@@ -408,6 +408,32 @@ TEST(CommandLine, AFullDeviceIsAFailedWrite) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_EQ(names_in(f), (Names{"prog.c"}));
+}
+
+// The output and its make rule are put in place together or not at all: a
+// rule that leads to a full device leaves the old output, and an output
+// whose rule is the output itself (by its name, or through a link, made or
+// not yet) is refused before anything is written.
+TEST(CommandLine, TheOutputAndItsMakeRuleGoInPlaceTogether) {
+    Folder f;
+    f.write("prog.c", "int a;\nmain() { a = 1; }\n");
+    f.write("w.asm", "old assembly\n");
+    fs::create_symlink("/dev/full", f.path() / "w.d");
+    Outcome o = run_command(f, "-MD -o w.asm prog.c");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "w.d: cannot write: No space left on device\n1 error generated.\n");
+    EXPECT_EQ(f.read("w.asm"), "old assembly\n");
+    fs::create_directory(f.path() / "real");
+    fs::create_symlink("l.asm", f.path() / "l.d");
+    f.write("l.asm", "old\n");
+    const std::pair<std::string, std::string> clashes[] = {{"m.d", "m.d"}, {"real/m.d", "real/m.d"}, {"l.asm", "l.d"}};
+    for (const auto& [output, rule] : clashes) {
+        o = run_command(f, "-MD -o " + output + " prog.c");
+        EXPECT_EQ(o.status, 1) << output;
+        EXPECT_EQ(o.err, rule + ": make rule file is the same as the output file\n");
+    }
+    EXPECT_EQ(f.read("l.asm"), "old\n");
+    EXPECT_EQ(names_in(f), (Names{"l.asm", "l.d", "prog.c", "real", "w.asm", "w.d"}));
 }
 
 // A compilation that reads its source from a pipe (a FIFO named big.c) is

@@ -57,7 +57,7 @@ grep -q -- '-o count.asm' "$work/out" && ! grep -q -- '-o main.asm' "$work/out" 
 cp "$work/copy/count.asm" "$work/count.asm.before"
 sed -i 's/n--;/n--/' "$work/copy/count.c"
 run_make && fail "make went on after a compilation error"
-grep -q '^count.c:10:5: error: missing semicolon$' "$work/err" || fail "the report: $(cat "$work/err")"
+grep -q '^count.c:9:12: error: missing semicolon$' "$work/err" || fail "the report: $(cat "$work/err")"
 grep -q '^1 error generated.$' "$work/err" || fail "the summary: $(cat "$work/err")"
 cmp -s "$work/copy/count.asm" "$work/count.asm.before" || fail "the old count.asm changed"
 fresh

@@ -279,14 +279,23 @@ void compile_and_compare(const unsigned char* source, std::size_t source_size) {
         if (command.kept) fail("an aborted command line kept its output", run);
         return;
     }
+    // The command line names the C that V1.2 lacks in one error of its own,
+    // in place of the dialogue's errors for the same text (so the counts
+    // may differ, and it may fail where V1.2 compiles something else, as
+    // "char *argv[]"), and it warns of V1.2's traps. It passes exactly the
+    // programs it compiles as the dialogue does, and it never passes what
+    // the dialogue reports as an error.
     std::string count = dialogue_count(dialogue);
-    if (count == "0") {
-        if (run.status != 0 || !run.errors.empty()) fail("the command line failed where the dialogue had no error", run);
+    bool reports_errors = run.errors.find(": error: ") != std::string::npos;
+    if (run.status == 0) {
+        if (count != "0") fail("the command line passed what the dialogue reported as errors", run);
+        if (reports_errors) fail("the command line reported an error and passed", run);
         if (!command.kept || run.output != dialogue.output) fail("the command line wrote another output", run);
         return;
     }
-    std::string summary = count + (count == "1" ? " error generated.\n" : " errors generated.\n");
-    if (run.status != 1 || !ends_with(run.errors, summary)) fail("the command line counted the errors otherwise", run);
+    if (run.status != 1 || !reports_errors || !ends_with(run.errors, " generated.\n")) {
+        fail("the command line failed without reporting an error", run);
+    }
     if (command.kept) fail("the command line kept its output after errors", run);
 }
 

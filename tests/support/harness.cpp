@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -110,6 +111,7 @@ struct CommandCapture {
     CommandResult result;
     std::map<std::string, std::string> begun;
     bool output_fails = false;
+    const std::vector<std::string>* full = nullptr;
 };
 
 bool command_sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
@@ -126,6 +128,7 @@ bool command_sink(void* context, quindle::HostStream stream, const unsigned char
 bool command_file_sink(void* context, const char* name, const unsigned char* data, std::size_t size) {
     auto* capture = static_cast<CommandCapture*>(context);
     if (capture->output_fails) return false;
+    if (std::find(capture->full->begin(), capture->full->end(), name) != capture->full->end()) return false;
     capture->begun[name].append(reinterpret_cast<const char*>(data), size);
     return true;
 }
@@ -152,6 +155,7 @@ CommandResult run_command_line(const std::vector<std::string>& arguments, const 
     argv.push_back(nullptr);
     CommandCapture capture;
     capture.output_fails = files.output_fails;
+    capture.full = &files.full;
     quindle::MemoryHost host;
     host.files = table.data();
     host.file_count = static_cast<int>(table.size());

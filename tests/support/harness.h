@@ -39,6 +39,7 @@ struct Files {
     std::vector<std::pair<std::string, std::string>> readable;
     std::vector<std::string> unopenable;  // names that exist but cannot be opened
     bool output_fails = false;            // every write to an output file fails
+    std::vector<std::string> full{};      // files of the command line whose writes fail, as on a full disk
 };
 
 // One compilation with the given answers (one per line) and files.

@@ -33,9 +33,13 @@ const Files files{{
                       {"dir/prog.x.c", "int a;\nmain() { a = 1; }\n"},
                       {"prog", "int a;\nmain() { a = 1; }\n"},
                       {"a b$#.c", "int a;\nmain() { a = 1; }\n"},
+                      {"esc.c", "int a;\n#include \x1b[1m.h\nmain() { a = 1; }\n"},
+                      // Another module's assembly: its highest label is 42.
+                      {"first.asm", "CC7:\n\tJMP CC42\nQZCC99:\tDS 2\n\tLXI H,CC1000X\n; CC65536\n"},
                   },
                   {"locked.asm"},
-                  false};
+                  false,
+                  {"w.d"}};
 
 struct ArgumentCase {
     const char* name;
@@ -103,6 +107,24 @@ const ArgumentCase argument_cases[] = {
      "",
      "",
      {{"p.asm", header + "QZMAIN:\n\tLXI H,CC1+0\n\tSHLD QZX\n\tRET\nCC1:\tDB 104,105,0\n" + trailer}}},
+    {"module_labels_after_another_module",
+     {"--module", "--labels-after", "first.asm", "p.c"},
+     0,
+     "",
+     "",
+     {{"p.asm", header + "QZMAIN:\n\tLXI H,CC43+0\n\tSHLD QZX\n\tRET\nCC43:\tDB 104,105,0\n" + trailer}}},
+    {"labels_after_a_file_that_cannot_be_read",
+     {"--module", "--labels-after", "nosuch.asm", "p.c"},
+     1,
+     "",
+     "nosuch.asm: cannot open: No such file or directory\n",
+     {}},
+    {"labels_and_labels_after_together",
+     {"--module", "--labels", "5", "--labels-after", "first.asm", "p.c"},
+     2,
+     "",
+     "quindle: --labels and --labels-after exclude each other\n" + hint,
+     {}},
     {"labels_without_module_are_the_whole_program",
      {"--labels", "100", "--globals", "p.c"},
      0,
@@ -115,6 +137,13 @@ const ArgumentCase argument_cases[] = {
      0,
      header + startup + "QZMAIN:\n\tLXI H,CC1+0\n\tSHLD QZX\n\tRET\nCC1:\tDB 104,105,0\nQZX:\tDS 2\n" + trailer,
      "#include defs.h\n#end include\n====== main()\n",
+     {}},
+    {"progress_lines_show_control_characters",
+     {"-v", "-o", "-", "esc.c"},
+     1,
+     header + startup + ok_code + ok_storage + trailer,
+     "#include <U+001B>[1m.h\nesc.c:2:10: error: Open failure on include file\n#include <U+001B>[1m.h\n         ^\n"
+     "====== main()\n1 error generated.\n",
      {}},
     {"grouped_short_options",
      {"-cvo", "out.asm", "ok.c"},
@@ -163,6 +192,7 @@ const ArgumentCase argument_cases[] = {
     {"unknown_option_in_a_group", {"-cx", "ok.c"}, 2, "", "quindle: invalid option -- 'x'\n" + hint, {}},
     {"unknown_long_option", {"--bogus", "ok.c"}, 2, "", "quindle: unrecognized option '--bogus'\n" + hint, {}},
     {"unknown_M_option", {"-MF", "ok.c"}, 2, "", "quindle: unrecognized option '-MF'\n" + hint, {}},
+    {"unknown_W_option", {"-Wall", "ok.c"}, 2, "", "quindle: unrecognized option '-Wall'\n" + hint, {}},
     {"M_apart_from_its_D", {"-M", "D", "ok.c"}, 2, "", "quindle: unrecognized option '-M'\n" + hint, {}},
     {"output_without_its_file", {"ok.c", "-o"}, 2, "", "quindle: option requires an argument -- 'o'\n" + hint, {}},
     {"labels_without_its_number",
@@ -202,11 +232,33 @@ const ArgumentCase argument_cases[] = {
     {"output_that_cannot_be_created", {"-o", "locked.asm", "ok.c"}, 1, "", "locked.asm: cannot open: Permission denied\n", {}},
     {"input_is_the_output", {"-o", "ok.c", "ok.c"}, 1, "", "ok.c: input file is the same as the output file\n", {}},
     {"input_is_the_make_rule", {"-MD", "-o", "two.asm", "ok.c", "two.d"}, 1, "", "two.d: input file is the same as the output file\n", {}},
+    {"make_rule_that_is_the_output", {"-MD", "-o", "m.d", "ok.c"}, 1, "", "m.d: make rule file is the same as the output file\n", {}},
+    {"make_rule_that_cannot_be_written_keeps_the_output_too",
+     {"-MD", "-o", "w.asm", "ok.c"},
+     1,
+     "",
+     "w.d: cannot write: Input/output error\n1 error generated.\n",
+     {}},
+    {"empty_output_name", {"-o", "", "ok.c"}, 2, "", "quindle: -o needs a file name: ''\n" + hint, {}},
+    {"control_characters_of_a_name_shown_escaped",
+     {"\x1b[1m\x9b.c"},
+     1,
+     "",
+     "<U+001B>[1m<9B>.c: cannot open: No such file or directory\n1 error generated.\n",
+     {}},
+    // Standard output is written as the text comes: after an error it holds
+    // all that was made, and the status tells that it is no program.
+    {"standard_output_after_an_error_gets_all_that_was_made",
+     {"-o", "-", "bad.c"},
+     1,
+     ok_program,
+     "bad.c:3:7: error: missing semicolon\n\ta = 1\n\t     ^\n1 error generated.\n",
+     {}},
     {"errors_keep_no_file",
      {"-MD", "bad.c"},
      1,
      "",
-     "bad.c:4:1: error: missing semicolon\n}\n^\n1 error generated.\n",
+     "bad.c:3:7: error: missing semicolon\n\ta = 1\n\t     ^\n1 error generated.\n",
      {}},
 };
 
@@ -217,8 +269,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
     CommandResult run = run_command_line({"-h"}, files);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(0, usage_start.size()), usage_start);
-    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "-MD", "-v",
-                               "-h, --help", "--version"}) {
+    for (const char* option : {"-o FILE", "-c, --c-text", "--module", "--globals", "--first", "--labels N", "--labels-after FILE", "-MD", "-w", "-Werror",
+                               "-v", "-h, --help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(run.err, "");
@@ -333,10 +385,11 @@ TEST_P(Diagnostics, PlaceLineAndCaret) {
 }
 
 const DiagnosticCase diagnostic_cases[] = {
+    // A missing semicolon is reported just after the token it should follow.
     {"column_of_the_file_not_of_the_squeezed_line", "int a;\nmain() {\n    a   =   1    b;\n}\n",
-     "in.c:3:18: error: missing semicolon\n    a   =   1    b;\n                 ^\n1 error generated.\n"},
+     "in.c:3:14: error: missing semicolon\n    a   =   1    b;\n             ^\n1 error generated.\n"},
     {"tab_before_the_caret", "int x;\nmain() {\n\t\tx = ;\n}\n",
-     "in.c:3:7: error: invalid expression\n\t\tx = ;\n\t\t    ^\nin.c:4:1: error: missing semicolon\n}\n^\n"
+     "in.c:3:7: error: invalid expression\n\t\tx = ;\n\t\t    ^\nin.c:3:8: error: missing semicolon\n\t\tx = ;\n\t\t     ^\n"
      "2 errors generated.\n"},
     {"inside_an_include_file", "int a;\n#include bad.h\nint b;\n",
      "bad.h:2:7: error: illegal symbol name\n  int 9;\n      ^\n1 error generated.\n"},
@@ -351,19 +404,28 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:2:24: error: missing closing bracket\nmain() { LONGNAME + ; }\n                       ^\n3 errors generated.\n"},
     {"after_a_name_cut_to_eight", "int abcdefghijkl, 5, b;\n",
      "in.c:1:19: error: illegal symbol name\nint abcdefghijkl, 5, b;\n                  ^\n"
-     "in.c:1:20: error: already defined\nint abcdefghijkl, 5, b;\n                   ^\n2 errors generated.\n"},
+     "in.c:1:20: error: already defined\nint abcdefghijkl, 5, b;\n                   ^\n"
+     "in.c:1:5: note: 'abcdefgh' was first defined here\n2 errors generated.\n"},
     {"in_a_literal_at_the_line_end", "char *x;\nmain() { x = \"ab;\n}\n",
-     "in.c:2:18: error: missing quote\nmain() { x = \"ab;\n                 ^\nin.c:3:1: error: missing semicolon\n}\n^\n"
+     "in.c:2:18: error: missing quote\nmain() { x = \"ab;\n                 ^\nin.c:2:18: error: missing semicolon\nmain() { x = \"ab;\n                 ^\n"
      "2 errors generated.\n"},
     {"several_errors",
      "int 1;\nint x;\nmain() {\n  x = 1\n}\n",
-     "in.c:1:5: error: illegal symbol name\nint 1;\n    ^\nin.c:5:1: error: missing semicolon\n}\n^\n2 errors generated.\n"},
+     "in.c:1:5: error: illegal symbol name\nint 1;\n    ^\nin.c:4:8: error: missing semicolon\n  x = 1\n       ^\n2 errors generated.\n"},
     {"empty_file", "", "in.c:1:1: error: illegal function or declaration\n1 error generated.\n"},
     {"missing_closing_bracket_at_the_end", "int x;\nmain() {\n  x = 1;\n",
      "in.c:3:9: error: missing closing bracket\n  x = 1;\n        ^\n1 error generated.\n"},
+    {"control_characters_shown_escaped_and_the_caret_under_its_own", "int a;\nmain() { a = \x1b[31m; }\n",
+     "in.c:2:14: error: invalid expression\nmain() { a = <U+001B>[31m; }\n             ^\n"
+     "in.c:2:16: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                      ^\n"
+     "in.c:2:18: error: missing semicolon\nmain() { a = <U+001B>[31m; }\n                        ^\n3 errors generated.\n"},
     {"second_piece_of_a_long_line",
-     "int a," + std::string(73, ' ') + "  1;\n", "in.c:1:82: error: illegal symbol name\n  1;\n  ^\n"
-     "in.c:1:83: error: already defined\n  1;\n   ^\n2 errors generated.\n"},
+     "int a," + std::string(73, ' ') + "  1;\n",
+     "in.c:1:80: warning: line longer than 79 characters; V1.2 reads it in pieces of 79, which can cut a name, a string "
+     "or a '*/' in two\nint a," + std::string(73, ' ') + "\n" + std::string(79, ' ') + "^\n"
+     "in.c:1:82: error: illegal symbol name\n  1;\n  ^\n"
+     "in.c:1:83: error: already defined\n  1;\n   ^\nin.c:1:5: note: 'a' was first defined here\n"
+     "1 warning and 2 errors generated.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(diagnostic_cases),
