@@ -777,6 +777,14 @@ Node* parse_unary() {
         }
         if (is_punct(t, "+") || is_punct(t, "-") || is_punct(t, "~")) {
             next_token();
+            // -32768: C types 32768 long and its negation, -32768L, is the
+            // least int. Until the level has long, it stays that signed int,
+            // so that comparisons with it are signed as C makes them.
+            if (is_punct(at, "-") && peek().kind == TokenKind::Number && peek().value == 0x8000 &&
+                c89_constant_type(peek())->kind == TypeKind::Long) {
+                Token c = next_token();
+                return make_constant(-32768, ctree::int_type(), c);
+            }
             Node* x = rvalue_promoted(parse_cast());
             bool integer_only = is_punct(at, "~");
             if (!is_arithmetic(x->type)) {
