@@ -51,11 +51,14 @@ def run(cmd, env=None, cwd=None, timeout=600):
     return p.returncode, p.stdout, p.stderr
 
 
-def host_run(work, source):
+def host_run(work, source, level):
     cc = os.environ.get('HOST_CC', 'gcc')
     exe = os.path.join(work, 'host')
+    # C89 reads trigraphs (a string may hold "??)"), which gnu89 leaves alone;
+    # V1.2 has none.
+    trigraphs = ['-trigraphs'] if level == 'c89' else []
     code, out, err = run([cc, '-std=gnu89', '-w', '-fsigned-char', '-O1', '-fsanitize=undefined,address',
-                          '-fno-sanitize-recover=all', '-include', PRELUDE, '-o', exe, source])
+                          '-fno-sanitize-recover=all'] + trigraphs + ['-include', PRELUDE, '-o', exe, source])
     if code != 0:
         return None, b'', err
     env = dict(os.environ)
@@ -87,7 +90,7 @@ def check(job):
         with open(source, 'w') as f:
             f.write(text)
         results = {}
-        status, out, err = host_run(work, source)
+        status, out, err = host_run(work, source, level)
         results['host'] = (status, out, err)
         verdicts = []
         if status is None or err or (status, out) != (expect_status, expect_out):

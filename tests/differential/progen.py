@@ -1053,7 +1053,13 @@ class Gen:
 
     def string(self, least):
         n = self.rng.between(max(least - 1, 0), max(least - 1, 0) + 8)
-        return ''.join(self.rng.pick(STRING_CHARS) for _ in range(n))
+        text = ''.join(self.rng.pick(STRING_CHARS) for _ in range(n))
+        if self.c89:
+            # C89 reads "??" and a third character as a trigraph: keep the
+            # text as written by breaking every such pair.
+            while '??' in text:
+                text = text.replace('??', '?.')
+        return text
 
     # --- side effects
     def inject(self, ctx, e, others):
