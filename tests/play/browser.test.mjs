@@ -101,15 +101,25 @@ async function chooseExample(page, name) {
 
 const text = (page, selector) => page.$eval(selector, (e) => e.innerText);
 const terminalText = (page) => text(page, '#terminal .xterm-rows');
+
+// The terminal draws what it was given on a later frame than the run's line
+// of figures changes: waits for the pattern, then matches what is there, so
+// that a failure shows the terminal's text.
+async function terminalShows(page, pattern) {
+  await waitForText(page, '#terminal .xterm-rows', pattern, 10000).catch(() => {});
+  assert.match(await terminalText(page), pattern);
+}
+
 const assemblyText = (page) => page.evaluate(() => window.playground.assembly());
 const sourceText = (page) => page.evaluate(() => window.playground.source());
 
 async function waitForText(page, selector, pattern, timeout = 20000) {
   await page.waitForFunction(
-    (s, p) => new RegExp(p).test(document.querySelector(s).innerText),
+    (s, p, f) => new RegExp(p, f).test(document.querySelector(s).innerText),
     { timeout, polling: 50 },
     selector,
     pattern.source,
+    pattern.flags,
   );
 }
 
@@ -197,7 +207,7 @@ pageTest('hello.c compiles to assembly and runs to Hello, world!', async (page) 
   assert.match(assembly, /^QZMAIN:$/m);
   assert.match(assembly, /CALL QZPUTS/);
   await runToEnd(page);
-  assert.match(await terminalText(page), /A>PROGRAM\s+Hello, world!/);
+  await terminalShows(page, /A>PROGRAM\s+Hello, world!/);
   assert.match(await text(page, '#run-info'), /return code 0 · PROGRAM\.COM \d+ bytes · \d+ states = [\d.]+ ms at 2 MHz, [\d.]+ ms at 4 MHz/);
 });
 
@@ -261,7 +271,7 @@ for (const c of typedCases) {
       await new Promise((r) => setTimeout(r, 100));
     }
     await waitForText(page, '#run-info', /return code/);
-    assert.match(await terminalText(page), c.shows);
+    await terminalShows(page, c.shows);
     assert.match(await text(page, '#run-info'), new RegExp('^return code ' + c.status + ' '));
   });
 }
@@ -278,7 +288,7 @@ for (const c of endCases) {
     await setSource(page, 'main()\n{\n' + c.body + '}\n');
     await runToEnd(page);
     assert.match(await text(page, '#run-info'), new RegExp('^return code ' + c.status + ' · '));
-    assert.match(await terminalText(page), c.message);
+    await terminalShows(page, c.message);
   });
 }
 
@@ -312,11 +322,11 @@ pageTest('an endless loop is stopped by the button and the page stays responsive
   assert.ok(Date.now() - started < 2000);
   await page.click('#stop');
   await waitForText(page, '#run-info', /stopped/);
-  assert.match(await terminalText(page), /\[stopped\]/);
+  await terminalShows(page, /\[stopped\]/);
   // And the next program runs.
   await chooseExample(page, 'hello.c');
   await runToEnd(page);
-  assert.match(await terminalText(page), /Hello, world!/);
+  await terminalShows(page, /Hello, world!/);
 });
 
 pageTest('-O changes the code and the states', async (page) => {
