@@ -2,6 +2,7 @@
 // definitions of objects and functions.
 #include <cstring>
 
+#include "cparse/dialect.h"
 #include "cparse/parse_internal.h"
 
 namespace quindle::cparse {
@@ -642,11 +643,17 @@ void define_object(Symbol* s, Node* init) {
 
 // An old-style definition's declarations of its parameters, before its body.
 void parse_parameter_declarations(Type* ft) {
+    int declared = 0;
     while (starts_declaration(peek())) {
         Specifiers s = parse_specifiers(true);
         for (;;) {
             Declarator d;
-            Type* t = adjust_parameter(parse_declarator(s.type, d, false));
+            Type* declared_type = parse_declarator(s.type, d, false);
+            if (in_v12_dialect()) {
+                check_v12_object_type(declared_type, true);
+                check_v12_argument_order(ft, declared++, d.named ? d.name.data() : nullptr);
+            }
+            Type* t = adjust_parameter(declared_type);
             Param* p = ft->params;
             while (p != nullptr && (p->name == nullptr || std::strcmp(p->name, d.name.data()) != 0)) p = p->next;
             if (d.named && p == nullptr) {
@@ -675,6 +682,7 @@ void define_function(Symbol* s, Type* ft) {
     if (ft->base != nullptr && ctree::is_void(ft->base) == false && ft->base->size == 0) {
         diagnose(Level::error, s->file, s->line, s->column, "return type is an incomplete type");
     }
+    if (in_v12_dialect()) start_v12_function();
     if (!ft->prototyped) parse_parameter_declarations(ft);
     if (s->type != ft && !s->type->prototyped) s->type = ft;
     s->defined = true;
@@ -868,6 +876,10 @@ void parse_local_declaration(Node*& first, Node*& last) {
             diagnose(Level::error, d.at.file, d.at.line, d.at.column, "variable or field '%s' declared void", d.name.data());
             t = ctree::int_type();
         }
+        if (in_v12_dialect()) {
+            check_v12_object_type(t, false);
+            if (d.named) check_v12_local(d.name.data(), lookup(d.name.data()));
+        }
         declare_local(d, t, s.storage, first, last);
         if (!accept(",")) break;
     }
@@ -905,6 +917,10 @@ void parse_external_declaration() {
             diagnose(Level::warning, d.at.file, d.at.line, d.at.column, "data definition has no type or storage class");
         }
         bool body_follows = is_punct(peek(), "{") || (ctree::is_function(t) && !t->prototyped && starts_declaration(peek()));
+        if (in_v12_dialect()) {
+            if (ctree::is_function(t) && body_follows && first_declarator) check_v12_function(s.any, t);
+            else check_v12_object_type(t, false);
+        }
         if (ctree::is_function(t) && body_follows && first_declarator) {
             if (s.storage == StorageClass::typedef_ || s.storage == StorageClass::extern_) {
                 if (s.storage == StorageClass::typedef_) {

@@ -2,6 +2,7 @@
 // converted and its constants folded as it is made.
 #include <cstring>
 
+#include "cparse/dialect.h"
 #include "cparse/parse_internal.h"
 
 namespace quindle::cparse {
@@ -337,6 +338,7 @@ Node* parse_binary(int min_precedence) {
         if (op == nullptr || op->precedence < min_precedence) return left;
         Token at = next_token();
         Node* right = parse_binary(op->precedence + 1);
+        if (in_v12_dialect()) check_v12_binary(op->kind, left, right);
         left = binary(op->kind, left, right, at);
     }
 }
@@ -629,11 +631,13 @@ Node* parse_postfix_tail(Node* n) {
         const Token& t = peek();
         if (is_punct(t, "[")) {
             Token at = next_token();
+            if (in_v12_dialect()) check_v12_subscript(n);
             Node* index = parse_expression();
             expect("]");
             n = subscript(n, index, at);
         } else if (is_punct(t, "(")) {
             Token at = next_token();
+            if (in_v12_dialect()) check_v12_call(n);
             n = parse_call(n, at);
         } else if (is_punct(t, "++")) {
             Token at = next_token();
@@ -699,6 +703,7 @@ Node* identifier(const Token& t) {
     if (s == nullptr) {
         if (is_punct(peek(), "(")) {
             diagnose(Level::warning, t.file, t.line, t.column, "implicit declaration of function '%s'", t.name.data());
+            if (in_v12_dialect()) check_v12_undeclared_call(t.name.data());
             s = add_global(t.name.data(), t);
             s->kind = SymbolKind::Function;
             s->storage = Storage::External;
@@ -739,6 +744,11 @@ Node* parse_primary() {
         Type* type = c.kind == TokenKind::Character ? ctree::int_type() : constant_type(c);
         long value = static_cast<long>(c.value);
         if (c.kind == TokenKind::Character && c.value > 0x7FFF && c.value < 0x10000) value = static_cast<int16_t>(c.value);
+        // V1.2's numbers are ints, wrapped to 16 bits: 65535 is -1.
+        if (in_v12_dialect() && c.kind == TokenKind::Number) {
+            type = ctree::int_type();
+            value = static_cast<int16_t>(c.value);
+        }
         return make_constant(truncate_to(value, type), type, c);
     }
     if (t.kind == TokenKind::String) {
@@ -773,7 +783,9 @@ Node* parse_unary() {
         }
         if (is_punct(t, "*")) {
             next_token();
-            return dereference(parse_cast(), at);
+            Node* operand = parse_cast();
+            if (in_v12_dialect()) check_v12_dereference(operand);
+            return dereference(operand, at);
         }
         if (is_punct(t, "+") || is_punct(t, "-") || is_punct(t, "~")) {
             next_token();
@@ -1021,6 +1033,7 @@ Node* parse_assignment() {
 Node* parse_expression() {
     Node* n = parse_assignment();
     while (is_punct(peek(), ",")) {
+        if (in_v12_dialect()) refuse_v12();
         Token at = next_token();
         Node* right = rvalue(parse_assignment());
         Node* c = make_node(NodeKind::Comma, right->type, at);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cparse/dialect.h"
 #include "ctree/ctree.h"
 #include "diagnostics/errors.h"
 #include "host/host.h"
@@ -91,6 +92,13 @@ void report_from_preprocessor(cpp::Severity severity, const char* file, int line
 
 // The next line, from the next file at the end of one; false at the end of all.
 bool read_line() {
+    if (LineSource source = v12_line_source()) {
+        if (!source(current)) return false;
+        cursor = 0;
+        current_file = current.file;
+        keep_line();
+        return true;
+    }
     for (;;) {
         if (reading && cpp::next_line(current)) {
             cursor = 0;
@@ -464,6 +472,10 @@ void diagnose(Level level, const char* file, int line, int column, const char* f
     // -w and -Werror hold at both levels: a silenced warning shows nothing,
     // nor the notes that follow it; under -Werror it is an error.
     static bool last_shown = true;
+    if (in_v12_dialect()) {
+        if (level != Level::note) note_v12_diagnostic(level == Level::error, format);
+        return;
+    }
     if (level == Level::warning && warning_mode == WarningMode::silenced) {
         last_shown = false;
         return;
@@ -509,6 +521,7 @@ void diagnose(Level level, const char* file, int line, int column, const char* f
 }
 
 void give_up(const char* message) {
+    if (in_v12_dialect()) bail_out_of_v12();
     const Token& t = ring[static_cast<std::size_t>(ring_start)];
     diagnose(Level::error, t.file != nullptr ? t.file : current_file, t.line, t.column, "%s", message);
     abort_compilation();

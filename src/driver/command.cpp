@@ -11,6 +11,7 @@
 #include "diagnostics/errors.h"
 #include "driver/c89.h"
 #include "driver/driver.h"
+#include "driver/v12tree.h"
 #include "expressions/constants.h"
 #include "host/host.h"
 #include "optimizer/optimizer.h"
@@ -450,6 +451,66 @@ void report_count() {
     say(line.data());
 }
 
+// The V1.2 front end afresh, for another reading of the same files.
+void restart_v12_run(const Options& options, int16_t first_label) {
+    set_initial_state();
+    command_mode = true;
+    set_options(options, first_label);
+    next_input = 0;
+}
+
+// -O at V1.2 goes through the trees when the files can be read twice and
+// the output is written only when kept: not from standard input, not to
+// standard output, and with no source echoed or progress shown, which the
+// V1.2 path writes as it goes.
+bool may_go_through_trees(const Options& options) {
+    if (!options.optimize || options.verbose || options.echo || std::strcmp(output_name, "-") == 0) return false;
+    for (int k = 0; k < input_count; ++k) {
+        if (std::strcmp(input_names[k], "-") == 0) return false;
+    }
+    return true;
+}
+
+// The V1.2 front end reads the program first, writing no code, for its
+// reports and status, which stay exactly those of the V1.2 path; the lines
+// it read then go through the trees (v12tree.h). A program that the trees
+// refuse is compiled by the V1.2 path once more, into a new output file,
+// with its warnings (already shown) silenced.
+void compile_v12_through_trees(const Options& options, int16_t first_label) {
+    int file = output_file;
+    output_file = 0;
+    optimize_code = false;
+    start_keeping_v12_lines();
+    open_input();
+    compile_program();
+    if (block_depth != 0) report_error("missing closing bracket");
+    stop_keeping_v12_lines();
+    restore_output();
+    if (error_count != 0) {
+        output_file = file;
+        optimize_code = true;
+        return;
+    }
+    int warnings = warning_count;
+    restart_v12_run(options, first_label);
+    output_file = file;
+    if (compile_kept_v12_lines(input_names[0], define_globals != 0)) return;
+    restart_v12_run(options, first_label);
+    drop_file(file);
+    output_file = create_file(output_name);
+    if (output_file == 0) {
+        say_failed(output_name, "cannot open");
+        ++error_count;
+        return;
+    }
+    WarningMode shown = warning_mode;
+    warning_mode = WarningMode::silenced;
+    open_input();
+    compile_program();
+    warning_mode = shown;
+    warning_count = warnings;
+}
+
 int compile_with(const Options& options) {
     set_initial_state();
     command_mode = true;
@@ -476,6 +537,8 @@ int compile_with(const Options& options) {
     }
     if (options.level == LanguageLevel::c89) {
         compile_c89_program(input_names, input_count, options.include_dirs.data(), options.include_count);
+    } else if (may_go_through_trees(options)) {
+        compile_v12_through_trees(options, first_label);
     } else {
         open_input();
         compile_program();

@@ -21,6 +21,7 @@ int16_t expanded_pos = 0;
 std::array<char, macro_table_size> macro_table{};
 int16_t macro_fill = 0;
 int preprocess_enabled = 1;
+void (*preprocessed_line_observer)(const char* line) = nullptr;
 
 // Set when a byte of the definition being stored did not fit.
 static bool macro_overflow = false;
@@ -420,6 +421,7 @@ void preprocess_line() {
     expanded_line[79] = 0;
     source_line = expanded_line;
     finish_expanded_line();
+    if (preprocessed_line_observer != nullptr) preprocessed_line_observer(source_line.data());
 }
 
 // Stores one byte of a definition. Position 2999 and beyond are never

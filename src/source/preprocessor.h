@@ -21,6 +21,9 @@ extern int16_t macro_fill;
 extern int preprocess_enabled;
 
 void preprocess_line();
+// Called with each line as preprocessing left it, when set (-O's record of
+// the program as V1.2 reads it).
+extern void (*preprocessed_line_observer)(const char* line);
 int keep_char(int c);
 void define_macro();
 int store_macro_char(int c);

@@ -1,0 +1,257 @@
+// The V1.2 dialect's state and its checks of what the parser builds.
+#include "cparse/dialect.h"
+
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quindle::cparse {
+
+using ctree::Node;
+using ctree::NodeKind;
+using ctree::Symbol;
+using ctree::SymbolKind;
+using ctree::Type;
+using ctree::TypeKind;
+
+namespace {
+
+bool active = false;
+bool refused = false;
+LineSource source = nullptr;
+std::jmp_buf* bail = nullptr;
+
+// The names of the current function's locals, of every block so far: a
+// name of a closed block that is called later would be an undeclared
+// function to C89, and V1.2's local still.
+constexpr int local_name_capacity = 512;
+std::array<std::array<char, 9>, local_name_capacity> local_names{};
+int local_name_fill = 0;
+
+// The diagnostics that V1.2 code draws from the C89 parser with the
+// meaning unchanged: these warnings leave the program to the trees.
+const char* const allowed_warnings[] = {
+    "implicit declaration of function",
+    "assignment to '%s' from '%s' %s",
+    "initialization of '%s' from '%s' %s",
+    "passing argument %d of '%s' %s",
+    "returning '%s' from a function with return type '%s' %s",
+    "control reaches end of non-void function",
+    "'return' with no value, in function returning non-void",
+    "comparison between pointer and integer",
+    "comparison of distinct pointer types lacks a cast",
+};
+
+bool is_pointerish(const Type* t) { return t != nullptr && (t->kind == TypeKind::Pointer || t->kind == TypeKind::Array); }
+
+// The name an operand starts from, as V1.2 keeps it for the operators
+// that follow: a name, through parentheses, a binary operator's left
+// operand, an assignment's target, unary minus, & and ++ or --; none after
+// *, a subscript, a call or a constant.
+const Symbol* starting_name(const Node* n) {
+    while (n != nullptr) {
+        switch (n->kind) {
+            case NodeKind::Object: return n->sym;
+            case NodeKind::Load:
+            case NodeKind::Convert:
+            case NodeKind::Negate:
+            case NodeKind::PreIncrement:
+            case NodeKind::PreDecrement:
+            case NodeKind::PostIncrement:
+            case NodeKind::PostDecrement:
+            case NodeKind::Assign: n = n->lhs; break;
+            case NodeKind::Address:
+                if (n->lhs == nullptr || n->lhs->kind != NodeKind::Object) return nullptr;
+                n = n->lhs;
+                break;
+            default:
+                if (n->kind >= NodeKind::Add && n->kind <= NodeKind::Ge && n->lhs != nullptr) {
+                    n = n->lhs;
+                    break;
+                }
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// V1.2's pointer variables: declared with * or [] (an argument).
+bool is_pointer_variable(const Symbol* s) {
+    return s != nullptr && s->kind == SymbolKind::Object && s->type != nullptr && s->type->kind == TypeKind::Pointer;
+}
+
+bool is_int_pointer_variable(const Symbol* s) {
+    return is_pointer_variable(s) && s->type->base != nullptr && s->type->base->kind == TypeKind::Int;
+}
+
+// The type V1.2 gives the object of *x: the type word of the name x starts
+// from (int when it starts from none).
+TypeKind v12_object_type(const Symbol* s) {
+    if (s == nullptr || s->type == nullptr) return TypeKind::Int;
+    const Type* t = s->type;
+    if (is_pointerish(t)) t = t->base;
+    return t != nullptr && t->kind == TypeKind::Char ? TypeKind::Char : TypeKind::Int;
+}
+
+bool is_char_or_int(const Type* t) { return t != nullptr && (t->kind == TypeKind::Char || t->kind == TypeKind::Int); }
+
+bool is_constant_node(const Node* n) { return n != nullptr && n->kind == NodeKind::Constant; }
+
+// + and -: V1.2 doubles the right operand when the left one starts from a
+// pointer to int, and never scales otherwise; C89 scales by the element.
+void check_additive(NodeKind kind, const Node* left, const Node* right) {
+    bool doubled = is_int_pointer_variable(starting_name(left));
+    bool left_pointer = is_pointerish(left->type);
+    if (is_pointerish(right->type)) {
+        // Only char pointers subtracted: the count of chars in both.
+        bool chars = left_pointer && left->type->base->size == 1 && right->type->base->size == 1;
+        if (kind != NodeKind::Sub || !chars || doubled) refuse_v12();
+        return;
+    }
+    if (!left_pointer) {
+        if (doubled) refuse_v12();
+        return;
+    }
+    int element = left->type->base != nullptr ? left->type->base->size : 0;
+    if (!(element == 1 && !doubled) && !(element == 2 && doubled)) refuse_v12();
+}
+
+// <, <=, >, >=: unsigned in V1.2 when a pointer variable takes part, in
+// C89 when a pointer does.
+void check_relation(const Node* left, const Node* right) {
+    bool v12_unsigned = is_pointer_variable(starting_name(left)) || is_pointer_variable(starting_name(right));
+    bool c89_unsigned = is_pointerish(left->type) || is_pointerish(right->type);
+    if (v12_unsigned != c89_unsigned) refuse_v12();
+}
+
+}  // namespace
+
+void start_v12_dialect(LineSource lines, std::jmp_buf* jump) {
+    active = true;
+    refused = false;
+    source = lines;
+    bail = jump;
+    local_name_fill = 0;
+}
+
+void end_v12_dialect() {
+    active = false;
+    source = nullptr;
+    bail = nullptr;
+}
+
+bool in_v12_dialect() { return active; }
+bool v12_refused() { return refused; }
+void refuse_v12(std::source_location where) { if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG refused at %u\n", where.line()); refused = true; }
+LineSource v12_line_source() { return active ? source : nullptr; }
+
+void bail_out_of_v12() {
+    refused = true;
+    std::longjmp(*bail, 1);
+}
+
+void note_v12_diagnostic(bool is_error, const char* format) {
+    if (!is_error) {
+        for (const char* allowed : allowed_warnings) {
+            if (std::strncmp(format, allowed, std::strlen(allowed)) == 0) return;
+        }
+    }
+    if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG diag %s\n", format);
+    refused = true;
+}
+
+void check_v12_binary(NodeKind kind, const Node* left, const Node* right) {
+    if (left == nullptr || right == nullptr || left->type == nullptr || right->type == nullptr) {
+        refuse_v12();
+        return;
+    }
+    switch (kind) {
+        case NodeKind::Add:
+        case NodeKind::Sub: check_additive(kind, left, right); return;
+        case NodeKind::Lt:
+        case NodeKind::Le:
+        case NodeKind::Gt:
+        case NodeKind::Ge: check_relation(left, right); return;
+        case NodeKind::Shl:
+        case NodeKind::Shr:
+            // Counts beyond 15 are the run-time routine's matter.
+            if (is_constant_node(right) && (right->value < 0 || right->value > 15)) refuse_v12();
+            return;
+        case NodeKind::Div:
+        case NodeKind::Mod:
+            // Folded here, these two are the run-time routine's matter too.
+            if (is_constant_node(right) && (right->value == 0 || right->value == -1) && is_constant_node(left)) refuse_v12();
+            return;
+        case NodeKind::Mul:
+        case NodeKind::BitAnd:
+        case NodeKind::BitOr:
+        case NodeKind::BitXor:
+        case NodeKind::Eq:
+        case NodeKind::Ne: return;
+        default: refuse_v12(); return;
+    }
+}
+
+void check_v12_dereference(const Node* operand) {
+    const Type* t = operand != nullptr ? operand->type : nullptr;
+    if (!is_pointerish(t) || !is_char_or_int(t->base) || t->base->kind != v12_object_type(starting_name(operand))) {
+        refuse_v12();
+    }
+}
+
+void check_v12_subscript(const Node* base) {
+    if (base == nullptr || base->kind != NodeKind::Object || !is_pointerish(base->type) || !is_char_or_int(base->type->base)) {
+        refuse_v12();
+    }
+}
+
+void check_v12_call(const Node* callee) {
+    if (callee == nullptr || callee->kind != NodeKind::Object || callee->sym == nullptr ||
+        callee->sym->kind != SymbolKind::Function) {
+        refuse_v12();
+    }
+}
+
+void check_v12_object_type(const Type* t, bool argument) {
+    if (t == nullptr) {
+        refuse_v12();
+        return;
+    }
+    if (is_char_or_int(t)) return;
+    if (t->kind == TypeKind::Pointer && is_char_or_int(t->base)) return;
+    // x[n] is an array of the type, also of one element; as an argument
+    // only x[] is a pointer in both.
+    if (t->kind == TypeKind::Array && is_char_or_int(t->base) && (argument ? t->length < 0 : t->length > 0)) return;
+    refuse_v12();
+}
+
+void check_v12_function(bool typed, const Type* t) {
+    if (typed || t == nullptr || t->prototyped || t->base == nullptr || t->base->kind != TypeKind::Int) refuse_v12();
+}
+
+void check_v12_argument_order(const Type* function, int k, const char* name) {
+    const ctree::Param* p = function != nullptr ? function->params : nullptr;
+    for (int i = 0; i < k && p != nullptr; ++i) p = p->next;
+    if (p == nullptr || p->name == nullptr || name == nullptr || std::strcmp(p->name, name) != 0) refuse_v12();
+}
+
+void check_v12_local(const char* name, const Symbol* visible) {
+    // A local that hides a name: V1.2 keeps it to the end of the branch,
+    // C89 to the end of its block.
+    if (visible != nullptr || local_name_fill == local_name_capacity || std::strlen(name) > 8) {
+        refuse_v12();
+        return;
+    }
+    std::strcpy(local_names[static_cast<std::size_t>(local_name_fill++)].data(), name);
+}
+
+void check_v12_undeclared_call(const char* name) {
+    for (int k = 0; k < local_name_fill; ++k) {
+        if (std::strcmp(local_names[static_cast<std::size_t>(k)].data(), name) == 0) refuse_v12();
+    }
+}
+
+void start_v12_function() { local_name_fill = 0; }
+
+}  // namespace quindle::cparse
