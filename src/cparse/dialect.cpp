@@ -1,6 +1,8 @@
 // The V1.2 dialect's state and its checks of what the parser builds.
 #include "cparse/dialect.h"
 
+#include "cparse/parse_internal.h"
+
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -8,12 +10,6 @@
 
 namespace quindle::cparse {
 
-using ctree::Node;
-using ctree::NodeKind;
-using ctree::Symbol;
-using ctree::SymbolKind;
-using ctree::Type;
-using ctree::TypeKind;
 
 namespace {
 
@@ -28,6 +24,8 @@ std::jmp_buf* bail = nullptr;
 constexpr int local_name_capacity = 512;
 std::array<std::array<char, 9>, local_name_capacity> local_names{};
 int local_name_fill = 0;
+bool block_plain = false;       // the innermost open block is a plain one
+bool next_block_plain = false;  // the block about to open is
 
 // The diagnostics that V1.2 code draws from the C89 parser with the
 // meaning unchanged: these warnings leave the program to the trees.
@@ -41,6 +39,7 @@ const char* const allowed_warnings[] = {
     "'return' with no value, in function returning non-void",
     "comparison between pointer and integer",
     "comparison of distinct pointer types lacks a cast",
+    "multi-character character constant",
 };
 
 bool is_pointerish(const Type* t) { return t != nullptr && (t->kind == TypeKind::Pointer || t->kind == TypeKind::Array); }
@@ -98,31 +97,63 @@ bool is_char_or_int(const Type* t) { return t != nullptr && (t->kind == TypeKind
 
 bool is_constant_node(const Node* n) { return n != nullptr && n->kind == NodeKind::Constant; }
 
-// + and -: V1.2 doubles the right operand when the left one starts from a
-// pointer to int, and never scales otherwise; C89 scales by the element.
-void check_additive(NodeKind kind, const Node* left, const Node* right) {
-    bool doubled = is_int_pointer_variable(starting_name(left));
+// V1.2's + and -, where C89 would scale otherwise: 16-bit ints, the right
+// operand doubled when the left one starts from a pointer to int. The sum
+// is a pointer where C's would be, to what V1.2's * finds there: the type
+// word of the name the left operand starts from.
+Node* v12_additive(NodeKind kind, Node* left, Node* right, bool doubled, const Token& at) {
+    bool pointer_result = is_pointerish(left->type) || (kind == NodeKind::Add && is_pointerish(right->type));
+    Type* int_type = ctree::int_type();
+    Node* a = convert(rvalue(left), int_type);
+    Node* b = convert(rvalue(right), int_type);
+    if (doubled) {
+        if (b->kind == NodeKind::Constant) {
+            b = make_constant(truncate_to(b->value * 2, int_type), int_type, at);
+        } else {
+            Node* twice = make_node(NodeKind::Shl, int_type, at);
+            twice->lhs = b;
+            twice->rhs = make_constant(1, int_type, at);
+            b = twice;
+        }
+    }
+    Node* n = make_node(kind, int_type, at);
+    n->lhs = a;
+    n->rhs = b;
+    if (!pointer_result) return n;
+    Type* object = v12_object_type(starting_name(left)) == TypeKind::Char ? ctree::char_type() : int_type;
+    return convert(n, checked(ctree::pointer_to(object)));
+}
+
+// Whether C89's + or - means V1.2's: no scaling where V1.2 has none, the
+// doubling where it has it.
+bool additive_agrees(NodeKind kind, const Node* left, const Node* right, bool doubled) {
     bool left_pointer = is_pointerish(left->type);
     if (is_pointerish(right->type)) {
         // Only char pointers subtracted: the count of chars in both.
         bool chars = left_pointer && left->type->base->size == 1 && right->type->base->size == 1;
-        if (kind != NodeKind::Sub || !chars || doubled) refuse_v12();
-        return;
+        return kind == NodeKind::Sub && chars && !doubled;
     }
-    if (!left_pointer) {
-        if (doubled) refuse_v12();
-        return;
-    }
+    if (!left_pointer) return !doubled;
     int element = left->type->base != nullptr ? left->type->base->size : 0;
-    if (!(element == 1 && !doubled) && !(element == 2 && doubled)) refuse_v12();
+    return (element == 1 && !doubled) || (element == 2 && doubled);
 }
 
 // <, <=, >, >=: unsigned in V1.2 when a pointer variable takes part, in
-// C89 when a pointer does.
-void check_relation(const Node* left, const Node* right) {
+// C89 when a pointer does. Where they disagree, both operands are made
+// ints of V1.2's kind.
+Node* v12_relation(NodeKind kind, Node* left, Node* right, const Token& at) {
     bool v12_unsigned = is_pointer_variable(starting_name(left)) || is_pointer_variable(starting_name(right));
     bool c89_unsigned = is_pointerish(left->type) || is_pointerish(right->type);
-    if (v12_unsigned != c89_unsigned) refuse_v12();
+    if (v12_unsigned == c89_unsigned) return nullptr;
+    if (ctree::is_function(left->type) || ctree::is_function(right->type)) {
+        refuse_v12();
+        return nullptr;
+    }
+    Type* t = v12_unsigned ? ctree::basic_type(TypeKind::UInt) : ctree::int_type();
+    Node* n = make_node(kind, ctree::int_type(), at);
+    n->lhs = convert(rvalue(left), t);
+    n->rhs = convert(rvalue(right), t);
+    return n;
 }
 
 }  // namespace
@@ -133,6 +164,8 @@ void start_v12_dialect(LineSource lines, std::jmp_buf* jump) {
     source = lines;
     bail = jump;
     local_name_fill = 0;
+    block_plain = false;
+    next_block_plain = false;
 }
 
 void end_v12_dialect() {
@@ -143,7 +176,7 @@ void end_v12_dialect() {
 
 bool in_v12_dialect() { return active; }
 bool v12_refused() { return refused; }
-void refuse_v12(std::source_location where) { if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG refused at %u\n", where.line()); refused = true; }
+void refuse_v12_at(int line) { if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG refused at %d\n", line); refused = true; }
 LineSource v12_line_source() { return active ? source : nullptr; }
 
 void bail_out_of_v12() {
@@ -161,35 +194,44 @@ void note_v12_diagnostic(bool is_error, const char* format) {
     refused = true;
 }
 
-void check_v12_binary(NodeKind kind, const Node* left, const Node* right) {
-    if (left == nullptr || right == nullptr || left->type == nullptr || right->type == nullptr) {
+Node* v12_binary(NodeKind kind, Node* left, Node* right, const Token& at) {
+    if (left == nullptr || right == nullptr || left->type == nullptr || right->type == nullptr || left->erroneous ||
+        right->erroneous) {
         refuse_v12();
-        return;
+        return nullptr;
     }
     switch (kind) {
         case NodeKind::Add:
-        case NodeKind::Sub: check_additive(kind, left, right); return;
+        case NodeKind::Sub: {
+            if (ctree::is_function(left->type) || ctree::is_function(right->type)) {
+                refuse_v12();
+                return nullptr;
+            }
+            bool doubled = is_int_pointer_variable(starting_name(left));
+            if (additive_agrees(kind, left, right, doubled)) return nullptr;
+            return v12_additive(kind, left, right, doubled, at);
+        }
         case NodeKind::Lt:
         case NodeKind::Le:
         case NodeKind::Gt:
-        case NodeKind::Ge: check_relation(left, right); return;
+        case NodeKind::Ge: return v12_relation(kind, left, right, at);
         case NodeKind::Shl:
         case NodeKind::Shr:
             // Counts beyond 15 are the run-time routine's matter.
             if (is_constant_node(right) && (right->value < 0 || right->value > 15)) refuse_v12();
-            return;
+            return nullptr;
         case NodeKind::Div:
         case NodeKind::Mod:
             // Folded here, these two are the run-time routine's matter too.
             if (is_constant_node(right) && (right->value == 0 || right->value == -1) && is_constant_node(left)) refuse_v12();
-            return;
+            return nullptr;
         case NodeKind::Mul:
         case NodeKind::BitAnd:
         case NodeKind::BitOr:
         case NodeKind::BitXor:
         case NodeKind::Eq:
-        case NodeKind::Ne: return;
-        default: refuse_v12(); return;
+        case NodeKind::Ne: return nullptr;
+        default: refuse_v12(); return nullptr;
     }
 }
 
@@ -236,10 +278,23 @@ void check_v12_argument_order(const Type* function, int k, const char* name) {
     if (p == nullptr || p->name == nullptr || name == nullptr || std::strcmp(p->name, name) != 0) refuse_v12();
 }
 
+void mark_v12_plain_block() { next_block_plain = true; }
+
+bool enter_v12_block() {
+    bool outer = block_plain;
+    block_plain = next_block_plain;
+    next_block_plain = false;
+    return outer;
+}
+
+void leave_v12_block(bool outer) { block_plain = outer; }
+
 void check_v12_local(const char* name, const Symbol* visible) {
-    // A local that hides a name: V1.2 keeps it to the end of the branch,
-    // C89 to the end of its block.
-    if (visible != nullptr || local_name_fill == local_name_capacity || std::strlen(name) > 8) {
+    // A local of a plain block that hides a name: V1.2 keeps it to the end
+    // of the branch, C89 to the end of its block. One that hides another
+    // local or an argument: V1.2 may not tell them apart as C89 does.
+    bool hides = visible != nullptr && (block_plain || visible->scope >= 1);
+    if (hides || local_name_fill == local_name_capacity || std::strlen(name) > 8) {
         refuse_v12();
         return;
     }

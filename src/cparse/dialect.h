@@ -12,7 +12,6 @@
 #pragma once
 
 #include <csetjmp>
-#include <source_location>
 
 #include "cpp/cpp.h"
 #include "ctree/ctree.h"
@@ -30,7 +29,8 @@ void end_v12_dialect();
 bool in_v12_dialect();
 // Whether the program was refused: it must go to the V1.2 code generator.
 bool v12_refused();
-void refuse_v12(std::source_location where = std::source_location::current());
+void refuse_v12_at(int line);
+#define refuse_v12() refuse_v12_at(__LINE__)
 LineSource v12_line_source();
 // A table full or nesting too deep: the dialect gives up at once.
 [[noreturn]] void bail_out_of_v12();
@@ -39,7 +39,10 @@ void note_v12_diagnostic(bool is_error, const char* format);
 
 // The parser's hooks, each called only in the dialect, with the operands as
 // the parser has them before it converts them.
-void check_v12_binary(ctree::NodeKind kind, const ctree::Node* left, const ctree::Node* right);
+// A binary operator: null when C89's meaning is V1.2's (or the program is
+// refused), else the tree of V1.2's meaning, in place of C89's.
+struct Token;
+ctree::Node* v12_binary(ctree::NodeKind kind, ctree::Node* left, ctree::Node* right, const Token& at);
 void check_v12_dereference(const ctree::Node* operand);
 void check_v12_subscript(const ctree::Node* base);
 void check_v12_call(const ctree::Node* callee);
@@ -54,6 +57,12 @@ void check_v12_argument_order(const ctree::Type* function, int k, const char* na
 // nothing); the locals of a function, for the undeclared names.
 void check_v12_local(const char* name, const ctree::Symbol* visible);
 void check_v12_undeclared_call(const char* name);
+// Blocks: a block that stands as a statement of another block (not as the
+// body of a function, an if or a while) is a plain one; its locals outlive
+// it in V1.2. enter_v12_block returns what leave_v12_block restores.
+void mark_v12_plain_block();
+bool enter_v12_block();
+void leave_v12_block(bool outer);
 void start_v12_function();
 
 }  // namespace quindle::cparse

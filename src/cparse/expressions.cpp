@@ -338,8 +338,8 @@ Node* parse_binary(int min_precedence) {
         if (op == nullptr || op->precedence < min_precedence) return left;
         Token at = next_token();
         Node* right = parse_binary(op->precedence + 1);
-        if (in_v12_dialect()) check_v12_binary(op->kind, left, right);
-        left = binary(op->kind, left, right, at);
+        Node* v12 = in_v12_dialect() ? v12_binary(op->kind, left, right, at) : nullptr;
+        left = v12 != nullptr ? v12 : binary(op->kind, left, right, at);
     }
 }
 

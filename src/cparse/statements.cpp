@@ -2,6 +2,7 @@
 // jump statements, labels and the cases of a switch.
 #include <cstring>
 
+#include "cparse/dialect.h"
 #include "cparse/parse_internal.h"
 
 namespace quindle::cparse {
@@ -327,6 +328,7 @@ Node* parse_compound_statement() {
     };
     open_scope();
     int frame = function_state.frame;
+    bool outer_plain = in_v12_dialect() ? enter_v12_block() : false;
     while (!is_punct(peek(), "}") && !at_end()) {
         long before = tokens_taken();
         const Token& t = peek();
@@ -336,11 +338,13 @@ Node* parse_compound_statement() {
             parse_local_declaration(first_init, last_init);
             append(first_init, last_init);
         } else {
+            if (in_v12_dialect() && is_punct(t, "{")) mark_v12_plain_block();
             Node* s = parse_statement();
             append(s, s);
         }
         if (tokens_taken() == before) next_token();
     }
+    if (in_v12_dialect()) leave_v12_block(outer_plain);
     Token end = peek();
     block->value = end.line;
     block->length = end.column;

@@ -117,9 +117,12 @@ bool tokens_agree(const char* at) {
             continue;
         }
         if (c == '\'') {
-            // One character: 'ab' and '' are V1.2's own.
-            if (at[1] == 0 || at[1] == '\'' || at[2] != '\'') return false;
-            at += 3;
+            // One character or two ('ab' is 'a' * 256 + 'b' in both); ''
+            // and longer ones are V1.2's own.
+            if (at[1] == 0 || at[1] == '\'') return false;
+            int n = at[2] == '\'' ? 1 : (at[2] != 0 && at[3] == '\'') ? 2 : 0;
+            if (n == 0) return false;
+            at += n + 2;
             last = Last::Other;
             continue;
         }
@@ -175,6 +178,7 @@ bool next_kept_line(cpp::Line& out) {
     int n = static_cast<int>(std::strlen(line));
     read_at += n + 1;
     ++lines_read;
+    if (std::getenv("V12LINES")) std::fprintf(stderr, "DEBUG %d: %s\n", lines_read, line);
     if (n > cpp::max_line) n = cpp::max_line;
     std::memcpy(out.text.data(), line, static_cast<std::size_t>(n));
     out.text[static_cast<std::size_t>(n)] = 0;
