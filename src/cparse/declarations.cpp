@@ -650,7 +650,7 @@ void parse_parameter_declarations(Type* ft) {
             Declarator d;
             Type* declared_type = parse_declarator(s.type, d, false);
             if (in_v12_dialect()) {
-                check_v12_object_type(declared_type, true);
+                declared_type = v12_declared_type(declared_type, true);
                 check_v12_argument_order(ft, declared++, d.named ? d.name.data() : nullptr);
             }
             Type* t = adjust_parameter(declared_type);
@@ -877,7 +877,7 @@ void parse_local_declaration(Node*& first, Node*& last) {
             t = ctree::int_type();
         }
         if (in_v12_dialect()) {
-            check_v12_object_type(t, false);
+            t = v12_declared_type(t, false);
             if (d.named) check_v12_local(d.name.data(), lookup(d.name.data()));
         }
         declare_local(d, t, s.storage, first, last);
@@ -919,7 +919,7 @@ void parse_external_declaration() {
         bool body_follows = is_punct(peek(), "{") || (ctree::is_function(t) && !t->prototyped && starts_declaration(peek()));
         if (in_v12_dialect()) {
             if (ctree::is_function(t) && body_follows && first_declarator) check_v12_function(s.any, t);
-            else check_v12_object_type(t, false);
+            else t = v12_declared_type(t, false);
         }
         if (ctree::is_function(t) && body_follows && first_declarator) {
             if (s.storage == StorageClass::typedef_ || s.storage == StorageClass::extern_) {

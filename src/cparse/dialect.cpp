@@ -255,17 +255,27 @@ void check_v12_call(const Node* callee) {
     }
 }
 
-void check_v12_object_type(const Type* t, bool argument) {
+Type* v12_declared_type(Type* t, bool argument) {
     if (t == nullptr) {
         refuse_v12();
-        return;
+        return t;
     }
-    if (is_char_or_int(t)) return;
-    if (t->kind == TypeKind::Pointer && is_char_or_int(t->base)) return;
-    // x[n] is an array of the type, also of one element; as an argument
-    // only x[] is a pointer in both.
-    if (t->kind == TypeKind::Array && is_char_or_int(t->base) && (argument ? t->length < 0 : t->length > 0)) return;
-    refuse_v12();
+    if (is_char_or_int(t)) return t;
+    if (t->kind == TypeKind::Pointer && is_char_or_int(t->base)) return t;
+    if (t->kind != TypeKind::Array || t->base == nullptr) {
+        refuse_v12();
+        return t;
+    }
+    // *x[n] is an array of the type, as x[n] is; x[], *x[] and a size of 0
+    // make a pointer to it. An argument x[n] is neither.
+    Type* element = t->base;
+    if (element->kind == TypeKind::Pointer) element = element->base;
+    if (!is_char_or_int(element) || (argument && t->length >= 0)) {
+        refuse_v12();
+        return t;
+    }
+    if (t->length > 0) return element == t->base ? t : checked(ctree::array_of(element, t->length));
+    return checked(ctree::pointer_to(element));
 }
 
 void check_v12_function(bool typed, const Type* t) {

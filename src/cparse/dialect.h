@@ -46,9 +46,9 @@ ctree::Node* v12_binary(ctree::NodeKind kind, ctree::Node* left, ctree::Node* ri
 void check_v12_dereference(const ctree::Node* operand);
 void check_v12_subscript(const ctree::Node* base);
 void check_v12_call(const ctree::Node* callee);
-// The type of a declared object or argument (arguments before their
-// adjustment), and whether it is an argument.
-void check_v12_object_type(const ctree::Type* t, bool argument);
+// The type V1.2 gives a declared object or argument (of the declarator's
+// type t before any adjustment of arguments).
+ctree::Type* v12_declared_type(ctree::Type* t, bool argument);
 // A function definition: whether its declaration had type words, and its type.
 void check_v12_function(bool typed, const ctree::Type* t);
 // The k-th (from 0) argument declared after the header names name.
