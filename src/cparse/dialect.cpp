@@ -40,6 +40,8 @@ const char* const allowed_warnings[] = {
     "comparison between pointer and integer",
     "comparison of distinct pointer types lacks a cast",
     "multi-character character constant",
+    // Not folded: the run-time routine divides, as V1.2's code does.
+    "division by zero",
 };
 
 bool is_pointerish(const Type* t) { return t != nullptr && (t->kind == TypeKind::Pointer || t->kind == TypeKind::Array); }
@@ -217,14 +219,8 @@ Node* v12_binary(NodeKind kind, Node* left, Node* right, const Token& at) {
         case NodeKind::Ge: return v12_relation(kind, left, right, at);
         case NodeKind::Shl:
         case NodeKind::Shr:
-            // Counts beyond 15 are the run-time routine's matter.
-            if (is_constant_node(right) && (right->value < 0 || right->value > 15)) refuse_v12();
-            return nullptr;
         case NodeKind::Div:
         case NodeKind::Mod:
-            // Folded here, these two are the run-time routine's matter too.
-            if (is_constant_node(right) && (right->value == 0 || right->value == -1) && is_constant_node(left)) refuse_v12();
-            return nullptr;
         case NodeKind::Mul:
         case NodeKind::BitAnd:
         case NodeKind::BitOr:
