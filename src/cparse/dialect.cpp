@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 namespace quindle::cparse {
 
@@ -97,7 +95,6 @@ TypeKind v12_object_type(const Symbol* s) {
 
 bool is_char_or_int(const Type* t) { return t != nullptr && (t->kind == TypeKind::Char || t->kind == TypeKind::Int); }
 
-bool is_constant_node(const Node* n) { return n != nullptr && n->kind == NodeKind::Constant; }
 
 // V1.2's + and -, where C89 would scale otherwise: 16-bit ints, the right
 // operand doubled when the left one starts from a pointer to int. The sum
@@ -178,7 +175,7 @@ void end_v12_dialect() {
 
 bool in_v12_dialect() { return active; }
 bool v12_refused() { return refused; }
-void refuse_v12_at(int line) { if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG refused at %d\n", line); refused = true; }
+void refuse_v12() { refused = true; }
 LineSource v12_line_source() { return active ? source : nullptr; }
 
 void bail_out_of_v12() {
@@ -192,7 +189,6 @@ void note_v12_diagnostic(bool is_error, const char* format) {
             if (std::strncmp(format, allowed, std::strlen(allowed)) == 0) return;
         }
     }
-    if (!refused && std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG diag %s\n", format);
     refused = true;
 }
 

@@ -29,8 +29,7 @@ void end_v12_dialect();
 bool in_v12_dialect();
 // Whether the program was refused: it must go to the V1.2 code generator.
 bool v12_refused();
-void refuse_v12_at(int line);
-#define refuse_v12() refuse_v12_at(__LINE__)
+void refuse_v12();
 LineSource v12_line_source();
 // A table full or nesting too deep: the dialect gives up at once.
 [[noreturn]] void bail_out_of_v12();

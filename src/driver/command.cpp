@@ -480,12 +480,14 @@ void compile_v12_through_trees(const Options& options, int16_t first_label) {
     int file = output_file;
     output_file = 0;
     optimize_code = false;
+    discard_output(true);
     start_keeping_v12_lines();
     open_input();
     compile_program();
     if (block_depth != 0) report_error("missing closing bracket");
     stop_keeping_v12_lines();
     restore_output();
+    discard_output(false);
     if (error_count != 0) {
         output_file = file;
         optimize_code = true;

@@ -5,8 +5,6 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cgen/cgen.h"
 #include "cparse/dialect.h"
@@ -35,39 +33,50 @@ const char* line_file = nullptr;
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// The words of C that V1.2 knows; every other one is a name to V1.2.
+struct Word {
+    const char* text;
+    int length;
+};
+
+// C's words that V1.2 does not know (to V1.2 they are names); char, int,
+// if, else, while, break, continue and return mean the same to both.
+constexpr Word c_only_words[] = {
+    {"auto", 4},   {"case", 4},     {"const", 5},  {"default", 7},  {"do", 2},       {"double", 6},
+    {"enum", 4},   {"extern", 6},   {"float", 5},  {"for", 3},      {"goto", 4},     {"long", 4},
+    {"register", 8}, {"short", 5},  {"signed", 6}, {"sizeof", 6},   {"static", 6},   {"struct", 6},
+    {"switch", 6}, {"typedef", 7},  {"union", 5},  {"unsigned", 8}, {"void", 4},     {"volatile", 8},
+};
+
 bool is_c_only_word(const char* word, int length) {
-    static const char* const v12_words[] = {"char", "int", "if", "else", "while", "break", "continue", "return"};
-    static const char* const c_words[] = {
-        "auto",   "break",  "case",    "char",     "const",    "continue", "default", "do",
-        "double", "else",   "enum",    "extern",   "float",    "for",      "goto",    "if",
-        "int",    "long",   "register", "return",  "short",    "signed",   "sizeof",  "static",
-        "struct", "switch", "typedef", "union",    "unsigned", "void",     "volatile", "while",
-    };
-    auto is = [&](const char* w) { return static_cast<int>(std::strlen(w)) == length && std::strncmp(w, word, static_cast<std::size_t>(length)) == 0; };
-    for (const char* w : v12_words) {
-        if (is(w)) return false;
-    }
-    for (const char* w : c_words) {
-        if (is(w)) return true;
+    if (length < 2 || length > 8) return false;
+    for (const Word& w : c_only_words) {
+        if (w.length == length && w.text[0] == word[0] && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) {
+            return true;
+        }
     }
     return false;
 }
 
-// The operators and punctuators V1.2 reads as C does, the longer first.
-const char* const v12_puncts[] = {"++", "--", "<<", ">>", "<=", ">=", "==", "!=", "(", ")", "[", "]", "{", "}",
-                                  ";",  ",",  "=",  "|",  "^",  "&",  "<",  ">",  "+",  "-",  "*", "/", "%"};
-// C's longer tokens that begin like one of them: a compound assignment, &&, ||, ->.
-const char* const c_puncts[] = {"<<=", ">>=", "&&", "||", "->", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|="};
-
+// The length of the operator or punctuator V1.2 reads as C does at at, or
+// 0: C's longer tokens that begin like one of them (a compound assignment,
+// &&, ||, ->) and the characters V1.2 has no operator for.
 int punct_length(const char* at) {
-    for (const char* p : c_puncts) {
-        if (std::strncmp(at, p, std::strlen(p)) == 0) return 0;
+    char c = at[0];
+    char d = at[1];
+    switch (c) {
+        case '(': case ')': case '[': case ']': case '{': case '}': case ';': case ',': return 1;
+        case '=': return d == '=' ? 2 : 1;
+        case '!': return d == '=' ? 2 : 0;
+        case '+': case '-':
+            if (d == c) return 2;
+            return d == '=' || (c == '-' && d == '>') ? 0 : 1;
+        case '<': case '>':
+            if (d == c) return at[2] == '=' ? 0 : 2;
+            return d == '=' ? 2 : 1;
+        case '&': case '|': return d == c || d == '=' ? 0 : 1;
+        case '^': case '*': case '/': case '%': return d == '=' ? 0 : 1;
+        default: return 0;
     }
-    for (const char* p : v12_puncts) {
-        if (std::strncmp(at, p, std::strlen(p)) == 0) return static_cast<int>(std::strlen(p));
-    }
-    return 0;
 }
 
 enum class Last { Other, String, OpenParen };
@@ -152,12 +161,10 @@ void keep_v12_line(const char* line) {
         // #define and #include between the functions; #asm, and any
         // directive inside a function, go to the V1.2 path.
         if (brace_depth == 0 && (starts_with_word(at, "#define") || starts_with_word(at, "#include"))) return;
-        if (std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG line %s\n", line);
         refused = true;
         return;
     }
     if (!tokens_agree(at)) {
-        if (std::getenv("V12WHY")) std::fprintf(stderr, "DEBUG line %s\n", line);
         refused = true;
         return;
     }
@@ -178,7 +185,6 @@ bool next_kept_line(cpp::Line& out) {
     int n = static_cast<int>(std::strlen(line));
     read_at += n + 1;
     ++lines_read;
-    if (std::getenv("V12LINES")) std::fprintf(stderr, "DEBUG %d: %s\n", lines_read, line);
     if (n > cpp::max_line) n = cpp::max_line;
     std::memcpy(out.text.data(), line, static_cast<std::size_t>(n));
     out.text[static_cast<std::size_t>(n)] = 0;
