@@ -31,10 +31,6 @@ static std::array<uint64_t, 64> local_buckets{};
 static int indexed = 0;
 static_assert(local_capacity + 1 <= 64, "every local entry has a bit of its own");
 
-static int global_slot(const char* name) {
-    return name_slot(global_index, name,
-                     [](int entry) { return global_table[static_cast<std::size_t>(entry)].name.data(); });
-}
 
 // On the command line, where each symbol was defined (the place of its
 // name) and, for one defined in an include file, the #include's place.
@@ -130,9 +126,39 @@ SymbolEntry* find_local(const char* name) {
     return nullptr;
 }
 
+// The global table's names as words (name_word), entry by entry; the
+// index finds a name by its word, so a lookup hashes and compares one word.
+// A name of more than 8 characters is never in the table (its entries keep
+// at most 8), so it is looked for nowhere.
+static std::array<uint64_t, global_capacity> global_words{};
+
+static unsigned global_slot_of(uint64_t word) {
+    return static_cast<unsigned>((word * 0x9E3779B97F4A7C15u) >> 54) & (global_index_size - 1);
+}
+
+static_assert(global_index_size == 1024, "global_slot_of takes 10 bits of the hash");
+
 SymbolEntry* find_global(const char* name) {
-    int16_t entry = global_index[static_cast<std::size_t>(global_slot(name))];
-    return entry == 0 ? nullptr : &global_table[static_cast<std::size_t>(entry - 1)];
+    uint64_t word = name_word(name);
+    if (word == 0 && name[0] != 0) return nullptr;
+    for (unsigned slot = global_slot_of(word);; slot = (slot + 1) & (global_index_size - 1)) {
+        int16_t entry = global_index[slot];
+        if (entry == 0) return nullptr;
+        if (global_words[static_cast<std::size_t>(entry - 1)] == word) {
+            return &global_table[static_cast<std::size_t>(entry - 1)];
+        }
+    }
+}
+
+// Enters the global table's entry at position into the index, after any
+// entry of the same word (the index keeps an empty slot: it has more
+// slots than the table has entries).
+static void index_global(int position) {
+    uint64_t word = name_word(global_table[static_cast<std::size_t>(position)].name.data());
+    global_words[static_cast<std::size_t>(position)] = word;
+    unsigned slot = global_slot_of(word);
+    while (global_index[slot] != 0) slot = (slot + 1) & (global_index_size - 1);
+    global_index[slot] = static_cast<int16_t>(position + 1);
 }
 
 static void fill_entry(SymbolEntry& entry, const char* name, IdentityKind identity, ValueType type,
@@ -157,10 +183,10 @@ SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type,
         report_error("global symbol table overflow");
         return nullptr;
     }
-    global_index[static_cast<std::size_t>(global_slot(name))] = static_cast<int16_t>(next_global + 1);
     if (command_mode) note_definition(global_places[static_cast<std::size_t>(next_global)]);
-    SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global++)];
+    SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global)];
     fill_entry(entry, name, identity, type, StorageClass::Static, value);
+    index_global(next_global++);
     return &entry;
 }
 
