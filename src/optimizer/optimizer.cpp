@@ -595,11 +595,9 @@ void start_optimizer(LineSink sink) {
     all_matches_new = true;
 }
 
-bool optimizer_line(const char* line, int length) {
-    if (!is_instruction_line(line, length)) {
-        optimizer_flush();
-        return false;
-    }
+namespace {
+
+void take_line(const char* line, int length) {
     // The index is made when the first line comes, so that a compilation
     // without -O does not pay for it.
     make_index();
@@ -611,6 +609,25 @@ bool optimizer_line(const char* line, int length) {
     entry.length = length - 1;
     number_line(entry);
     apply_rules();
+}
+
+}  // namespace
+
+bool optimizer_line(const char* line, int length) {
+    if (!is_instruction_line(line, length)) {
+        optimizer_flush();
+        return false;
+    }
+    take_line(line, length);
+    return true;
+}
+
+bool optimizer_made_line(const char* line, int length) {
+    if (length - 1 > text_capacity) {
+        optimizer_flush();
+        return false;
+    }
+    take_line(line, length);
     return true;
 }
 

@@ -28,6 +28,11 @@ void start_optimizer(LineSink sink);
 // (false).
 bool optimizer_line(const char* line, int length);
 
+// optimizer_line for a line that its maker knows begins with a tab and a
+// character that is no blank, and holds no other tab: only its length is
+// looked at.
+bool optimizer_made_line(const char* line, int length);
+
 // Writes out what the window holds.
 void optimizer_flush();
 

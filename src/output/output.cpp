@@ -101,6 +101,15 @@ static void take_whole_line(const char* line, int length) {
     }
 }
 
+// take_whole_line for an instruction line made of a plain operation text
+// and an operand.
+static void take_made_line(const char* line, int length) {
+    if (!optimizer_made_line(line, length)) {
+        gather_bytes(line, length);
+        gather('\n');
+    }
+}
+
 // The window, then a line not yet ended, go to the file.
 static void finish_window() {
     optimizer_flush();
@@ -329,7 +338,11 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 [[gnu::noinline]] static void write_operation_to_console(const OperationText& s, bool newline) {
     if (newline && to_window() && window_line_free()) {
         // A whole line for the window, in one piece.
-        take_whole_line(s.line.data(), 1 + s.length);
+        if (s.plain) {
+            take_made_line(s.line.data(), 1 + s.length);
+        } else {
+            take_whole_line(s.line.data(), 1 + s.length);
+        }
         return;
     }
     out_tab();
@@ -397,7 +410,11 @@ template <typename Put, typename Write, typename Fits>
     if (to_window() && window_line_free() && fits()) {
         std::array<char, window_line_room> line{};
         char* end = put(put_operation(line.data(), s));
-        take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        if (s.plain) {
+            take_made_line(line.data(), static_cast<int>(end - line.data()));
+        } else {
+            take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        }
         return;
     }
     out_operation(s);
