@@ -1221,11 +1221,19 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
                 std::memcpy(dest + n, at, run);
                 n += static_cast<int>(run);
                 f->after_cr = false;
-                if (f->memory != nullptr) {
-                    f->memory_pos += run;
-                } else {
-                    f->pos += run;
-                }
+            }
+            // The usual end of a line, a LF that follows no CR, is taken
+            // here too.
+            bool line_feed = at + run != end && at[run] == '\n' && !f->after_cr;
+            std::size_t taken = line_feed ? run + 1 : run;
+            if (f->memory != nullptr) {
+                f->memory_pos += taken;
+            } else {
+                f->pos += taken;
+            }
+            if (line_feed) {
+                how = LineEnd::newline;
+                return n;
             }
         }
         int c = get_text_char(*f, true);
