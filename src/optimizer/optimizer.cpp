@@ -442,7 +442,7 @@ bool matches_at(int r, int start, Bindings& bound) {
     return conditions_hold(rule, bound);
 }
 
-void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
+[[gnu::always_inline]] inline void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
 
 // The lines the last replacement put in: from start up to end (the place
 // where lines were taken out, when it put in none).
