@@ -56,11 +56,12 @@ static char* put_line_end(char* out);
 static void end_put(char* out);
 
 // A line out of the window: a tab, its text (which holds no newline) and
-// the line end, put in one go.
+// the line end, put in one go; the text's whole room is copied, a block of
+// fixed size, and the fill moves by its length.
 static void write_window_line(const char* text, int length) {
-    char* out = room_for(length + 1 + static_cast<int>(sizeof host_line_end));
+    char* out = room_for(1 + window_text_capacity + static_cast<int>(sizeof host_line_end));
     *out++ = '\t';
-    std::memcpy(out, text, static_cast<std::size_t>(length));
+    std::memcpy(out, text, window_text_capacity);
     end_put(put_line_end(out + length));
 }
 
