@@ -159,7 +159,7 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 // was written is left as it was.
 namespace background {
 
-constexpr std::size_t block_size = 65536;
+constexpr std::size_t block_size = 131072;
 constexpr int block_count = 3;
 
 std::array<std::array<unsigned char, block_size>, block_count> blocks;
