@@ -106,10 +106,22 @@ static uint64_t name_word(const char* name) {
     return word;
 }
 
+// name_word of a name in a buffer of name_size bytes: its first 8 bytes
+// read as one word, those from the terminator on cleared.
+static uint64_t buffer_name_word(const std::array<char, name_size>& name) {
+    uint64_t word;
+    std::memcpy(&word, name.data(), sizeof word);
+    // The lowest byte that is 0 sets its top bit here (bytes above it may
+    // too, and are cleared with it).
+    uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros == 0) return name[8] == 0 ? word : 0;
+    int terminator = __builtin_ctzll(zeros) / 8;
+    return word & ((uint64_t{1} << (8 * terminator)) - 1);
+}
+
 static std::size_t local_bucket(uint64_t word) { return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> 58); }
 
-SymbolEntry* find_local(const char* name) {
-    uint64_t word = name_word(name);
+static SymbolEntry* find_local_word(uint64_t word, const char* name) {
     if (word == 0) {
         for (int i = 0; i < next_local; ++i) {
             if (same_name(name, local_table[static_cast<std::size_t>(i)].name.data())) {
@@ -126,6 +138,12 @@ SymbolEntry* find_local(const char* name) {
     return nullptr;
 }
 
+SymbolEntry* find_local(const char* name) { return find_local_word(name_word(name), name); }
+
+SymbolEntry* find_local(const std::array<char, name_size>& name) {
+    return find_local_word(buffer_name_word(name), name.data());
+}
+
 // The global table's names as words (name_word), entry by entry; the
 // index finds a name by its word, so a lookup hashes and compares one word.
 // A name of more than 8 characters is never in the table (its entries keep
@@ -138,8 +156,7 @@ static unsigned global_slot_of(uint64_t word) {
 
 static_assert(global_index_size == 1024, "global_slot_of takes 10 bits of the hash");
 
-SymbolEntry* find_global(const char* name) {
-    uint64_t word = name_word(name);
+static SymbolEntry* find_global_word(uint64_t word, const char* name) {
     if (word == 0 && name[0] != 0) return nullptr;
     for (unsigned slot = global_slot_of(word);; slot = (slot + 1) & (global_index_size - 1)) {
         int16_t entry = global_index[slot];
@@ -148,6 +165,12 @@ SymbolEntry* find_global(const char* name) {
             return &global_table[static_cast<std::size_t>(entry - 1)];
         }
     }
+}
+
+SymbolEntry* find_global(const char* name) { return find_global_word(name_word(name), name); }
+
+SymbolEntry* find_global(const std::array<char, name_size>& name) {
+    return find_global_word(buffer_name_word(name), name.data());
 }
 
 // Enters the global table's entry at position into the index, after any
