@@ -276,8 +276,10 @@ constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
 static char* put_unsigned(char* out, unsigned value) {
-    int n = 1;
-    for (unsigned rest = value; rest >= 10; rest /= 10) ++n;
+    // The digits of the 16-bit values that nearly all numbers are, by
+    // comparisons; a longer number counts the rest.
+    int n = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    for (unsigned rest = value / 100000; rest != 0; rest /= 10) ++n;
     char* at = out + n;
     while (value >= 100) {
         at -= 2;
