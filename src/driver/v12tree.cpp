@@ -21,7 +21,7 @@ namespace {
 
 // The lines, each ended by a 0. A program whose lines do not fit is left
 // to the V1.2 path.
-constexpr int kept_capacity = 4 << 20;
+constexpr int kept_capacity = 1 << 20;
 std::array<char, kept_capacity> kept{};
 int kept_fill = 0;
 int read_at = 0;
