@@ -13,7 +13,9 @@
 //   modules  [{ name, text }] the assembly modules, in the order given
 //   library  [{ name, text }] the C library's modules (each NAME.asm of the
 //                             library folder), in name order
-//   runtime  { name, text }   the run-time library (runtime/runtime.a80)
+//   runtime  { name, text }   the run-time library (runtime/runtime.a80),
+//                             cut into modules at its ";;; module NAME"
+//                             lines
 //   sources  [{ name, text }] the C files of the program (optional): a name
 //                             used and defined nowhere is reported at the
 //                             line of the C file that uses it
@@ -22,12 +24,16 @@
 //   cpu      its Intel 8080 table (Monolith.I8080 of asm80's monolith.js)
 //
 // The assembly text is: the start-up module, the program, the modules, the
-// library modules the program needs, the run-time library. A library
-// module is taken in when a name it defines (a line that begins QZNAME:, or
-// QZNAME EQU) is used and not defined by what is in already; what it uses
-// is looked up the same way; each module is taken once. The whole is
-// assembled for the 8080, and the image from 0100H to the last byte
-// assembled is the .COM file.
+// library modules the program needs, the head of the run-time library and
+// its modules that the program needs, and last the zero storage (every
+// "LABEL: DS size" line of the pieces, moved) between the labels CCZERO
+// and CCEND. A library or run-time module is taken in when a name it
+// defines (a line that begins QZNAME: or CCNAME:, or NAME EQU) is used and
+// not defined by what is in already; what it uses is looked up the same
+// way; each module is taken once, and a name the run-time library defines
+// is taken from it. The whole is assembled for the 8080, and the image from
+// 0100H to the last byte assembled is the .COM file: the zero storage is
+// not in it, and the start-up code clears it.
 //
 // The result:
 //   status     0 (the program is made) or 3 (the assembler refused it, or
@@ -35,6 +41,8 @@
 //              under the top of the TPA)
 //   assembly   the assembler's input (qcc's program.a80)
 //   taken      the names of the library modules taken in, in their order
+//   routines   the names of the run-time modules taken in (CCDIV, ...), in
+//              the file's order
 //   listing    asm80's listing with its table of symbols (program.lst),
 //              or null when the assembler refused the text
 //   hex        the Intel HEX records (program.hex), or null likewise
@@ -57,10 +65,12 @@
 //                with --labels N" when two pieces' labels clash
 
 // The stack's room: the start-up code sets the stack at the top of the TPA
-// (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with the
-// run-time library's buffers above it up to CCEND, must end at or below
-// FD00H, which leaves the 262 bytes of the command processor's page to the
-// stack; that is also the most the machine loads (FC00H bytes from 0100H).
+// (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with its
+// zero storage above it up to CCEND, must end at or below FD00H, which
+// leaves the 262 bytes of the command processor's page to the stack; that
+// is also the most the machine loads (FC00H bytes from 0100H). The
+// start-up code checks the same room (its CCROOM) against the TPA of the
+// machine it runs on.
 export const TPA_TOP = 0xfe06;
 export const STACK_FLOOR = 0xfd00;
 const TPA = 0x100;
