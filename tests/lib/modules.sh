@@ -20,7 +20,7 @@ strlen    | strlen
 putdec    | putdec putudec utoa
 itoa      | itoa utoa
 isalnum   | isalnum isalpha isdigit islower isupper
-atoi      | atoi isdigit isspace
+atoi      | atoi
 gets      | gets
 alloc     | alloc heap memory
 free      | free heap
