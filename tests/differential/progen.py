@@ -615,15 +615,17 @@ class Machine:
                 r = int(self.int_value(n.right) != 0)
             return (r, r)
         if isinstance(n, Cond):
-            branch = n.a if self.int_value(n.cond) else n.b
+            # Read before the condition runs: a call in it may repair n.
             th, tt = type_of(n, HOST), type_of(n, TARGET)
+            a, b = n.a, n.b
+            branch = a if self.int_value(n.cond) else b
             if th == 'int' and tt == 'int':
                 return self.eval(branch)
             v = self.int_value(branch)
             return (convert_to(v, th, HOST), convert_to(v, tt, TARGET))
         if isinstance(n, Neg):
-            v = self.int_value(n.e)
             th, tt = type_of(n, HOST), type_of(n, TARGET)
+            v = self.int_value(n.e)
             if th == 'int' and tt == 'int':
                 return (-v, wrap16(-v))
             h = convert_to(-convert_to(v, th, HOST), th, HOST)
@@ -763,9 +765,9 @@ class Machine:
         each reading converts the agreed operands to its own type and
         computes at its own widths."""
         op, left, right = n.op, n.left, n.right
+        th, tt = operand_type(n, HOST), operand_type(n, TARGET)
         a = self.int_value(left)
         b = self.int_value(right)
-        th, tt = operand_type(n, HOST), operand_type(n, TARGET)
         if op in ('<<', '>>'):
             if not 0 <= b <= 31:
                 self.fix(right, 'count')
@@ -787,6 +789,10 @@ class Machine:
                         a = v
                     else:
                         b = v
+            if op in ('/', '%') and b == 0:
+                # The mask made the divisor 0.
+                self.fix(right, 'nonzero')
+                b = 1
         result = []
         for side, ty in ((HOST, th), (TARGET, tt)):
             x = convert_to(a, ty, side)
