@@ -71,13 +71,92 @@ int16_t string_label(Node* s) {
 void gen_expr(Node* n);
 void add_constant(long step);
 
+// ---- 32-bit values -------------------------------------------------------------------
+//
+// A long or an unsigned long is in DE:HL (HL the low word), pushed high
+// word first as the left operand of a routine of lib/l32*.a80, which takes
+// it off the stack itself; in memory low byte first.
+
+bool is_long(const Type* t) { return ctree::is_integer(t) && t->size == 4; }
+
+void push_long() {
+    out_line("PUSH D"_op);
+    out_line("PUSH H"_op);
+    stack_offset = static_cast<int16_t>(stack_offset - 4);
+}
+
+// A two-operand routine: DE:HL = the pushed left operand op DE:HL.
+void call_taking_long(const OperationText& call) {
+    out_line(call);
+    stack_offset = static_cast<int16_t>(stack_offset + 4);
+}
+
+void load_long_constant(long v) {
+    out_number_line("LXI H,"_op, static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
+    out_number_line("LXI D,"_op, static_cast<int16_t>(static_cast<uint16_t>((v >> 16) & 0xFFFF)));
+}
+
+// DE:HL = the value in HL, of the 16-bit type from (a char's already
+// widened to an int), widened as its type says: with its sign, or zeros.
+void widen_to_long(const Type* from) {
+    if (is_long(from)) return;
+    if (ctree::is_unsigned(from)) {
+        out_number_line("LXI D,"_op, 0);
+    } else {
+        out_line("CALL QZ_LSXT"_op);
+    }
+}
+
+const OperationText& long_routine(NodeKind kind, const Type* t) {
+    bool u = ctree::is_unsigned(t);
+    switch (kind) {
+        case NodeKind::Add: return "CALL QZ_LADD"_op;
+        case NodeKind::Sub: return "CALL QZ_LSUB"_op;
+        case NodeKind::Mul: return "CALL QZ_LMUL"_op;
+        case NodeKind::Div: return u ? "CALL QZ_LUDIV"_op : "CALL QZ_LDIV"_op;
+        case NodeKind::Mod: return u ? "CALL QZ_LUMOD"_op : "CALL QZ_LMOD"_op;
+        case NodeKind::Shl: return "CALL QZ_LSHL"_op;
+        case NodeKind::Shr: return u ? "CALL QZ_LSHR"_op : "CALL QZ_LSAR"_op;
+        case NodeKind::BitAnd: return "CALL QZ_LAND"_op;
+        case NodeKind::BitOr: return "CALL QZ_LOR"_op;
+        case NodeKind::BitXor: return "CALL QZ_LXOR"_op;
+        case NodeKind::Eq: return "CALL QZ_LEQ"_op;
+        case NodeKind::Ne: return "CALL QZ_LNE"_op;
+        case NodeKind::Lt: return u ? "CALL QZ_LULT"_op : "CALL QZ_LLT"_op;
+        case NodeKind::Le: return u ? "CALL QZ_LULE"_op : "CALL QZ_LLE"_op;
+        case NodeKind::Gt: return u ? "CALL QZ_LUGT"_op : "CALL QZ_LGT"_op;
+        default: return u ? "CALL QZ_LUGE"_op : "CALL QZ_LGE"_op;  // Ge
+    }
+}
+
+// Moves SP to new_offset as adjust_stack does, keeping DE as well as HL:
+// a far move goes through BC instead of DE.
+int16_t adjust_stack_keeping_long(int16_t new_offset) {
+    int delta = static_cast<int16_t>(new_offset - stack_offset);
+    if (delta >= -6 && delta <= 6) return adjust_stack(new_offset);
+    out_line("MOV B,H"_op);
+    out_line("MOV C,L"_op);
+    out_number_line("LXI H,"_op, static_cast<int16_t>(delta));
+    out_line("DAD SP"_op);
+    out_line("SPHL"_op);
+    out_line("MOV H,B"_op);
+    out_line("MOV L,C"_op);
+    return new_offset;
+}
+
 // ---- Loads and stores ------------------------------------------------------------------
 
-bool is_static_object(const Node* lv) { return lv->kind == NodeKind::Object && is_static_storage(lv->sym); }
+// A static object of one or two bytes, read and written by its name (a
+// long goes through its address).
+bool is_static_object(const Node* lv) {
+    return lv->kind == NodeKind::Object && is_static_storage(lv->sym) && !is_long(lv->type);
+}
 
 // HL = the value at address HL, of type t.
 void load_indirect(const Type* t) {
-    if (t->kind == TypeKind::UChar) {
+    if (is_long(t)) {
+        out_line("CALL QZ_LGET"_op);
+    } else if (t->kind == TypeKind::UChar) {
         out_line("MOV L,M"_op);
         out_line("MVI H,0"_op);
     } else if (ctree::is_byte(t)) {
@@ -152,8 +231,13 @@ void store_static(Node* lv) {
     }
 }
 
-// Stores HL at the address that was pushed; HL is kept.
+// Stores HL (DE:HL for a long) at the address that was pushed; the value is kept.
 void store_to_pushed(const Type* t) {
+    if (is_long(t)) {
+        out_line("CALL QZ_LPUT"_op);
+        stack_offset = static_cast<int16_t>(stack_offset + 2);
+        return;
+    }
     gen_pop();
     if (ctree::is_byte(t)) {
         out_line("MOV A,L"_op);
@@ -211,6 +295,15 @@ void gen_operator(NodeKind kind, const Type* t) {
 bool is_comparison(NodeKind k) { return k >= NodeKind::Eq && k <= NodeKind::Ge; }
 
 void gen_binary(Node* n) {
+    const Type* t = is_comparison(n->kind) ? n->lhs->type : n->type;
+    if (is_long(t)) {
+        // A shift's count, an int, comes into HL as the routines take it.
+        gen_expr(n->lhs);
+        push_long();
+        gen_expr(n->rhs);
+        call_taking_long(long_routine(n->kind, t));
+        return;
+    }
     gen_expr(n->lhs);
     gen_push();
     gen_expr(n->rhs);
@@ -241,6 +334,15 @@ void gen_step(Node* n) {
     bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
     long step = up ? n->value : -n->value;
     Node* lv = n->lhs;
+    if (is_long(lv->type)) {
+        gen_address(lv);
+        gen_push();
+        load_indirect(lv->type);
+        out_line(up ? "CALL QZ_LINC"_op : "CALL QZ_LDEC"_op);
+        store_to_pushed(lv->type);
+        if (post) out_line(up ? "CALL QZ_LDEC"_op : "CALL QZ_LINC"_op);
+        return;
+    }
     bool direct = is_static_object(lv);
     if (direct) {
         load_static(lv);
@@ -259,8 +361,27 @@ void gen_step(Node* n) {
     if (post) add_constant(-step);
 }
 
+// lvalue op= rhs where the operation or the object is a long: the object's
+// value widened to the operation's type, the result cut to the object's.
+void gen_compound_long(Node* n) {
+    Node* lv = n->lhs;
+    gen_address(lv);
+    gen_push();
+    load_indirect(lv->type);
+    widen_to_long(lv->type);
+    push_long();
+    gen_expr(n->rhs);
+    call_taking_long(long_routine(n->op, n->operation));
+    if (!is_long(lv->type)) narrow(lv->type);
+    store_to_pushed(lv->type);
+}
+
 void gen_compound(Node* n) {
     Node* lv = n->lhs;
+    if (is_long(lv->type) || is_long(n->operation)) {
+        gen_compound_long(n);
+        return;
+    }
     bool direct = is_static_object(lv);
     if (direct) {
         load_static(lv);
@@ -300,11 +421,16 @@ bool is_direct_call(const Node* callee) {
 }
 
 void gen_call_node(Node* n) {
-    int count = 0;
+    int bytes = 0;
     for (Node* a = n->args; a != nullptr; a = a->next) {
         gen_expr(a);
-        gen_push();
-        ++count;
+        if (is_long(a->type)) {
+            push_long();
+            bytes += 4;
+        } else {
+            gen_push();
+            bytes += 2;
+        }
     }
     if (is_direct_call(n->lhs)) {
         out_symbol_operand("CALL "_op, n->lhs->lhs->sym);
@@ -318,7 +444,8 @@ void gen_call_node(Node* n) {
         out_line("PCHL"_op);
         out_label_definition(back);
     }
-    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + 2 * count));
+    auto after = static_cast<int16_t>(stack_offset + bytes);
+    stack_offset = is_long(n->type) ? adjust_stack_keeping_long(after) : adjust_stack(after);
 }
 
 void test_jump_false(int16_t label) { gen_test_jump(label); }
@@ -355,6 +482,12 @@ void branch(Node* c, bool when, int16_t label) {
         }
         default:
             gen_expr(c);
+            if (is_long(c->type)) {
+                // QZ_LTST sets the zero flag exactly when DE:HL is 0.
+                out_line("CALL QZ_LTST"_op);
+                out_label_line(when ? "JNZ "_op : "JZ "_op, label);
+                return;
+            }
             if (when) {
                 test_jump_true(label);
             } else {
@@ -391,13 +524,24 @@ void gen_convert(Node* n) {
     const Type* to = n->type;
     const Type* from = n->lhs->type;
     if (ctree::is_void(to)) return;
+    if (is_long(to)) {
+        widen_to_long(from);
+        return;
+    }
+    // A long cut to 16 bits or fewer: its low word is in HL.
     if (ctree::is_byte(to) && !(ctree::is_byte(from) && from->kind == to->kind)) narrow(to);
 }
 
 void gen_expr(Node* n) {
     if (hooks.expression != nullptr && hooks.expression(n)) return;
     switch (n->kind) {
-        case NodeKind::Constant: out_number_line("LXI H,"_op, static_cast<int16_t>(n->value)); return;
+        case NodeKind::Constant:
+            if (is_long(n->type)) {
+                load_long_constant(n->value);
+            } else {
+                out_number_line("LXI H,"_op, static_cast<int16_t>(n->value));
+            }
+            return;
         case NodeKind::Load: gen_load(n->lhs); return;
         case NodeKind::Address: gen_address(n->lhs); return;
         case NodeKind::Object:
@@ -406,10 +550,18 @@ void gen_expr(Node* n) {
         case NodeKind::Convert: gen_convert(n); return;
         case NodeKind::Negate:
             gen_expr(n->lhs);
-            gen_negate();
+            if (is_long(n->type)) {
+                out_line("CALL QZ_LNEG"_op);
+            } else {
+                gen_negate();
+            }
             return;
         case NodeKind::BitNot:
             gen_expr(n->lhs);
+            if (is_long(n->type)) {
+                out_line("CALL QZ_LCOM"_op);
+                return;
+            }
             out_line("MOV A,H"_op);
             out_line("CMA"_op);
             out_line("MOV H,A"_op);
@@ -419,6 +571,10 @@ void gen_expr(Node* n) {
             return;
         case NodeKind::LogNot:
             gen_expr(n->lhs);
+            if (is_long(n->lhs->type)) {
+                out_line("CALL QZ_LNOT"_op);
+                return;
+            }
             gen_swap();
             out_number_line("LXI H,"_op, 0);
             gen_eq();
@@ -518,6 +674,28 @@ void gen_dispatch(Node* n, int16_t default_label) {
     gen_jump(default_label);
 }
 
+// The dispatch of a switch on DE:HL: each case compared byte by byte.
+void gen_dispatch_long(Node* n, int16_t default_label) {
+    out_code_boundary();
+    for (Node* c = n->cases; c != nullptr; c = c->next_case) {
+        c->label = fresh_label();
+        int16_t next = fresh_label();
+        auto v = static_cast<unsigned long>(c->value) & 0xFFFFFFFFUL;
+        const OperationText* bytes[] = {&"MOV A,L"_op, &"MOV A,H"_op, &"MOV A,E"_op, &"MOV A,D"_op};
+        for (int k = 0; k < 4; ++k) {
+            out_line(*bytes[k]);
+            out_number_line("CPI "_op, static_cast<int16_t>((v >> (8 * k)) & 255));
+            if (k < 3) {
+                out_label_line("JNZ "_op, next);
+            } else {
+                out_label_line("JZ "_op, c->label);
+            }
+        }
+        out_label_definition(next);
+    }
+    gen_jump(default_label);
+}
+
 void gen_switch(Node* n) {
     int16_t end = fresh_label();
     gen_expr(n->cond);
@@ -526,14 +704,22 @@ void gen_switch(Node* n) {
         n->default_case->label = fresh_label();
         default_label = n->default_case->label;
     }
-    gen_dispatch(n, default_label);
+    if (is_long(n->cond->type)) {
+        gen_dispatch_long(n, default_label);
+    } else {
+        gen_dispatch(n, default_label);
+    }
     gen_loop_body(n->body, end, jumps.continue_label);
     out_label_definition(end);
 }
 
 void gen_return_statement(Node* n) {
     if (n->lhs != nullptr) gen_expr(n->lhs);
-    adjust_stack(0);
+    if (n->lhs != nullptr && is_long(n->lhs->type)) {
+        adjust_stack_keeping_long(0);
+    } else {
+        adjust_stack(0);
+    }
     quindle::gen_return();
 }
 
@@ -693,6 +879,16 @@ void write_scalar(const Type* t, Node* value) {
         out_newline();
         return;
     }
+    if (is_long(t) && symbol == nullptr && string == nullptr) {
+        // Low word first, as the 32-bit routines read it.
+        DataLine line{"DW "_op};
+        line.item();
+        out_decimal(static_cast<int16_t>(static_cast<uint16_t>(offset & 0xFFFF)));
+        line.item();
+        out_decimal(static_cast<int16_t>(static_cast<uint16_t>((offset >> 16) & 0xFFFF)));
+        line.end();
+        return;
+    }
     out_operation("DW "_op);
     if (symbol != nullptr || string != nullptr) {
         if (symbol != nullptr) {
@@ -705,6 +901,8 @@ void write_scalar(const Type* t, Node* value) {
     } else {
         out_decimal(static_cast<int16_t>(offset));
     }
+    // An address held in a long: its high word is 0.
+    if (is_long(t)) out_text(",0");
     out_newline();
 }
 

@@ -3,7 +3,10 @@
 // both levels link together: arguments pushed in source order (the first
 // deepest) as 16-bit words and removed by the caller, the result in HL,
 // HL the primary and DE the secondary register, the run-time routines of
-// runtime/runtime.a80, labels CC and a number from the output channel.
+// runtime/runtime.a80, labels CC and a number from the output channel. A
+// long or unsigned long is held in DE:HL (HL the low word), pushed as two
+// words (the high one first), returned in DE:HL and computed by the 32-bit
+// routines of lib/l32*.a80.
 //
 // Names: an external name (a function or object of file scope that is not
 // static) is labelled QZ and the name in upper case, as V1.2 labels it, at

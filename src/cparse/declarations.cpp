@@ -68,10 +68,7 @@ Type* combine(const TypeWords& w, const Token& at, bool& ok) {
     }
     ok = w.int_ <= 1 && sign <= 1 && w.short_ + w.long_ <= 1;
     if (w.short_ != 0) return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UShort : TypeKind::Short);
-    if (w.long_ != 0) {
-        diagnose(Level::error, at.file, at.line, at.column, "'long' is not supported");
-        return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UInt : TypeKind::Int);
-    }
+    if (w.long_ != 0) return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::ULong : TypeKind::Long);
     (void)at;
     return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UInt : TypeKind::Int);
 }
@@ -671,6 +668,9 @@ void check_labels(const Token& end) {
     (void)end;
 }
 
+// The bytes an argument of this type takes on the stack.
+int argument_bytes(const Type* t) { return t->size == 4 ? 4 : 2; }
+
 void define_function(Symbol* s, Type* ft) {
     if (ft->base != nullptr && ctree::is_void(ft->base) == false && ft->base->size == 0) {
         diagnose(Level::error, s->file, s->line, s->column, "return type is an incomplete type");
@@ -682,9 +682,13 @@ void define_function(Symbol* s, Type* ft) {
     function_state.symbol = s;
     function_state.result = ft->base->unqualified;
     open_scope();  // the parameters
-    int n = ft->param_count;
-    int k = 1;
-    for (Param* p = ft->params; p != nullptr; p = p->next, ++k) {
+    // The arguments are pushed in order, the first deepest, each as a word
+    // (a long as two): a parameter lies above the return address by the
+    // bytes of those after it.
+    int above = 2;
+    for (Param* p = ft->params; p != nullptr; p = p->next) above += argument_bytes(p->type);
+    for (Param* p = ft->params; p != nullptr; p = p->next) {
+        above -= argument_bytes(p->type);
         if (p->name == nullptr) {
             diagnose(Level::error, s->file, s->line, s->column, "parameter name omitted");
             continue;
@@ -700,7 +704,7 @@ void define_function(Symbol* s, Type* ft) {
         ps->kind = SymbolKind::Object;
         ps->storage = Storage::Parameter;
         ps->type = p->type;
-        ps->offset = 2 * (n - k + 1);  // the first argument is pushed first, deepest
+        ps->offset = above;
     }
     if (!is_punct(peek(), "{")) {
         error_expected("'{'");

@@ -650,25 +650,19 @@ Node* parse_postfix_tail(Node* n) {
     }
 }
 
-// Until the level has long, a constant that C gives a long type is taken
-// as the int or unsigned int of its low 16 bits.
-Type* without_long(Type* t, unsigned long v) {
-    if (t->kind != TypeKind::Long && t->kind != TypeKind::ULong) return t;
-    return ctree::basic_type(v <= 0x7FFFUL ? TypeKind::Int : TypeKind::UInt);
-}
-
-Type* c89_constant_type(const Token& t);
-
-Type* constant_type(const Token& t) { return without_long(c89_constant_type(t), t.value); }
-
-Type* c89_constant_type(const Token& t) {
+// A constant's type by its value and suffix: a decimal one is int, long
+// or unsigned long; an octal or hexadecimal one may also be unsigned int.
+Type* constant_type(const Token& t) {
     unsigned long v = t.value;
     if (t.unsigned_suffix && t.long_suffix) return ctree::basic_type(TypeKind::ULong);
     if (t.long_suffix) return ctree::basic_type(v <= 0x7FFFFFFFUL ? TypeKind::Long : TypeKind::ULong);
     if (t.unsigned_suffix) return ctree::basic_type(v <= 0xFFFFUL ? TypeKind::UInt : TypeKind::ULong);
     if (v <= 0x7FFFUL) return ctree::int_type();
     if (!t.decimal && v <= 0xFFFFUL) return ctree::basic_type(TypeKind::UInt);
-    return ctree::basic_type(v <= 0x7FFFFFFFUL ? TypeKind::Long : TypeKind::ULong);
+    if (v <= 0x7FFFFFFFUL) return ctree::basic_type(TypeKind::Long);
+    // C99 would make it a long long: GCC's warning, with its words.
+    if (t.decimal) diagnose(Level::warning, t.file, t.line, t.column, "this decimal constant is unsigned only in ISO C90");
+    return ctree::basic_type(TypeKind::ULong);
 }
 
 Node* parse_string(const Token& first) {
@@ -777,14 +771,6 @@ Node* parse_unary() {
         }
         if (is_punct(t, "+") || is_punct(t, "-") || is_punct(t, "~")) {
             next_token();
-            // -32768: C types 32768 long and its negation, -32768L, is the
-            // least int. Until the level has long, it stays that signed int,
-            // so that comparisons with it are signed as C makes them.
-            if (is_punct(at, "-") && peek().kind == TokenKind::Number && peek().value == 0x8000 &&
-                c89_constant_type(peek())->kind == TypeKind::Long) {
-                Token c = next_token();
-                return make_constant(-32768, ctree::int_type(), c);
-            }
             Node* x = rvalue_promoted(parse_cast());
             bool integer_only = is_punct(at, "~");
             if (!is_arithmetic(x->type)) {

@@ -238,8 +238,9 @@ const char* basic_name(TypeKind kind) {
         case TypeKind::UShort: return "unsigned short";
         case TypeKind::Int: return "int";
         case TypeKind::UInt: return "unsigned int";
-        case TypeKind::Long: return "long";
-        case TypeKind::ULong: return "unsigned long";
+        // As GCC names them in its messages.
+        case TypeKind::Long: return "long int";
+        case TypeKind::ULong: return "long unsigned int";
         case TypeKind::Enum: return "enum";
         case TypeKind::Struct: return "struct";
         case TypeKind::Union: return "union";

@@ -173,7 +173,21 @@ const DiagnosticCase diagnostic_cases[] = {
     {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nint main(void) { x = y; return f(x); }\n",
      "in.c:4:20: error: assignment of whole structs is not supported\n"
      "in.c:4:34: error: whole structs as values are not supported\n"},
-    {"long", "long big;\nint main(void) { return 0; }\n", "in.c:1:1: error: 'long' is not supported\n"},
+    // long and unsigned long: constants beyond 32 bits, decimal ones that
+    // only unsigned long holds, a constant division by zero, and the
+    // types' names in messages.
+    {"long_constants",
+     "long a = 4294967296;\nunsigned long b = 4294967295, c = 2147483648, d = 0xFFFFFFFF, e = 4294967295u;\n"
+     "long f = 2147483647, g = -2147483647 - 1;\n",
+     "in.c:1:10: warning: integer constant is too large for its type\n"
+     "in.c:2:19: warning: this decimal constant is unsigned only in ISO C90\n"
+     "in.c:2:35: warning: this decimal constant is unsigned only in ISO C90\n"},
+    {"long_division_by_zero", "long f(void) { return 100000L / 0; }\nunsigned long g(void) { return 4000000000UL % 0UL; }\n",
+     "in.c:1:31: warning: division by zero\n"
+     "in.c:2:45: warning: division by zero\n"},
+    {"long_operands", "long l; unsigned long u;\nint main(void) { return *l + u->x; }\n",
+     "in.c:2:25: error: invalid type argument of unary '*' (have 'long int')\n"
+     "in.c:2:31: error: invalid type argument of '->' (have 'long unsigned int')\n"},
     // Constants.
     {"escapes", "int main(void) { return '\\q' + '\\x' + '\\x100' + 'ab'; }\n",
      "in.c:1:25: warning: unknown escape sequence: '\\q'\n"

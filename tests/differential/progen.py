@@ -30,7 +30,14 @@ nothing outside their own frame and print nothing.
 With --c89 the program is one for quindle -std=c89: prototypes and
 ANSI definitions, for and do loops, switch statements, &&, || and ?:,
 compound assignments and initialisers, and no macros (the same tree
-otherwise; the C89 level follows C, as the host reading does).
+otherwise; the C89 level follows C, as the host reading does), with long
+and unsigned long variables, arrays and parameters and constants of those
+types. Each reading then has its own widths: the host's int is 32 bits and
+its long 64, the target's int 16 and its long 32; C's usual arithmetic
+conversions are the same on both sides (there is no unsigned int), but a
+constant like 65536 or -32768 is an int on the host and a long on the
+target. A value converted differently by the two (a negative one to
+unsigned long, a long cut to an int) is masked as other differences are.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -87,6 +94,49 @@ def wrap8(v):
     return v - 0x100 if v & 0x80 else v
 
 
+def wrap32(v):
+    v &= 0xFFFFFFFF
+    return v - 0x100000000 if v & 0x80000000 else v
+
+
+def wrap64(v):
+    v &= MASK64
+    return v - (1 << 64) if v >> 63 else v
+
+
+LONGS = ('long', 'ulong')
+HOST, TARGET = 0, 1
+
+
+def convert_to(v, ty, side):
+    """v converted to the type ty of one reading's C: int, char, long or
+    unsigned long, at that reading's widths."""
+    if ty == 'char':
+        return wrap8(v)
+    if ty == 'int':
+        return wrap32(v) if side == HOST else wrap16(v)
+    if ty == 'long':
+        return wrap64(v) if side == HOST else wrap32(v)
+    return v & (MASK64 if side == HOST else 0xFFFFFFFF)
+
+
+def usual(a, b):
+    """C's usual arithmetic conversions of the types here."""
+    if 'ulong' in (a, b):
+        return 'ulong'
+    if 'long' in (a, b):
+        return 'long'
+    return 'int'
+
+
+def elem_bytes(elem):
+    return {'int': 2, 'char': 1, 'long': 4, 'ulong': 4}[elem]
+
+
+def c_type(elem):
+    return 'unsigned long' if elem == 'ulong' else elem
+
+
 def trunc_div(a, b):
     q = abs(a) // abs(b)
     return q if (a < 0) == (b < 0) else -q
@@ -112,7 +162,7 @@ class Sym:
         self.initial = None       # a global's initialiser (values), a local's (its statement)
 
     def elem_size(self):
-        return 2 if self.elem == 'int' else 1
+        return elem_bytes(self.elem)
 
 
 class Func:
@@ -129,8 +179,9 @@ class Node:
 
 
 class Const(Node):
-    def __init__(self, host, target, text):
+    def __init__(self, host, target, text, types=('int', 'int')):
         self.host, self.target, self.text = host, target, text
+        self.types = types    # its type in each reading
 
 
 class Name(Node):          # the value of a scalar or a pointer variable
@@ -288,6 +339,36 @@ def rec_sym(n):
     return None   # Const, Index, Deref, Call, Builtin, Str
 
 
+def type_of(n, side):
+    """The C type of a number's node in one reading: 'int', 'long' or
+    'ulong' (a char is promoted)."""
+    if isinstance(n, Const):
+        return getattr(n, 'types', ('int', 'int'))[side]
+    if isinstance(n, (Name, Index, Deref)):
+        elem = n.sym.elem if isinstance(n, (Name, Index)) else n.elem
+        return elem if elem in LONGS else 'int'
+    if isinstance(n, Bin):
+        if n.op in ('==', '!=', '<', '<=', '>', '>='):
+            return 'int'
+        if n.op in ('<<', '>>'):
+            return type_of(n.left, side)
+        return usual(type_of(n.left, side), type_of(n.right, side))
+    if isinstance(n, Neg):
+        return type_of(n.e, side)
+    if isinstance(n, (Step, Assign)):
+        return type_of(n.lv, side)
+    if isinstance(n, Cond):
+        return usual(type_of(n.a, side), type_of(n.b, side))
+    return 'int'   # Logic, Call, Builtin; pointers are never asked
+
+
+def operand_type(n, side):
+    """The type a binary operator works in."""
+    if n.op in ('<<', '>>'):
+        return type_of(n.left, side)
+    return usual(type_of(n.left, side), type_of(n.right, side))
+
+
 def is_ptr_node(n):
     if isinstance(n, (ArrName, AddrOf, Str, PAdd)):
         return True
@@ -406,11 +487,14 @@ class Machine:
     def load(self, obj, off, elem, node):
         if obj.elem != elem:
             raise Reject('type pun')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
         if not all(obj.init[off:off + size]):
             raise Reject('uninitialised read of ' + obj.name)
+        if elem in LONGS:
+            v = int.from_bytes(obj.data[off:off + 4], 'little')
+            return wrap32(v) if elem == 'long' else v
         if elem == 'int':
             return wrap16(obj.data[off] | obj.data[off + 1] << 8)
         return wrap8(obj.data[off])
@@ -420,14 +504,12 @@ class Machine:
             raise Reject('type pun')
         if obj.readonly:
             raise Reject('store into a literal')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
-        obj.data[off] = value & 0xFF
-        obj.init[off] = 1
-        if elem == 'int':
-            obj.data[off + 1] = (value >> 8) & 0xFF
-            obj.init[off + 1] = 1
+        for k in range(size):
+            obj.data[off + k] = (value >> (8 * k)) & 0xFF
+            obj.init[off + k] = 1
 
     # Values: an int is a pair (host, target); a pointer a Ptr.
     def int_value(self, node):
@@ -441,6 +523,17 @@ class Machine:
             m = node.right.host
             return h & m
         return h
+
+    def converted(self, node, v, ty):
+        """v, the agreed value of node, converted to ty (by assignment, as
+        an argument or a result); where the readings convert it
+        differently, node is masked."""
+        h, t = convert_to(v, ty, HOST), convert_to(v, ty, TARGET)
+        if h != t:
+            self.fix(node, 'diverge', (h, t))
+            v &= node.right.host
+            t = convert_to(v, ty, TARGET)
+        return t
 
     def ptr_value(self, node):
         v = self.eval(node)
@@ -480,7 +573,7 @@ class Machine:
             target_elem = rs.elem if rs is not None else 'int'
             if target_elem != lv.elem:
                 raise Reject('dereference types differ')
-            size = 2 if lv.elem == 'int' else 1
+            size = elem_bytes(lv.elem)
             if p.host < 0 or p.host + size > len(p.obj.data):
                 if isinstance(lv.ptr, PAdd):
                     base = self.ptr_value(lv.ptr.ptr).host
@@ -522,10 +615,23 @@ class Machine:
                 r = int(self.int_value(n.right) != 0)
             return (r, r)
         if isinstance(n, Cond):
-            return self.eval(n.a if self.int_value(n.cond) else n.b)
+            # Read before the condition runs: a call in it may repair n.
+            th, tt = type_of(n, HOST), type_of(n, TARGET)
+            a, b = n.a, n.b
+            branch = a if self.int_value(n.cond) else b
+            if th == 'int' and tt == 'int':
+                return self.eval(branch)
+            v = self.int_value(branch)
+            return (convert_to(v, th, HOST), convert_to(v, tt, TARGET))
         if isinstance(n, Neg):
+            th, tt = type_of(n, HOST), type_of(n, TARGET)
             v = self.int_value(n.e)
-            return (-v, wrap16(-v))
+            if th == 'int' and tt == 'int':
+                return (-v, wrap16(-v))
+            h = convert_to(-convert_to(v, th, HOST), th, HOST)
+            if th == 'int' and h != -v:
+                raise Reject('int overflow on the host')
+            return (h, convert_to(-convert_to(v, tt, TARGET), tt, TARGET))
         if isinstance(n, Step):
             return self.step(n)
         if isinstance(n, Assign):
@@ -598,6 +704,8 @@ class Machine:
             if v[0] & m != v[1] & m:
                 raise Reject('readings differ beyond a mask')
             return (v[0] & m, v[1] & m)
+        if operand_type(n, HOST) != 'int' or operand_type(n, TARGET) != 'int':
+            return self.wide_binary(n)
         a = self.int_value(left)
         b = self.int_value(right)
         if op in ('+', '-'):
@@ -652,6 +760,63 @@ class Machine:
                 self.fix(right, 'diverge', (b, b & 0xFFFF))
                 b &= right.right.host
 
+    def wide_binary(self, n):
+        """An operator where a reading works in long or unsigned long:
+        each reading converts the agreed operands to its own type and
+        computes at its own widths."""
+        op, left, right = n.op, n.left, n.right
+        th, tt = operand_type(n, HOST), operand_type(n, TARGET)
+        a = self.int_value(left)
+        b = self.int_value(right)
+        if op in ('<<', '>>'):
+            if not 0 <= b <= 31:
+                self.fix(right, 'count')
+                b &= 15
+        elif op in ('/', '%') and b == 0:
+            self.fix(right, 'nonzero')
+            b = 1
+        if op in ('/', '%', '>>', '==', '!=', '<', '<=', '>', '>='):
+            # A negative operand made unsigned long differs beyond a mask
+            # between the readings: it is masked first.
+            for node, v in ((left, a), (right, b)):
+                if op == '>>' and node is right:
+                    continue
+                h, t = convert_to(v, th, HOST), convert_to(v, tt, TARGET)
+                if h != t:
+                    self.fix(node, 'diverge', (h, t))
+                    v &= node.right.host
+                    if node is left:
+                        a = v
+                    else:
+                        b = v
+            if op in ('/', '%') and b == 0:
+                # The mask made the divisor 0.
+                self.fix(right, 'nonzero')
+                b = 1
+        result = []
+        for side, ty in ((HOST, th), (TARGET, tt)):
+            x = convert_to(a, ty, side)
+            y = b if op in ('<<', '>>') else convert_to(b, ty, side)
+            if op in ('==', '!=', '<', '<=', '>', '>='):
+                result.append(int(compare(op, x, y)))
+                continue
+            if op in ('/', '%'):
+                q = trunc_div(x, y)
+                r = q if op == '/' else x - q * y
+            elif op == '<<':
+                r = x << y
+            elif op == '>>':
+                r = x >> y
+            else:
+                r = {'+': lambda: x + y, '-': lambda: x - y, '*': lambda: x * y, '&': lambda: x & y,
+                     '|': lambda: x | y, '^': lambda: x ^ y}[op]()
+            # The host's int overflowing is undefined: such a program is
+            # not kept.
+            if side == HOST and ty == 'int' and r != wrap32(r):
+                raise Reject('int overflow on the host')
+            result.append(convert_to(r, ty, side))
+        return tuple(result)
+
     def step(self, n):
         lv = n.lv
         if isinstance(lv, Name) and lv.sym.kind == 'ptr':
@@ -664,6 +829,12 @@ class Machine:
         obj, off, elem = self.location(lv)
         old = self.load(obj, off, elem, lv)
         new = old + n.delta
+        if elem in LONGS:
+            if convert_to(new, elem, HOST) != convert_to(new, elem, TARGET):
+                self.fix(n, 'drop')
+                return (old, old)
+            self.store(obj, off, elem, new, lv)
+            return (new, new) if n.pre else (old, old)
         if elem == 'int' and new != wrap16(new):
             self.fix(n, 'drop')
             return (old, old)
@@ -681,6 +852,10 @@ class Machine:
             return p
         obj, off, elem = self.location(lv)
         v = self.int_value(e)
+        if elem in LONGS or type_of(e, HOST) != 'int' or type_of(e, TARGET) != 'int':
+            v = self.converted(e, v, elem)
+            self.store(obj, off, elem, v, lv)
+            return (v, v)
         self.store(obj, off, elem, v, lv)
         host = wrap8(v) if elem == 'char' else v
         return (host, v)
@@ -693,7 +868,7 @@ class Machine:
             if s.kind == 'ptr':
                 o.ptr = self.ptr_value(a)
             else:
-                self.store(o, 0, s.elem, self.int_value(a), a)
+                self.store(o, 0, s.elem, self.converted(a, self.int_value(a), s.elem), a)
             frame[s] = o
         saved = self.frame
         self.frame = frame
@@ -748,7 +923,15 @@ class Machine:
                 pass
         elif isinstance(st, Switch):
             v = self.int_value(st.e)
-            start = [k for k, (c, _) in enumerate(st.arms) if c == v]
+            start = self.case_of(st, v)
+            if start != self.case_of(st, v, HOST):
+                # The case labels, converted to the switch's type, differ
+                # between the readings (-1 is 2^32 - 1 as the target's
+                # unsigned long, not as the host's): masked to a value
+                # both match alike.
+                self.fix(st.e, 'diverge', (0, 1 << 16))
+                v &= st.e.right.host
+                start = self.case_of(st, v)
             if not start:
                 start = [k for k, (c, _) in enumerate(st.arms) if c is None]
             if start:
@@ -763,7 +946,7 @@ class Machine:
                     self.declare(s)
             self.run_list(st.stmts)
         elif isinstance(st, Return):
-            raise ReturnSig(self.int_value(st.e))
+            raise ReturnSig(self.converted(st.e, self.int_value(st.e), 'int'))
         elif isinstance(st, Break):
             raise BreakSig()
         elif isinstance(st, Empty):
@@ -772,6 +955,12 @@ class Machine:
             raise ContinueSig()
         else:
             raise Reject('unknown statement')
+
+    def case_of(self, st, v, side=TARGET):
+        """The arms whose case label equals v in the switch's type."""
+        ty = type_of(st.e, side)
+        return [k for k, (c, _) in enumerate(st.arms)
+                if c is not None and convert_to(c, ty, side) == convert_to(v, ty, side)]
 
     def run_main(self):
         try:
@@ -791,6 +980,7 @@ def compare(op, a, b):
 STRING_CHARS = 'abcdefghijklmnopqrstuvwxyz0123456789 .,:;!?-+=<>()[]{}%&|^~@'
 CHAR_CONST_CHARS = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789.,:;!?-+=<>()[]{}%&|^~@'
 EDGES = [0, 1, 2, 7, 8, 15, 16, 100, 127, 128, 255, 256, 1000, 4095, 4096, 16383, 16384, 32766, 32767]
+LONG_EDGES = [32768, 65535, 65536, 65537, 100000, 1 << 24, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF]
 
 
 class Program:
@@ -830,6 +1020,15 @@ class Gen:
         # Now and then a program of deeply nested expressions.
         self.max_depth = 7 if self.rng.chance(15) else 4
 
+    def pick_elem(self, number):
+        """The element type of a new variable: int or char, and at the C89
+        level now and then long or unsigned long (never for a pointer:
+        the target reading of pointer arithmetic knows ints and chars)."""
+        elem = self.rng.pick(['int', 'char'])
+        if self.c89 and number and self.rng.chance(25):
+            elem = self.rng.pick(['long', 'ulong'])
+        return elem
+
     def fresh(self, prefix):
         self.counter += 1
         return '%s%d' % (prefix, self.counter)
@@ -850,6 +1049,8 @@ class Gen:
             c = r.pick(CHAR_CONST_CHARS)
             if r.chance(25):
                 c2 = r.pick(CHAR_CONST_CHARS)
+                if self.c89 and c == '?' and c2 == '?':
+                    c2 = '!'    # '??' would begin a trigraph
                 v = ord(c) * 256 + ord(c2)
                 return Const(v, v, "'%s%s'" % (c, c2))
             return Const(ord(c), ord(c), "'%s'" % c)
@@ -857,11 +1058,29 @@ class Gen:
             name, text, h, t = r.pick(self.program.macros)
             return Const(h, t, name)
         if v == 32767 and r.chance(20):
-            return Const(-32768, -32768, '-32768')
+            # C89 types 32768 long, and so its negation.
+            return Const(-32768, -32768, '-32768', ('int', 'long') if self.c89 else ('int', 'int'))
+        if self.c89 and r.chance(12):
+            return self.long_const()
         text = str(v)
         if r.chance(5):
             text = '+' + text
         return Const(v, v, text)
+
+    def long_const(self):
+        """A constant of long or unsigned long type on the target: with a
+        suffix (of that type on the host too), or without one, an int on
+        the host."""
+        r = self.rng
+        v = r.pick(LONG_EDGES + [r.between(32768, 1 << 20)])
+        form = r.below(4)
+        if form == 0 and v <= 0x7FFFFFFF:
+            return Const(v, v, str(v), ('int', 'long'))
+        if form == 1 and v <= 0x7FFFFFFF:
+            return Const(v, v, '%dL' % v, ('long', 'long'))
+        if form == 2:
+            return Const(v, v, '0x%XUL' % v, ('ulong', 'ulong'))
+        return Const(v, v, '%dul' % v, ('ulong', 'ulong'))
 
     def scalars(self, ctx, writable=False):
         out = []
@@ -1423,7 +1642,7 @@ class Gen:
         syms = []
         for _ in range(n):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 8)
             if k < 5:
                 s = self.new_local(ctx, 'var', elem)
                 s.addressed = r.chance(20)
@@ -1497,7 +1716,7 @@ class Gen:
         ps = []
         for _ in range(r.between(0, 8 if r.chance(15) else 5)):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 7)
             if k < 7:
                 ps.append(Sym(self.fresh('v'), 'var', elem, 1, 'param'))
             else:
@@ -1515,7 +1734,7 @@ class Gen:
             prog.macros.append(('K%d' % i, str(v), v, v))
         for _ in range(r.between(2, 9)):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 8)
             if k < 5:
                 s = Sym(self.fresh('g'), 'var', elem)
                 s.addressed = r.chance(25)
@@ -1527,7 +1746,7 @@ class Gen:
                 s.readonly = elem == 'char' and r.chance(50)
             if self.c89 and s.kind != 'ptr' and r.chance(40):
                 n = 1 if s.kind == 'var' else r.between(1, s.size)
-                s.initial = [wrap8(v) if elem == 'char' else v
+                s.initial = [wrap8(v) if elem == 'char' else abs(v) if elem == 'ulong' else v
                              for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
         # Every global pointer gets a global array (or literal) it can
@@ -1873,7 +2092,7 @@ class Writer:
                 parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
             else:
                 parts.append('*' + s.name)
-        self.line(indent, '%s %s;' % (syms[0].elem, ', '.join(parts)))
+        self.line(indent, '%s %s;' % (c_type(syms[0].elem), ', '.join(parts)))
 
     def stmt(self, st, indent):
         if id(st) in self.skipped:
@@ -1935,7 +2154,7 @@ class Writer:
             self.stmt(st, indent)
 
     def param_text(self, s):
-        return '%s %s%s' % (s.elem, '*' if s.kind == 'ptr' else '', s.name)
+        return '%s %s%s' % (c_type(s.elem), '*' if s.kind == 'ptr' else '', s.name)
 
     def prototype(self, f):
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
