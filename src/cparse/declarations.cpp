@@ -152,6 +152,11 @@ void parse_members(Type* type) {
         for (;;) {
             Declarator d;
             Type* t = parse_declarator(s.type, d, false);
+            if (is_punct(peek(), ":")) {
+                Token colon = next_token();
+                diagnose(Level::error, colon.file, colon.line, colon.column, "bit-fields are not supported");
+                parse_constant_expression();
+            }
             if (t->size == 0 || ctree::is_function(t)) {
                 diagnose(Level::error, d.at.file, d.at.line, d.at.column, "field '%s' has incomplete type", d.name.data());
                 t = ctree::int_type();
@@ -594,14 +599,20 @@ Node* parse_initializer_for(Type* t, bool static_storage) {
     Token at = peek();
     if (accept("{")) return parse_aggregate(t, static_storage, at, true);
     if (is_char_array(t) && peek().kind == TokenKind::String) return parse_string_initializer(t, at);
-    if (ctree::is_array(t) || (ctree::is_struct_or_union(t) && static_storage)) {
+    if (ctree::is_array(t)) {
         diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
         parse_assignment();
         return nullptr;
     }
     if (ctree::is_struct_or_union(t)) {
-        // An automatic struct from a struct value of its type.
-        return convert_for_assignment(parse_assignment(), t->unqualified, AssignmentPlace{Context::initialization}, at);
+        // An automatic struct from a struct value of its type; a static
+        // one needs a list of constants.
+        Node* value = convert_for_assignment(parse_assignment(), t->unqualified, AssignmentPlace{Context::initialization}, at);
+        if (!static_storage) return value;
+        if (ctree::is_struct_or_union(value->type)) {
+            diagnose(Level::error, at.file, at.line, at.column, "initializer element is not constant");
+        }
+        return nullptr;
     }
     return parse_scalar_initializer(t, static_storage);
 }

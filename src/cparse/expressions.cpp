@@ -635,6 +635,7 @@ Node* member_access(Node* n, bool through_pointer, const Token& at) {
         return error_node(at);
     }
     Token name = next_token();
+    if (n->erroneous) return error_node(at);
     if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) {
         diagnose(Level::error, name.file, name.line, name.column, "request for member '%s' in something not a structure or union",
                  name.name.data());
@@ -930,7 +931,14 @@ Node* rvalue(Node* n) {
                       n->kind == NodeKind::String;
     if (!designates) return n;
     if (ctree::is_array(n->type)) {
-        Node* a = make_node_at(NodeKind::Address, checked(ctree::pointer_to(n->type->base)), n);
+        Type* pointer = checked(ctree::pointer_to(n->type->base));
+        long address = 0;
+        if (constant_address(n, address)) {
+            Node* c = make_node_at(NodeKind::Constant, pointer, n);
+            c->value = truncate_to(address, pointer);
+            return c;
+        }
+        Node* a = make_node_at(NodeKind::Address, pointer, n);
         a->lhs = n;
         return a;
     }
