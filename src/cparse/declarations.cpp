@@ -491,7 +491,11 @@ bool is_char_array(const Type* t) { return ctree::is_array(t) && ctree::is_byte(
 // A string literal for a char array: too long for it only by its 0.
 Node* parse_string_initializer(Type* t, const Token& at) {
     Node* s = parse_assignment();
-    if (s->kind != NodeKind::String) return s;
+    if (s->kind != NodeKind::String) {
+        // An expression that begins with a literal ("abc" + 1): no array's value.
+        diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
+        return nullptr;
+    }
     if (t->length >= 0 && s->length - 1 > t->length) {
         diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of 'char' is too long");
     }

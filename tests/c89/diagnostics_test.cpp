@@ -185,6 +185,9 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:11:9: error: used a value that is not a scalar where one is required\n"
      "in.c:11:16: error: wrong type argument to unary minus\n"
      "in.c:12:15: error: type mismatch in conditional expression\n"},
+    {"array_from_an_expression", "char g[4] = \"abc\" + 1;\nint main(void) { char a[4] = \"ab\"[0]; return a[0] + g[0]; }\n",
+     "in.c:1:13: error: invalid initializer\n"
+     "in.c:2:30: error: invalid initializer\n"},
     {"bit_fields", "struct flags { int ready : 1; int n; };\nstruct flags f;\n",
      "in.c:1:26: error: bit-fields are not supported\n"},
     // Initialisers.
