@@ -128,6 +128,7 @@ class StructVar:
     def __init__(self, name, members):
         self.name = name
         self.members = members
+        self.pointer = None       # the name of a global pointer to it, set where it is defined
 
 
 class Func:
@@ -230,9 +231,11 @@ class Cond(Node):          # c ? a : b
 
 class StructOp(Call):
     """A whole struct. Values (ints): 'sum' st_sum(s), 'via' st_via(&s),
-    'field' st_make(args).m, 'turn_field' st_turn(s).m; statements:
-    'copy' d = ... = s, 'make' d = ... = st_make(args), 'turn' d = ... =
-    st_turn(s). A call, for the rules on side effects."""
+    'field' st_make(args).m, 'turn_field' st_turn(s).m, 'arrow' p->m (p
+    the struct's pointer); statements: 'copy' d = ... = s, 'make' d = ... =
+    st_make(args), 'turn' d = ... = st_turn(s), 'arrow_set' p->m = arg. A
+    call, for the rules on side effects: it reads (or writes) members that
+    no Name of them shows."""
 
     def __init__(self, op, src, args, dsts, field=0):
         self.func = None
@@ -552,13 +555,19 @@ class Machine:
             for x in self.members(n.src):
                 v ^= x
             return (v, v)
+        if n.op == 'arrow_set':
+            m = n.src.members[n.field]
+            v = self.int_value(n.args[0])
+            v = wrap8(v) if m.elem == 'char' else v
+            self.store(self.globals[m], 0, m.elem, v, None)
+            return (v, v)
         if n.op in ('field', 'make'):
             vals = self.made(n)
         else:
             vals = self.members(n.src)
             if n.op in ('turn_field', 'turn'):
                 vals[0] ^= 1
-        if n.op in ('field', 'turn_field'):
+        if n.op in ('field', 'turn_field', 'arrow'):
             return (vals[n.field], vals[n.field])
         for d in reversed(n.dsts):
             for m, v in zip(d.members, vals):
@@ -1054,7 +1063,7 @@ class Gen:
         member of one returned."""
         r = self.rng
         sv = r.pick(self.program.structs)
-        op = r.pick(['sum', 'via', 'field', 'turn_field'])
+        op = r.pick(['sum', 'via', 'field', 'turn_field'] + (['arrow'] if sv.pointer else []))
         field = r.below(len(self.program.struct_members))
         args = [self.int_expr(ctx, depth + 2) for _ in self.program.struct_members] if op == 'field' else []
         return StructOp(op, sv, args, [], field)
@@ -1068,9 +1077,13 @@ class Gen:
         dsts = [r.pick(structs)]
         if len(structs) > 1 and r.chance(25):
             dsts.append(r.pick([x for x in structs if x is not dsts[0]]))
+        src = r.pick(structs)
+        if src.pointer and r.chance(30):
+            return ExprStmt(StructOp('arrow_set', src, [self.int_expr(ctx, 2)], [],
+                                     r.below(len(self.program.struct_members))))
         op = r.pick(['copy', 'make', 'turn'])
         args = [self.int_expr(ctx, 2) for _ in self.program.struct_members] if op == 'make' else []
-        return ExprStmt(StructOp(op, r.pick(structs), args, dsts))
+        return ExprStmt(StructOp(op, src, args, dsts))
 
     def make_structs(self):
         """The struct type, its globals and their members."""
@@ -1089,6 +1102,8 @@ class Gen:
                     m.initial = [wrap8(v) if elem == 'char' else v]
                 members.append(m)
             sv = StructVar(name, members)
+            if r.chance(50):
+                sv.pointer = self.fresh('g')
             for m in members:
                 m.owner = sv
             prog.structs.append(sv)
@@ -1990,6 +2005,10 @@ class Writer:
             return 'st_make(%s).m%d' % (args, n.field + 1), 11
         if n.op == 'turn_field':
             return 'st_turn(%s).m%d' % (n.src.name, n.field + 1), 11
+        if n.op == 'arrow':
+            return '%s->m%d' % (n.src.pointer, n.field + 1), 11
+        if n.op == 'arrow_set':
+            return '%s->m%d = %s' % (n.src.pointer, n.field + 1, self.paren(n.args[0], 1)), 1
         source = {'copy': n.src.name, 'make': 'st_make(%s)' % args, 'turn': 'st_turn(%s)' % n.src.name}[n.op]
         return ' = '.join([d.name for d in n.dsts] + [source]), 1
 
@@ -2002,6 +2021,8 @@ class Writer:
             given = [m.initial[0] for m in sv.members if m.initial]
             init = ' = {%s}' % ', '.join(str(v) for v in given) if given else ''
             self.line(0, 'struct st %s%s;' % (sv.name, init))
+            if sv.pointer:
+                self.line(0, 'struct st *%s = &%s;' % (sv.pointer, sv.name))
         self.lines.append('')
         params = ', '.join('%s a%d' % (e, k + 1) for k, e in enumerate(prog.struct_members))
         self.line(0, 'static struct st st_make(%s)' % params)
