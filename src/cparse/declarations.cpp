@@ -554,10 +554,18 @@ Type* element_type(const Type* t, int k) {
 // the values of the enclosing list, as many as the aggregate holds; the
 // comma after its last is left to the enclosing list.
 Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced) {
+    Nested nested;
     if (!is_aggregate(t)) {
-        // A scalar in braces.
-        Node* one = parse_scalar_initializer(t, static_storage);
-        accept(",");
+        // A scalar in braces (in more braces, too), with one value.
+        Node* one = parse_element(t, static_storage);
+        if (accept(",") && !is_punct(peek(), "}") && !at_end()) {
+            Token extra = peek();
+            diagnose(Level::warning, extra.file, extra.line, extra.column, "excess elements in scalar initializer");
+            while (!is_punct(peek(), "}") && !at_end()) {
+                skip_initializer();
+                accept(",");
+            }
+        }
         expect("}");
         return one;
     }
@@ -793,6 +801,15 @@ void define_function(Symbol* s, Type* ft) {
     ctree::reset_function_arena();
 }
 
+// A struct or union not yet defined has no members to initialise (an
+// automatic one is reported for its size).
+void report_incomplete_initialised(const Type* t, const Declarator& d) {
+    if (ctree::is_struct_or_union(t) && !t->complete) {
+        diagnose(Level::error, d.at.file, d.at.line, d.at.column, "variable '%s' has initializer but incomplete type",
+                 d.name.data());
+    }
+}
+
 // Whether an initialiser gives every byte of an object of type t.
 bool covers(const Type* t, const Node* init) {
     if (init == nullptr) return false;
@@ -916,7 +933,10 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
         s->storage = Storage::Static;
         s->label = 0;  // given by the code generator
         Node* init = nullptr;
-        if (accept("=")) init = parse_initializer_for(t, true);
+        if (accept("=")) {
+            report_incomplete_initialised(t, d);
+            init = parse_initializer_for(t, true);
+        }
         s->type = complete_array(t, init);
         if (s->type->size == 0) diagnose(Level::error, at.file, at.line, at.column, "storage size of '%s' isn't known", s->name);
         define_object(s, init);
@@ -1056,6 +1076,7 @@ void parse_external_declaration() {
                     diagnose(Level::warning, d.at.file, d.at.line, d.at.column, "'%s' initialized and declared 'extern'",
                              d.name.data());
                 }
+                report_incomplete_initialised(sym->type, d);
                 Node* init = parse_initializer_for(sym->type, true);
                 sym->type = complete_array(sym->type, init);
                 if (!(sym->defined && sym->initialised)) define_object(sym, init);

@@ -188,6 +188,10 @@ const DiagnosticCase diagnostic_cases[] = {
     {"array_from_an_expression", "char g[4] = \"abc\" + 1;\nint main(void) { char a[4] = \"ab\"[0]; return a[0] + g[0]; }\n",
      "in.c:1:13: error: invalid initializer\n"
      "in.c:2:30: error: invalid initializer\n"},
+    {"scalars_and_incomplete", "int x = {{1}}, y = {2, 3};\nstruct later z = {1};\nint f(void) { int a = {{{4}}}; return a; }\n",
+     "in.c:1:24: warning: excess elements in scalar initializer\n"
+     "in.c:2:14: error: variable 'z' has initializer but incomplete type\n"
+     "in.c:2:19: warning: excess elements in struct initializer\n"},
     {"bit_fields", "struct flags { int ready : 1; int n; };\nstruct flags f;\n",
      "in.c:1:26: error: bit-fields are not supported\n"},
     // Initialisers.
