@@ -8,7 +8,8 @@
 # other modules including NAME.h only use them). Fails, leaving no output,
 # when the compiler reports an error or when a label of the module lies
 # outside FIRST to LAST. With -O the module is compiled with the
-# optimizer on, for programs built with -O.
+# optimizer on, for programs built with -O. A module whose first line is
+# "/* quindle: -std=c89 */" is compiled at the C89 level.
 #
 # The source is compiled in its own folder, so that its #include lines name
 # the headers next to it. The compiler's reports go to standard error.
@@ -33,6 +34,8 @@ tmp="$(realpath -m "$output").tmp"
 rm -f "$output" "$tmp"
 mkdir -p "$(dirname "$output")" || exit 1
 options=(--module --labels "$first" -o "$tmp")
+# A module written in C89 says so on its first line.
+[ "$(head -n 1 "$source" | tr -d '\r')" != "/* quindle: -std=c89 */" ] || options+=(-std=c89)
 [ "$globals" = n ] || options+=(--globals)
 [ $# -eq 5 ] || options+=(-O)
 if ! (cd "$dir" && "$quindle" "${options[@]}" "$file"); then

@@ -20,4 +20,16 @@ int free(char *);
 /* Ends the program with a return code (CP/M 3's function 108). */
 int exit(int);
 
+#ifndef _SIZE_T
+#define _SIZE_T
+typedef unsigned int size_t;
+#endif
+
+/* Sorting and searching arrays of count elements of size bytes, ordered
+   by compare, which gives a number below, equal to or above 0 as its first
+   argument comes before, with or after its second. */
+void qsort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
+void *bsearch(const void *key, const void *base, size_t count, size_t size,
+              int (*compare)(const void *, const void *));
+
 #endif

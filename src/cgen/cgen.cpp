@@ -176,18 +176,18 @@ void narrow(const Type* t) {
     }
 }
 
+void gen_address_of_symbol(Symbol* s) {
+    if (is_static_storage(s)) {
+        out_symbol_operand("LXI H,"_op, s);
+    } else {
+        out_number_line("LXI H,"_op, static_cast<int16_t>(s->offset - stack_offset));
+        out_line("DAD SP"_op);
+    }
+}
+
 void gen_address(Node* lv) {
     switch (lv->kind) {
-        case NodeKind::Object: {
-            Symbol* s = lv->sym;
-            if (is_static_storage(s)) {
-                out_symbol_operand("LXI H,"_op, s);
-            } else {
-                out_number_line("LXI H,"_op, static_cast<int16_t>(s->offset - stack_offset));
-                out_line("DAD SP"_op);
-            }
-            return;
-        }
+        case NodeKind::Object: gen_address_of_symbol(lv->sym); return;
         case NodeKind::Deref: gen_expr(lv->lhs); return;
         case NodeKind::Member:
             gen_address(lv->lhs);
@@ -402,8 +402,66 @@ void gen_compound(Node* n) {
     }
 }
 
+// ---- Whole structs and unions -----------------------------------------------------
+//
+// A struct's value is its address: an expression of struct type leaves in
+// HL the address of the object that holds its value (an lvalue's, or the
+// result object of a call). Assignment, argument passing and return copy
+// the bytes from there with the library's _bmove; an automatic aggregate
+// that its initialiser does not fill is cleared by _bzero.
+
+// Copies size bytes from the address in HL to the address in DE; HL =
+// the destination afterwards, DE free.
+void copy_block(int size) {
+    out_number_line("LXI B,"_op, static_cast<int16_t>(size));
+    out_symbol_line("CALL "_op, "_bmove");
+}
+
+// lhs = rhs for a struct or union (also an array's bytes from a string
+// literal, in an initialiser): HL = the address of lhs.
+void gen_assign_whole(Node* n) {
+    gen_address(n->lhs);
+    gen_push();
+    gen_expr(n->rhs);
+    gen_pop();
+    copy_block(n->lhs->type->size);
+}
+
+void gen_zero(Node* n) {
+    gen_address(n->lhs);
+    out_number_line("LXI B,"_op, static_cast<int16_t>(n->lhs->type->size));
+    out_symbol_line("CALL "_op, "_bzero");
+}
+
+// A struct argument: its bytes copied into space made on the stack, its
+// size rounded up to words.
+void push_whole(const Type* t) {
+    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - ctree::argument_size(t)));
+    gen_swap();
+    out_number_line("LXI H,"_op, 0);
+    out_line("DAD SP"_op);
+    gen_swap();
+    copy_block(t->size);
+}
+
+// return with a struct value: its bytes copied to the result object whose
+// address the caller pushed after the arguments, just above the return
+// address; HL = that address, as the caller expects.
+void return_whole(const Type* t) {
+    gen_swap();
+    out_number_line("LXI H,"_op, static_cast<int16_t>(2 - stack_offset));
+    out_line("DAD SP"_op);
+    load_indirect(ctree::int_type());
+    gen_swap();
+    copy_block(t->size);
+}
+
 void gen_assign(Node* n) {
     Node* lv = n->lhs;
+    if (!ctree::is_scalar(lv->type)) {
+        gen_assign_whole(n);
+        return;
+    }
     if (is_static_object(lv)) {
         gen_expr(n->rhs);
         store_static(lv);
@@ -426,11 +484,18 @@ void gen_call_node(Node* n) {
         gen_expr(a);
         if (is_long(a->type)) {
             push_long();
-            bytes += 4;
+        } else if (ctree::is_struct_or_union(a->type)) {
+            push_whole(a->type);
         } else {
             gen_push();
-            bytes += 2;
         }
+        bytes += ctree::argument_size(a->type);
+    }
+    if (n->sym != nullptr) {
+        // A struct result: the address of the object that receives it.
+        gen_address_of_symbol(n->sym);
+        gen_push();
+        bytes += 2;
     }
     if (is_direct_call(n->lhs)) {
         out_symbol_operand("CALL "_op, n->lhs->lhs->sym);
@@ -546,6 +611,7 @@ void gen_expr(Node* n) {
         case NodeKind::Address: gen_address(n->lhs); return;
         case NodeKind::Object:
         case NodeKind::Deref:
+        case NodeKind::Member:
         case NodeKind::String: gen_address(n); return;
         case NodeKind::Convert: gen_convert(n); return;
         case NodeKind::Negate:
@@ -715,6 +781,7 @@ void gen_switch(Node* n) {
 
 void gen_return_statement(Node* n) {
     if (n->lhs != nullptr) gen_expr(n->lhs);
+    if (n->lhs != nullptr && ctree::is_struct_or_union(n->lhs->type)) return_whole(n->lhs->type);
     if (n->lhs != nullptr && is_long(n->lhs->type)) {
         adjust_stack_keeping_long(0);
     } else {
@@ -730,6 +797,7 @@ void gen_statement(Node* n) {
             for (Node* s = n->body; s != nullptr; s = s->next) gen_statement(s);
             return;
         case NodeKind::ExprStatement: gen_expr(n->lhs); return;
+        case NodeKind::Zero: gen_zero(n); return;
         case NodeKind::If: {
             int16_t other = fresh_label();
             branch_false(n->cond, other);

@@ -8,6 +8,12 @@
 // words (the high one first), returned in DE:HL and computed by the 32-bit
 // routines of lib/l32*.a80.
 //
+// Structs and unions, which V1.2 has not: an argument is copied onto the
+// stack whole, in its size rounded up to words (ctree::argument_size); a
+// function with a struct result is given the address of an object of the
+// caller's frame, pushed after the last argument (just above the return
+// address), copies its result there and returns that address in HL.
+//
 // Names: an external name (a function or object of file scope that is not
 // static) is labelled QZ and the name in upper case, as V1.2 labels it, at
 // its whole length (names are significant to 31 characters and more; V1.2

@@ -202,6 +202,16 @@ bool is_byte(const Type* t) {
     return t != nullptr && (t->kind == TypeKind::Char || t->kind == TypeKind::SChar || t->kind == TypeKind::UChar);
 }
 
+bool is_struct_or_union(const Type* t) {
+    return t != nullptr && (t->kind == TypeKind::Struct || t->kind == TypeKind::Union);
+}
+
+int argument_size(const Type* t) {
+    if (!is_struct_or_union(t)) return t->size == 4 ? 4 : 2;  // a long takes two words
+    if (t->size <= 2) return 2;
+    return (t->size + 1) & ~1;
+}
+
 bool compatible(const Type* a, const Type* b) {
     if (a == nullptr || b == nullptr) return false;
     if (a->unqualified == b->unqualified) return true;

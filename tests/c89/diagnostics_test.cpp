@@ -170,9 +170,43 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:2:1: error: redefinition of 'struct s'\n"
      "in.c:3:1: error: 's' defined as wrong kind of tag\n"
      "in.c:4:16: error: redeclaration of 'A'\n"},
-    {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nint main(void) { x = y; return f(x); }\n",
-     "in.c:4:20: error: assignment of whole structs is not supported\n"
-     "in.c:4:34: error: whole structs as values are not supported\n"},
+    // Whole structs: compatible ones are values, the others errors, one each.
+    {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nstruct s g(void) { return y; }\n"
+     "int main(void) { x = y = g(); return f(x) + g().a + (x.a ? x : y).a; }\n", ""},
+    {"struct_types",
+     "struct s { int a; };\nstruct t { int a; };\nstruct s x; struct t y;\nint f(struct s v);\n"
+     "struct s g(void) { return y; }\nint main(void) {\n    int n = x;\n    x = y;\n    n = f(y);\n"
+     "    n = x + 1;\n    if (x) n = -x;\n    return (n ? x : y).a;\n}\n",
+     "in.c:5:27: error: incompatible types when returning type 'struct t' but 'struct s' was expected\n"
+     "in.c:7:13: error: incompatible types when initializing type 'int' using type 'struct s'\n"
+     "in.c:8:7: error: incompatible types when assigning to type 'struct s' from type 'struct t'\n"
+     "in.c:9:11: error: incompatible type for argument 1 of 'f'\n"
+     "in.c:10:11: error: invalid operands to binary + (have 'struct s' and 'int')\n"
+     "in.c:11:9: error: used a value that is not a scalar where one is required\n"
+     "in.c:11:16: error: wrong type argument to unary minus\n"
+     "in.c:12:15: error: type mismatch in conditional expression\n"},
+    {"array_from_an_expression", "char g[4] = \"abc\" + 1;\nint main(void) { char a[4] = \"ab\"[0]; return a[0] + g[0]; }\n",
+     "in.c:1:13: error: invalid initializer\n"
+     "in.c:2:30: error: invalid initializer\n"},
+    {"scalars_and_incomplete", "int x = {{1}}, y = {2, 3};\nstruct later z = {1};\nint f(void) { int a = {{{4}}}; return a; }\n",
+     "in.c:1:24: warning: excess elements in scalar initializer\n"
+     "in.c:2:14: error: variable 'z' has initializer but incomplete type\n"
+     "in.c:2:19: warning: excess elements in struct initializer\n"},
+    {"bit_fields", "struct flags { int ready : 1; int n; };\nstruct flags f;\n",
+     "in.c:1:26: error: bit-fields are not supported\n"},
+    // Initialisers.
+    {"initialisers",
+     "struct s { int a; char b; };\nstatic struct s w = {1, 2, 3};\nstruct s v = w;\nint m[2][2] = {{1, 2, 3}, 4};\n"
+     "int main(void) {\n    struct s z = 5;\n    union { int i; char c; } u = {1, 2};\n    char c[2] = \"abc\";\n"
+     "    int e[2] = {z.a, 1, 2};\n    struct s q = {u.i, z.b};\n    return q.a + c[0] + e[0];\n}\n",
+     "in.c:2:28: warning: excess elements in struct initializer\n"
+     "in.c:3:14: error: initializer element is not constant\n"
+     "in.c:4:23: warning: excess elements in array initializer\n"
+     "in.c:6:18: error: incompatible types when initializing type 'struct s' using type 'int'\n"
+     "in.c:7:38: warning: excess elements in union initializer\n"
+     "in.c:8:17: warning: initializer-string for array of 'char' is too long\n"
+     "in.c:9:25: warning: excess elements in array initializer\n"},
+    {"long", "long big;\nint main(void) { return 0; }\n", "in.c:1:1: error: 'long' is not supported\n"},
     // long and unsigned long: constants beyond 32 bits, decimal ones that
     // only unsigned long holds, a constant division by zero, and the
     // types' names in messages.

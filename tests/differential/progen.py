@@ -29,15 +29,18 @@ nothing outside their own frame and print nothing.
 
 With --c89 the program is one for quindle -std=c89: prototypes and
 ANSI definitions, for and do loops, switch statements, &&, || and ?:,
-compound assignments and initialisers, and no macros (the same tree
-otherwise; the C89 level follows C, as the host reading does), with long
-and unsigned long variables, arrays and parameters and constants of those
-types. Each reading then has its own widths: the host's int is 32 bits and
-its long 64, the target's int 16 and its long 32; C's usual arithmetic
-conversions are the same on both sides (there is no unsigned int), but a
-constant like 65536 or -32768 is an int on the host and a long on the
-target. A value converted differently by the two (a negative one to
-unsigned long, a long cut to an int) is masked as other differences are.
+compound assignments and initialisers, no macros, arrays of arrays, and
+structs: global ones whose members are variables of their own (read,
+written, their addresses taken), assigned whole, passed to and returned
+from functions by value and by address (the same tree otherwise; the C89
+level follows C, as the host reading does), with long and unsigned long
+variables, arrays and parameters and constants of those types. Each
+reading then has its own widths: the host's int is 32 bits and its long 64,
+the target's int 16 and its long 32; C's usual arithmetic conversions are
+the same on both sides (there is no unsigned int), but a constant like
+65536 or -32768 is an int on the host and a long on the target. A value
+converted differently by the two (a negative one to unsigned long, a long
+cut to an int) is masked as other differences are.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -160,9 +163,22 @@ class Sym:
         self.depth = False        # a recursion depth argument
         self.addressed = False    # a scalar whose address may be taken
         self.initial = None       # a global's initialiser (values), a local's (its statement)
+        self.owner = None         # a struct's member: the struct (a StructVar)
+        self.cols = None          # an array of arrays: its rows and columns (size = rows * cols)
+        self.rows = None
 
     def elem_size(self):
         return elem_bytes(self.elem)
+
+
+class StructVar:
+    """A global struct of the program's struct type: its members are Syms
+    of kind 'var' named 'name.member', in order."""
+
+    def __init__(self, name, members):
+        self.name = name
+        self.members = members
+        self.pointer = None       # the name of a global pointer to it, set where it is defined
 
 
 class Func:
@@ -192,6 +208,11 @@ class Name(Node):          # the value of a scalar or a pointer variable
 class Index(Node):         # base[idx], base an array or a pointer
     def __init__(self, sym, idx):
         self.sym, self.idx = sym, idx
+
+
+class Index2(Index):       # a[row][col], a an array of arrays
+    def __init__(self, sym, idx, col):
+        self.sym, self.idx, self.col = sym, idx, col
 
 
 class Deref(Node):         # *p
@@ -257,6 +278,19 @@ class Logic(Node):         # a && b, a || b
 class Cond(Node):          # c ? a : b
     def __init__(self, cond, a, b):
         self.cond, self.a, self.b = cond, a, b
+
+
+class StructOp(Call):
+    """A whole struct. Values (ints): 'sum' st_sum(s), 'via' st_via(&s),
+    'field' st_make(args).m, 'turn_field' st_turn(s).m, 'arrow' p->m (p
+    the struct's pointer); statements: 'copy' d = ... = s, 'make' d = ... =
+    st_make(args), 'turn' d = ... = st_turn(s), 'arrow_set' p->m = arg. A
+    call, for the rules on side effects: it reads (or writes) members that
+    no Name of them shows."""
+
+    def __init__(self, op, src, args, dsts, field=0):
+        self.func = None
+        self.op, self.src, self.args, self.dsts, self.field = op, src, args, dsts, field
 
 
 def mask_node(e, m):
@@ -547,6 +581,11 @@ class Machine:
         """(object, byte offset, element type) of an lvalue."""
         if isinstance(lv, Name):
             return self.obj(lv.sym), 0, lv.sym.elem
+        if isinstance(lv, Index2):
+            s = lv.sym
+            i = self.dimension(lv.idx, s.rows)
+            j = self.dimension(lv.col, s.cols)
+            return self.obj(s), (i * s.cols + j) * s.elem_size(), s.elem
         if isinstance(lv, Index):
             s = lv.sym
             if s.kind == 'array':
@@ -582,6 +621,51 @@ class Machine:
                 raise Reject('pointer out of its object')
             return p.obj, p.host, lv.elem
         raise Reject('not an lvalue')
+
+    def dimension(self, idx, n):
+        """An index of an array of arrays, kept below its bound n."""
+        i = self.int_value(idx)
+        if 0 <= i < n:
+            return i
+        self.fix(idx, 'index', n)
+        return idx.host if isinstance(idx, Const) else i & idx.right.host
+
+    # Whole structs: the values of their members, in order.
+    def members(self, sv):
+        return [self.load(self.globals[m], 0, m.elem, None) for m in sv.members]
+
+    def made(self, n):
+        """The members st_make(args) gives: each argument as its member's type."""
+        vals = []
+        for m, a in zip(self.program.struct_members, n.args):
+            v = self.int_value(a)
+            vals.append(wrap8(v) if m == 'char' else v)
+        return vals
+
+    def struct_op(self, n):
+        if n.op in ('sum', 'via'):
+            v = 0
+            for x in self.members(n.src):
+                v ^= x
+            return (v, v)
+        if n.op == 'arrow_set':
+            m = n.src.members[n.field]
+            v = self.int_value(n.args[0])
+            v = wrap8(v) if m.elem == 'char' else v
+            self.store(self.globals[m], 0, m.elem, v, None)
+            return (v, v)
+        if n.op in ('field', 'make'):
+            vals = self.made(n)
+        else:
+            vals = self.members(n.src)
+            if n.op in ('turn_field', 'turn'):
+                vals[0] ^= 1
+        if n.op in ('field', 'turn_field', 'arrow'):
+            return (vals[n.field], vals[n.field])
+        for d in reversed(n.dsts):
+            for m, v in zip(d.members, vals):
+                self.store(self.globals[m], 0, m.elem, v, None)
+        return (0, 0)
 
     def pointer_of(self, s):
         o = self.obj(s)
@@ -636,6 +720,8 @@ class Machine:
             return self.step(n)
         if isinstance(n, Assign):
             return self.assign(n)
+        if isinstance(n, StructOp):
+            return self.struct_op(n)
         if isinstance(n, Call):
             return self.call(n)
         if isinstance(n, Builtin):
@@ -987,6 +1073,8 @@ class Program:
     def __init__(self):
         self.globals = []
         self.macros = []      # (name, value text, host, target)
+        self.structs = []     # StructVars, of the one struct type
+        self.struct_members = []  # the struct type's members' types
         self.funcs = []       # the helpers, the generated functions, main
         self.main = None
 
@@ -1108,8 +1196,9 @@ class Gen:
                 out.append(s)
         return out
 
-    def index_expr(self, ctx, sym, depth):
-        n = sym.size if sym.kind == 'array' else sym.window
+    def index_expr(self, ctx, sym, depth, n=None):
+        if n is None:
+            n = sym.size if sym.kind == 'array' else sym.window
         r = self.rng
         if r.chance(40):
             v = r.below(n)
@@ -1128,6 +1217,8 @@ class Gen:
             if self.rng.chance(50) or s.window < 2:
                 return Deref(Name(s), s.elem)
             return Deref(PAdd(Name(s), self.index_expr(ctx, s, depth), s.elem), s.elem)
+        if s.cols:
+            return Index2(s, self.index_expr(ctx, s, depth, s.rows), self.index_expr(ctx, s, depth, s.cols))
         return Index(s, self.index_expr(ctx, s, depth))
 
     def leaf(self, ctx, depth):
@@ -1162,6 +1253,8 @@ class Gen:
         if k < 70:
             return Neg(self.int_expr(ctx, depth + 1))
         if k < 82:
+            if self.program.structs and r.chance(30):
+                return self.struct_value(ctx, depth)
             c = self.pure_call(ctx, depth)
             if c is not None:
                 return c
@@ -1182,6 +1275,58 @@ class Gen:
                     self.int_expr(ctx, depth + 1))
             return Cond(c, self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
         return self.leaf(ctx, depth)
+
+    # --- whole structs
+    def struct_value(self, ctx, depth):
+        """An int from a whole struct: passed by value or by address, or a
+        member of one returned."""
+        r = self.rng
+        sv = r.pick(self.program.structs)
+        op = r.pick(['sum', 'via', 'field', 'turn_field'] + (['arrow'] if sv.pointer else []))
+        field = r.below(len(self.program.struct_members))
+        args = [self.int_expr(ctx, depth + 2) for _ in self.program.struct_members] if op == 'field' else []
+        return StructOp(op, sv, args, [], field)
+
+    def struct_stmt(self, ctx):
+        """A whole struct assigned: from another (or itself), from a call
+        that makes one, or from one passed through a function; now and then
+        to two at once."""
+        r = self.rng
+        structs = self.program.structs
+        dsts = [r.pick(structs)]
+        if len(structs) > 1 and r.chance(25):
+            dsts.append(r.pick([x for x in structs if x is not dsts[0]]))
+        src = r.pick(structs)
+        if src.pointer and r.chance(30):
+            return ExprStmt(StructOp('arrow_set', src, [self.int_expr(ctx, 2)], [],
+                                     r.below(len(self.program.struct_members))))
+        op = r.pick(['copy', 'make', 'turn'])
+        args = [self.int_expr(ctx, 2) for _ in self.program.struct_members] if op == 'make' else []
+        return ExprStmt(StructOp(op, src, args, dsts))
+
+    def make_structs(self):
+        """The struct type, its globals and their members."""
+        r = self.rng
+        prog = self.program
+        prog.struct_members = [r.pick(['int', 'char']) for _ in range(r.between(2, 4))]
+        for _ in range(r.between(1, 3)):
+            name = self.fresh('g')
+            members = []
+            given = r.between(0, len(prog.struct_members)) if r.chance(50) else 0
+            for k, elem in enumerate(prog.struct_members):
+                m = Sym('%s.m%d' % (name, k + 1), 'var', elem)
+                m.addressed = r.chance(20)
+                if k < given:
+                    v = r.pick(EDGES + [r.between(-500, 500)])
+                    m.initial = [wrap8(v) if elem == 'char' else v]
+                members.append(m)
+            sv = StructVar(name, members)
+            if r.chance(50):
+                sv.pointer = self.fresh('g')
+            for m in members:
+                m.owner = sv
+            prog.structs.append(sv)
+            prog.globals.extend(members)
 
     def ptr_difference(self, ctx):
         """The distance between two char pointers into one array."""
@@ -1245,7 +1390,7 @@ class Gen:
                 continue
             if writable and ctx.pure() and s.scope == 'global':
                 continue
-            if s.kind == 'array' and s.size >= window:
+            if s.kind == 'array' and s.size >= window and not s.cols:
                 out.append(ArrName(s))
                 if s.size > window:
                     k = r.below(s.size - window + 1)
@@ -1332,6 +1477,8 @@ class Gen:
                 choices += [(4, 'switch')]
         if not ctx.pure():
             choices += [(4, 'call'), (2, 'walk')]
+            if self.program.structs:
+                choices += [(4, 'struct')]
         if ctx.loops:
             choices += [(3, 'break'), (3, 'continue')]
         choices += [(1, 'empty')]
@@ -1368,6 +1515,8 @@ class Gen:
             return self.call_stmt(ctx)
         if kind == 'walk':
             return self.walk_stmt(ctx)
+        if kind == 'struct':
+            return self.struct_stmt(ctx)
         if kind == 'break':
             return If(self.cond(ctx), Break())
         if kind == 'empty':
@@ -1683,7 +1832,7 @@ class Gen:
         if syms and r.chance(30):
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
-            g = r.pick(self.program.globals)
+            g = r.pick([x for x in self.program.globals if x.owner is None])
             syms[0].name = g.name
             ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
@@ -1740,6 +1889,9 @@ class Gen:
                 s.addressed = r.chance(25)
             elif k < 8:
                 s = Sym(self.fresh('g'), 'array', elem, r.pick([1, 2, 4, 8, 16, 32, 3, 6]))
+                if self.c89 and r.chance(30):
+                    s.rows, s.cols = r.between(2, 4), r.between(2, 4)
+                    s.size = s.rows * s.cols
             else:
                 s = Sym(self.fresh('g'), 'ptr', elem)
                 s.window = r.pick([1, 2, 4, 8])
@@ -1749,10 +1901,13 @@ class Gen:
                 s.initial = [wrap8(v) if elem == 'char' else abs(v) if elem == 'ulong' else v
                              for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
+        if self.c89 and r.chance(60):
+            self.make_structs()
         # Every global pointer gets a global array (or literal) it can
         # reach its whole window of, before any function uses it.
         for s in [g for g in prog.globals if g.kind == 'ptr']:
-            fits = [g for g in prog.globals if g.kind == 'array' and g.elem == s.elem and g.size >= s.window]
+            fits = [g for g in prog.globals if g.kind == 'array' and g.elem == s.elem and g.size >= s.window
+                    and not g.cols]
             if not fits and not s.readonly:
                 a = Sym(self.fresh('g'), 'array', s.elem, s.window)
                 prog.globals.append(a)
@@ -1788,6 +1943,9 @@ class Gen:
         for s in prog.globals:
             if s.kind == 'var':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Name(s)])))
+            elif s.kind == 'array' and s.cols:
+                body.append(ExprStmt(Call(self.helpers['pn'], [Index2(s, Const(s.rows - 1, s.rows - 1, None),
+                                                                      Const(s.cols - 1, s.cols - 1, None))])))
             elif s.kind == 'array':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Index(s, Const(s.size - 1, s.size - 1, None))])))
         body.append(Return(self.int_expr(ctx, 1)))
@@ -1834,6 +1992,8 @@ def plain_lvalue(lv):
     a variable, or an element at a constant index or a variable's."""
     if isinstance(lv, Name):
         return lv.sym.kind == 'var'
+    if isinstance(lv, Index2):
+        return isinstance(lv.idx, (Const, Name)) and isinstance(lv.col, (Const, Name))
     if isinstance(lv, Index):
         return lv.sym.kind == 'array' and isinstance(lv.idx, (Const, Name))
     return False
@@ -1852,6 +2012,8 @@ def children(n):
         return [n.left, n.right]
     if isinstance(n, Cond):
         return [n.cond, n.a, n.b]
+    if isinstance(n, Index2):
+        return [n.idx, n.col]
     if isinstance(n, (Index,)):
         return [n.idx]
     if isinstance(n, Deref):
@@ -2009,6 +2171,8 @@ class Writer:
             return n.sym.name, 12
         if isinstance(n, Str):
             return '"%s"' % n.text, 12
+        if isinstance(n, Index2):
+            return '%s[%s][%s]' % (n.sym.name, self.expr(n.idx)[0], self.expr(n.col)[0]), 11
         if isinstance(n, Index):
             return '%s[%s]' % (n.sym.name, self.expr(n.idx)[0]), 11
         if isinstance(n, Deref):
@@ -2042,11 +2206,65 @@ class Writer:
                     self.expr(e.left)[0] == self.expr(n.lv)[0]:
                 return '%s %s= %s' % (self.paren(n.lv, 10), e.op, self.paren(e.right, 1)), 1
             return '%s = %s' % (self.paren(n.lv, 10), self.paren(n.e, 1)), 1
+        if isinstance(n, StructOp):
+            return self.struct_op(n)
         if isinstance(n, Call):
             return '%s(%s)' % (n.func.name, ', '.join(self.paren(a, 1) for a in n.args)), 11
         if isinstance(n, Builtin):
             return '%s(%s)' % (n.name, self.paren(n.arg, 1)), 11
         raise ValueError(n)
+
+    def struct_op(self, n):
+        args = ', '.join(self.paren(a, 1) for a in n.args)
+        if n.op == 'sum':
+            return 'st_sum(%s)' % n.src.name, 11
+        if n.op == 'via':
+            return 'st_via(&%s)' % n.src.name, 11
+        if n.op == 'field':
+            return 'st_make(%s).m%d' % (args, n.field + 1), 11
+        if n.op == 'turn_field':
+            return 'st_turn(%s).m%d' % (n.src.name, n.field + 1), 11
+        if n.op == 'arrow':
+            return '%s->m%d' % (n.src.pointer, n.field + 1), 11
+        if n.op == 'arrow_set':
+            return '%s->m%d = %s' % (n.src.pointer, n.field + 1, self.paren(n.args[0], 1)), 1
+        source = {'copy': n.src.name, 'make': 'st_make(%s)' % args, 'turn': 'st_turn(%s)' % n.src.name}[n.op]
+        return ' = '.join([d.name for d in n.dsts] + [source]), 1
+
+    def structs(self, prog):
+        """The struct type, its globals and the functions that take and
+        give whole ones."""
+        ms = ['m%d' % (k + 1) for k in range(len(prog.struct_members))]
+        self.line(0, 'struct st { %s };' % ' '.join('%s %s;' % (e, m) for e, m in zip(prog.struct_members, ms)))
+        for sv in prog.structs:
+            given = [m.initial[0] for m in sv.members if m.initial]
+            init = ' = {%s}' % ', '.join(str(v) for v in given) if given else ''
+            self.line(0, 'struct st %s%s;' % (sv.name, init))
+            if sv.pointer:
+                self.line(0, 'struct st *%s = &%s;' % (sv.pointer, sv.name))
+        self.lines.append('')
+        params = ', '.join('%s a%d' % (e, k + 1) for k, e in enumerate(prog.struct_members))
+        self.line(0, 'static struct st st_make(%s)' % params)
+        self.line(0, '{')
+        self.line(1, 'struct st r;')
+        for k, m in enumerate(ms):
+            self.line(1, 'r.%s = a%d;' % (m, k + 1))
+        self.line(1, 'return r;')
+        self.line(0, '}')
+        self.line(0, 'static struct st st_turn(struct st v)')
+        self.line(0, '{')
+        self.line(1, 'v.m1 ^= 1;')
+        self.line(1, 'return v;')
+        self.line(0, '}')
+        self.line(0, 'static int st_sum(struct st v)')
+        self.line(0, '{')
+        self.line(1, 'return %s;' % ' ^ '.join('v.' + m for m in ms))
+        self.line(0, '}')
+        self.line(0, 'static int st_via(const struct st *p)')
+        self.line(0, '{')
+        self.line(1, 'return %s;' % ' ^ '.join('p->' + m for m in ms))
+        self.line(0, '}')
+        self.lines.append('')
 
     def line(self, indent, text):
         """Writes text, broken at blanks outside quotes, within 72 columns."""
@@ -2076,6 +2294,10 @@ class Writer:
         if isinstance(s.initial, list):
             if s.kind == 'var':
                 return ' = %d' % s.initial[0]
+            if s.cols and self.rng.chance(50):
+                # The rows in braces of their own (else the braces are left out).
+                rows = [s.initial[k:k + s.cols] for k in range(0, len(s.initial), s.cols)]
+                return ' = {%s}' % ', '.join('{%s}' % ', '.join(str(v) for v in row) for row in rows)
             return ' = {%s}' % ', '.join(str(v) for v in s.initial)
         st = s.initial
         if st is not None and isinstance(st.e, Assign) and isinstance(st.e.e, Const):
@@ -2088,6 +2310,8 @@ class Writer:
         for s in syms:
             if s.kind == 'var':
                 parts.append(s.name + self.initialiser(s))
+            elif s.kind == 'array' and s.cols:
+                parts.append('%s[%d][%d]%s' % (s.name, s.rows, s.cols, self.initialiser(s)))
             elif s.kind == 'array':
                 parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
             else:
@@ -2186,8 +2410,10 @@ class Writer:
         self.lines.append('/* Random program %d. */' % seed)
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
+        if prog.structs:
+            self.structs(prog)
         i = 0
-        gs = prog.globals
+        gs = [g for g in prog.globals if g.owner is None]
         while i < len(gs):
             j = i + 1
             while j < len(gs) and gs[j].elem == gs[i].elem and self.rng.chance(60):
