@@ -786,6 +786,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     stack_offset = 0;
     jumps = Jumps{};
     stack_offset = adjust_stack(static_cast<int16_t>(-frame_size));
+    if (hooks.entry != nullptr) hooks.entry();
     gen_statement(body);
     const Node* last = body->body;
     while (last != nullptr && last->next != nullptr) last = last->next;

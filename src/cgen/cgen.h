@@ -33,6 +33,7 @@ void generate_object(ctree::Symbol* object, ctree::Node* init);
 struct Hooks {
     bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
+    void (*entry)() = nullptr;  // after a function's frame is made, before its body
 };
 void set_hooks(const Hooks& hooks);
 // What the hooks build on: HL = the value of n, through the hooks; HL =

@@ -15,6 +15,10 @@ namespace quindle {
 // Set by the command line's -O; never in the dialogue.
 extern bool optimize_code;
 
+// Set while the code generator keeps a variable in BC (for one function):
+// the rules that park a word in BC are then not applied.
+extern bool keep_bc;
+
 // Where the window's lines go: the instruction text, without its tab and
 // without a line end.
 using LineSink = void (*)(const char* text, int length);
