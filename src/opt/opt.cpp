@@ -58,6 +58,14 @@ bool is_bc_object(const Node* lv) { return in_bc != nullptr && lv->kind == NodeK
 bool is_bc_load(const Node* n) { return n->kind == NodeKind::Load && is_bc_object(n->lhs); }
 // *p for the pointer p in BC.
 bool is_bc_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_bc_load(lv->lhs); }
+void load_bc() {
+    out_line("MOV H,B"_op);
+    out_line("MOV L,C"_op);
+}
+void store_bc() {
+    out_line("MOV B,H"_op);
+    out_line("MOV C,L"_op);
+}
 
 // An operand whose code (cgen's) sets HL without DE, the stack or a side
 // effect, so that it can follow a value parked in DE.
@@ -124,8 +132,9 @@ bool multiply_in_line(unsigned k) {
     return top_bit(k) + ones(k) - 1 <= 20;
 }
 
-// HL *= k, by shifts and adds of the multiplicand kept in DE.
-void multiply(unsigned k) {
+// HL *= k, by shifts and adds of the multiplicand kept in DE (or in BC,
+// when it is the local there).
+void multiply(unsigned k, bool from_bc) {
     if (k == 0) {
         out_number_line("LXI H,"_op, 0);
     } else if (k == 0xFFFFu) {
@@ -133,11 +142,13 @@ void multiply(unsigned k) {
     } else if (is_power_of_two(k)) {
         shift_left(top_bit(k));
     } else {
-        out_line("MOV D,H"_op);
-        out_line("MOV E,L"_op);
+        if (!from_bc) {
+            out_line("MOV D,H"_op);
+            out_line("MOV E,L"_op);
+        }
         for (int b = top_bit(k) - 1; b >= 0; --b) {
             gen_double();
-            if ((k >> b) & 1u) gen_add();
+            if ((k >> b) & 1u) out_line(from_bc ? "DAD B"_op : "DAD D"_op);
         }
     }
 }
@@ -383,7 +394,7 @@ bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
         case NodeKind::Mul:
             if (!multiply_in_line(k)) return false;
             gen(x);
-            multiply(k);
+            multiply(k, is_bc_load(x));
             return true;
         case NodeKind::Shl:
             if (k > 15) return false;
@@ -559,28 +570,48 @@ void jump_if(bool zero_or_carry_set, const OperationText& set, const OperationTe
     out_label_line(zero_or_carry_set ? set : clear, label);
 }
 
-// To label when HL op k (op Eq or Ne).
-void jump_equal_constant(NodeKind op, unsigned k, int16_t label) {
-    if (k == 1) {
-        gen_decrement();
-    } else if (k == 0xFFFFu) {
-        gen_increment();
-    } else if (k != 0) {
-        out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-        gen_add();
+// The value compared with a constant lies in HL, or in BC (the local kept
+// there, read where it is).
+struct Pair {
+    bool bc = false;
+    const OperationText& high() const { return bc ? "MOV A,B"_op : "MOV A,H"_op; }
+    const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
+    const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
+    const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
+};
+
+// To label when x op k (op Eq or Ne): x - k is 0, or with a byte of k 0,
+// the other byte xor'ed with k's, or'ed with the byte that must be 0.
+void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
+    if (k == 0) {
+        out_line(x.high());
+        out_line(x.or_low());
+    } else if (high_byte(k) == 0 || low_byte(k) == 0) {
+        bool high = low_byte(k) == 0;
+        out_line(high ? x.high() : x.low());
+        out_byte_line("XRI "_op, high ? high_byte(k) : low_byte(k));
+        out_line(high ? x.or_low() : x.or_high());
+    } else {
+        if (x.bc) load_bc();
+        if (k == 0xFFFFu) {
+            gen_increment();
+        } else {
+            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
+            gen_add();
+        }
+        out_line("MOV A,H"_op);
+        out_line("ORA L"_op);
     }
-    out_line("MOV A,H"_op);
-    out_line("ORA L"_op);
     jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
 }
 
-// To label when HL < k (below) or HL >= k (!below), unsigned; with signed,
+// To label when x < k (below) or x >= k (!below), unsigned; with signed,
 // both are compared with their sign bits flipped, which orders them so.
-// Adding -k carries exactly when HL >= k (k not 0); with k's low byte 0,
-// the high bytes alone decide.
-void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) {
+// x - k borrows exactly when x < k; with k's low byte 0, the high bytes
+// alone decide.
+void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label, Pair x) {
     if (is_signed && k == 0x8000u) {  // x < 0, x >= 0: the sign alone
-        out_line("MOV A,H"_op);
+        out_line(x.high());
         out_line("ORA A"_op);
         jump_if(below, "JM "_op, "JP "_op, label);
         return;
@@ -589,26 +620,30 @@ void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) 
         if (!below) gen_jump(label);
         return;
     }
-    out_line("MOV A,H"_op);
     if (low_byte(k) == 0) {
+        out_line(x.high());
         if (is_signed) out_byte_line("XRI "_op, 128);
         out_byte_line("CPI "_op, high_byte(k));
         jump_if(below, "JC "_op, "JNC "_op, label);
         return;
     }
     if (is_signed) {
+        // XRI clears the carry: the high byte is flipped first, into D.
+        out_line(x.high());
         out_byte_line("XRI "_op, 128);
-        out_line("MOV H,A"_op);
+        out_line("MOV D,A"_op);
     }
-    out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-    gen_add();
-    jump_if(below, "JNC "_op, "JC "_op, label);
+    out_line(x.low());
+    out_byte_line("SUI "_op, low_byte(k));
+    out_line(is_signed ? "MOV A,D"_op : x.high());
+    out_byte_line("SBI "_op, high_byte(k));
+    jump_if(below, "JC "_op, "JNC "_op, label);
 }
 
-// To label when HL op k, HL of a signed or unsigned word type.
-void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label) {
+// To label when x op k, x of a signed or unsigned word type.
+void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label, Pair x) {
     if (op == NodeKind::Eq || op == NodeKind::Ne) {
-        jump_equal_constant(op, bits(k), label);
+        jump_equal_constant(op, bits(k), label, x);
         return;
     }
     // k as the type reads it, then x <= k as x < k + 1, x > k as x >= k + 1.
@@ -624,7 +659,15 @@ void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label) {
     }
     // The sign bit flipped: the order of signed words as unsigned ones.
     unsigned ordered = is_signed ? bits(value) ^ 0x8000u : bits(value);
-    jump_below_constant(op == NodeKind::Lt, is_signed, ordered, label);
+    jump_below_constant(op == NodeKind::Lt, is_signed, ordered, label, x);
+}
+
+// The operand of a comparison with a constant: its code, or nothing for
+// the local in BC.
+Pair compared(Node* x) {
+    if (is_bc_load(x)) return Pair{true};
+    gen(x);
+    return Pair{false};
 }
 
 // To label when DE op HL: equality by the run-time's CCCEQ (zero flag:
@@ -754,40 +797,18 @@ bool branch_on_chars(Node* c, bool when, int16_t label) {
     return true;
 }
 
-// The local in BC against 0: its bytes tested where they are.
-bool branch_on_bc_sign_or_zero(Node* c, bool when, int16_t label) {
-    if (!is_comparison(c->kind) || !is_bc_load(c->lhs) || !is_constant(c->rhs) || bits(c->rhs->value) != 0) {
-        return false;
-    }
-    NodeKind op = when ? c->kind : negated(c->kind);
-    if (op == NodeKind::Eq || op == NodeKind::Ne) {
-        out_line("MOV A,B"_op);
-        out_line("ORA C"_op);
-        jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
-        return true;
-    }
-    if (ctree::is_unsigned(c->lhs->type) || (op != NodeKind::Lt && op != NodeKind::Ge)) return false;
-    out_line("MOV A,B"_op);
-    out_line("ORA A"_op);
-    jump_if(op == NodeKind::Lt, "JM "_op, "JP "_op, label);
-    return true;
-}
-
 // The comparisons of words: to label when c's truth is when.
 bool branch(Node* c, bool when, int16_t label) {
     if (branch_on_bits(c, when, label)) return true;
-    if (in_bc != nullptr && branch_on_bc_sign_or_zero(c, when, label)) return true;
     if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
     if (is_char_against_constant(c)) return false;
     if (branch_on_chars(c, when, label)) return true;
     NodeKind op = when ? c->kind : negated(c->kind);
     bool is_signed = !ctree::is_unsigned(c->lhs->type);
     if (is_constant(c->rhs)) {
-        gen(c->lhs);
-        jump_compare_constant(op, is_signed, c->rhs->value, label);
+        jump_compare_constant(op, is_signed, c->rhs->value, label, compared(c->lhs));
     } else if (is_constant(c->lhs)) {
-        gen(c->rhs);
-        jump_compare_constant(mirrored(op), is_signed, c->lhs->value, label);
+        jump_compare_constant(mirrored(op), is_signed, c->lhs->value, label, compared(c->rhs));
     } else {
         gen(c->lhs);
         if (is_simple(c->rhs)) {
@@ -1069,14 +1090,6 @@ ctree::Symbol* choose_bc_local(Node* body) {
 }
 
 
-void load_bc() {
-    out_line("MOV H,B"_op);
-    out_line("MOV L,C"_op);
-}
-void store_bc() {
-    out_line("MOV B,H"_op);
-    out_line("MOV C,L"_op);
-}
 
 // A parameter kept in BC is loaded there when the function starts.
 void enter_function() {
@@ -1224,6 +1237,42 @@ bool expression(Node* n) {
     return true;
 }
 
+// ---- Loops with their test at the bottom -------------------------------------------
+//
+// while and for jump to their test once, at the start; then each round
+// ends with the test, which jumps back to the body while the condition
+// holds: one jump a round fewer than a test at the top and a jump back.
+bool statement(Node* n) {
+    if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
+        (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
+        // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
+        Node step = *n->lhs;
+        step.kind = step.kind == NodeKind::PostIncrement ? NodeKind::PreIncrement : NodeKind::PreDecrement;
+        gen(&step);
+        return true;
+    }
+    if (n->kind != NodeKind::While && n->kind != NodeKind::For) return false;
+    if (n->cond == nullptr) return false;  // for (;;): cgen's plain loop
+    int16_t top = fresh_label();
+    int16_t next = fresh_label();
+    int16_t test = fresh_label();
+    int16_t end = fresh_label();
+    if (n->kind == NodeKind::For) cgen::generate_statement(n->init);
+    gen_jump(test);
+    out_label_definition(top);
+    if (n->kind == NodeKind::While) {
+        cgen::generate_loop_body(n->body, end, test);
+    } else {
+        cgen::generate_loop_body(n->body, end, next);
+        out_label_definition(next);
+        cgen::generate_statement(n->step);
+    }
+    out_label_definition(test);
+    cgen::generate_branch(n->cond, true, top);
+    out_label_definition(end);
+    return true;
+}
+
 }  // namespace
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
@@ -1234,6 +1283,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     hooks.expression = expression;
     hooks.branch = branch;
     hooks.entry = enter_function;
+    hooks.statement = statement;
     cgen::set_hooks(hooks);
     cgen::generate_function(function, body, frame_size);
     cgen::set_hooks(cgen::Hooks{});
