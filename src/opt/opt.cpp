@@ -909,6 +909,16 @@ void store_at_de(const Type* t) {
     gen_runtime_call("ccpint"_routine);
 }
 
+// *HL = DE (a byte or a word), and HL = the value stored.
+void store_de_at_hl(const Type* t) {
+    out_line("MOV M,E"_op);
+    if (!ctree::is_byte(t)) {
+        out_line("INX H"_op);
+        out_line("MOV M,D"_op);
+    }
+    gen_swap();
+}
+
 // An assignment to an object that is not static: to a local, the value
 // first and then its address; elsewhere the address first and the value
 // after it, with no push when the value is simple.
@@ -929,12 +939,7 @@ bool assign(Node* n) {
         gen_swap();
         out_number_line("LXI H,"_op, static_cast<int16_t>(lv->sym->offset - stack_offset));
         out_line("DAD SP"_op);
-        out_line("MOV M,E"_op);
-        if (!ctree::is_byte(lv->type)) {
-            out_line("INX H"_op);
-            out_line("MOV M,D"_op);
-        }
-        gen_swap();
+        store_de_at_hl(lv->type);
         return true;
     }
     if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(n->rhs) && !has_effects(n->rhs)) {
@@ -942,12 +947,7 @@ bool assign(Node* n) {
         gen(n->rhs);
         gen_swap();
         gen(lv->lhs);
-        out_line("MOV M,E"_op);
-        if (!ctree::is_byte(lv->type)) {
-            out_line("INX H"_op);
-            out_line("MOV M,D"_op);
-        }
-        gen_swap();
+        store_de_at_hl(lv->type);
         return true;
     }
     cgen::generate_address(lv);
