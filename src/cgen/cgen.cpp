@@ -792,6 +792,7 @@ void gen_return_statement(Node* n) {
 
 void gen_statement(Node* n) {
     if (n == nullptr) return;
+    if (hooks.statement != nullptr && hooks.statement(n)) return;
     switch (n->kind) {
         case NodeKind::Block:
             for (Node* s = n->body; s != nullptr; s = s->next) gen_statement(s);
@@ -1037,6 +1038,11 @@ void set_hooks(const Hooks& h) { hooks = h; }
 void generate_expression(Node* n) { gen_expr(n); }
 void generate_address(Node* lvalue) { gen_address(lvalue); }
 void generate_operator(NodeKind op, const Type* t) { gen_operator(op, t); }
+void generate_statement(Node* s) { gen_statement(s); }
+void generate_branch(Node* c, bool when, int16_t label) { branch(c, when, label); }
+void generate_loop_body(Node* body, int16_t break_label, int16_t continue_label) {
+    gen_loop_body(body, break_label, continue_label);
+}
 
 void start_generator() {
     hooks = Hooks{};
@@ -1052,6 +1058,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     stack_offset = 0;
     jumps = Jumps{};
     stack_offset = adjust_stack(static_cast<int16_t>(-frame_size));
+    if (hooks.entry != nullptr) hooks.entry();
     gen_statement(body);
     const Node* last = body->body;
     while (last != nullptr && last->next != nullptr) last = last->next;

@@ -42,6 +42,8 @@ void generate_object(ctree::Symbol* object, ctree::Node* init);
 struct Hooks {
     bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
+    void (*entry)() = nullptr;  // after a function's frame is made, before its body
+    bool (*statement)(ctree::Node* s) = nullptr;  // the code of the statement s
 };
 void set_hooks(const Hooks& hooks);
 // What the hooks build on: HL = the value of n, through the hooks; HL =
@@ -49,5 +51,10 @@ void set_hooks(const Hooks& hooks);
 void generate_expression(ctree::Node* n);
 void generate_address(ctree::Node* lvalue);
 void generate_operator(ctree::NodeKind op, const ctree::Type* t);
+// A statement through the hooks; to label when c's truth is when; a loop's
+// body, with break and continue going to the labels given.
+void generate_statement(ctree::Node* s);
+void generate_branch(ctree::Node* c, bool when, int16_t label);
+void generate_loop_body(ctree::Node* body, int16_t break_label, int16_t continue_label);
 
 }  // namespace quindle::cgen
