@@ -520,6 +520,18 @@ Node* parse_sizeof(const Token& at) {
     return make_constant(size, ctree::basic_type(TypeKind::UInt), at);
 }
 
+// A callee that may be variadic learns the number of argument words in
+// one byte (see cgen).
+void check_argument_words(const Type* ft, const Node* args, const Node* function, const Token& at) {
+    if (ft->prototyped && !ft->variadic) return;
+    int words = 0;
+    for (const Node* a = args; a != nullptr; a = a->next) words += a->type->size > 2 ? (a->type->size + 1) / 2 : 1;
+    if (words > 255) {
+        diagnose(Level::error, at.file, function->line, function->column,
+                 "too many arguments in a call of a variadic function (at most 255 words)");
+    }
+}
+
 Node* parse_call(Node* function, const Token& at) {
     Node* callee = rvalue(function);
     if (!is_pointer(callee->type) || !ctree::is_function(callee->type->base)) {
@@ -564,6 +576,7 @@ Node* parse_call(Node* function, const Token& at) {
             diagnose(Level::error, at.file, function->line, function->column, "too few arguments to function '%s'", shown);
         }
     }
+    check_argument_words(ft, first, function, at);
     Node* n = make_node(NodeKind::Call, ft->base->unqualified, at);
     n->lhs = callee;
     n->args = first;

@@ -55,9 +55,19 @@ const DiagnosticCase diagnostic_cases[] = {
     {"none_for_void", "int f(void);\nint main(void) { return f(3); }\n",
      "in.c:2:25: error: too many arguments to function 'f'\n"},
     {"variadic_takes_more", "int f(int a, ...);\nint main(void) { return f(1, 2, 3); }\n", ""},
+    {"variadic_needs_its_fixed_part", "int f(int a, char *b, ...);\nint main(void) { return f(1) + f(1, \"\", 3); }\n",
+     "in.c:2:25: error: too few arguments to function 'f'\n"},
+    {"variadic_without_named", "int f(...);\nint g(int a, ...);\n",
+     "in.c:1:7: error: ISO C requires a named argument before '...'\n"},
     {"unprototyped_takes_any", "int f();\nint main(void) { return f(1, 2, 3); }\n", ""},
     {"implicit_declaration", "int main(void) { return g(1); }\n",
      "in.c:1:25: warning: implicit declaration of function 'g'\n"},
+    // A typedef may be repeated with the same type (a header read by each
+    // file of a program compiled at once), never with another.
+    {"typedef_again", "typedef char *T;\ntypedef char *T;\ntypedef int T;\ntypedef const int K;\ntypedef int K;\n",
+     "in.c:3:13: error: conflicting types for 'T'\n"
+     "in.c:1:15: note: previous declaration of 'T' was here\n"
+     "in.c:5:13: error: redefinition of typedef 'K'\n"},
     // Pointers given for ints and ints for pointers.
     {"int_from_pointer", "int main(void) { int i; char *p = 0; i = p; return i; }\n",
      "in.c:1:40: warning: assignment to 'int' from 'char *' makes integer from pointer without a cast\n"},
