@@ -19,84 +19,83 @@
 #define ALT 8
 #define ZERO 16
 
-/* Where the characters go, and how many went. */
-struct sink {
-    int (*put)(int, void *);
-    void *to;
-    int count;
-    int failed;
-};
+/* The state of the one formatting under way (nothing that it calls
+   formats again), kept in statics, which the 8080 reaches in far fewer
+   bytes than through a pointer: where the characters go and how many
+   went, and the conversion's flags, width and precision (-1: none). */
+static int (*put)(int, void *);
+static void *to;
+static int count;
+static int failed;
+static int flags;
+static int width;
+static int precision;
 
-/* A conversion's flags, width and precision (-1: none given). */
-struct spec {
-    int flags;
-    int width;
-    int precision;
-};
-
-static void emit(struct sink *out, int c)
+static void emit(int c)
 {
-    if (out->failed)
+    if (failed)
         return;
-    if (out->put(c, out->to) < 0)
-        out->failed = 1;
+    if (put(c, to) < 0)
+        failed = 1;
     else
-        out->count++;
+        count++;
 }
 
-static void repeat(struct sink *out, int c, int n)
+static void repeat(int c, int n)
 {
     while (n-- > 0)
-        emit(out, c);
+        emit(c);
 }
 
 /* prefix (a sign, 0x), zeros, the n characters of body, padded to the
    width with blanks on the left, on the right (-) or with zeros after the
    prefix (0). */
-static void field(struct sink *out, const struct spec *s, const char *prefix, int zeros, const char *body, int n)
+static void field(const char *prefix, int zeros, const char *body, int n)
 {
-    int pad = s->width - zeros - n;
+    int pad = width - zeros - n;
     const char *p;
     for (p = prefix; *p; p++)
         pad--;
-    if (pad > 0 && (s->flags & (LEFT | ZERO)) == ZERO) {
+    if (pad > 0 && (flags & (LEFT | ZERO)) == ZERO) {
         zeros += pad;
         pad = 0;
     }
-    if (!(s->flags & LEFT))
-        repeat(out, ' ', pad);
+    if (!(flags & LEFT))
+        repeat(' ', pad);
     while (*prefix)
-        emit(out, *prefix++);
-    repeat(out, '0', zeros);
+        emit(*prefix++);
+    repeat('0', zeros);
     while (n-- > 0)
-        emit(out, *body++);
-    if (s->flags & LEFT)
-        repeat(out, ' ', pad);
+        emit(*body++);
+    if (flags & LEFT)
+        repeat(' ', pad);
 }
 
 /* The 32-bit number hi:lo divided by base (2 to 16): the quotient left in
    hi:lo, the remainder given. The low word is divided a byte at a time,
    so that no step needs more than 16 bits. */
-static unsigned divide(unsigned *hi, unsigned *lo, unsigned base)
+static unsigned hi, lo;
+
+static unsigned divide(unsigned base)
 {
     unsigned r, t, q;
-    if (*hi == 0) {
-        r = *lo % base;
-        *lo /= base;
+    if (hi == 0) {
+        r = lo % base;
+        lo /= base;
         return r;
     }
-    r = *hi % base;
-    *hi /= base;
-    t = r << 8 | *lo >> 8;
+    r = hi % base;
+    hi /= base;
+    t = r << 8 | lo >> 8;
     q = t / base;
-    t = (t % base) << 8 | (*lo & 255);
-    *lo = q << 8 | t / base;
+    t = (t % base) << 8 | (lo & 255);
+    lo = q << 8 | t / base;
     return t % base;
 }
 
 /* The number hi:lo (its magnitude; negative tells the sign) in the
    conversion c: d (signed decimal), u, o, x or X. */
-static void number(struct sink *out, struct spec *s, int c, unsigned hi, unsigned lo, int negative)
+static void number(int c, int negative)
 {
     char digits[12];
     char *p = digits + sizeof digits;
@@ -106,116 +105,120 @@ static void number(struct sink *out, struct spec *s, int c, unsigned hi, unsigne
     int nonzero = (hi | lo) != 0;
     int zeros;
     while (hi | lo)
-        *--p = letters[divide(&hi, &lo, base)];
-    if (s->precision >= 0)
-        s->flags &= ~ZERO;
+        *--p = letters[divide(base)];
+    if (precision >= 0)
+        flags &= ~ZERO;
     else
-        s->precision = 1;
-    zeros = s->precision - (int) (digits + sizeof digits - p);
+        precision = 1;
+    zeros = precision - (int) (digits + sizeof digits - p);
     if (zeros < 0)
         zeros = 0;
-    if (c == 'o' && (s->flags & ALT) && zeros == 0)
+    if (c == 'o' && (flags & ALT) && zeros == 0)
         zeros = 1;
     if (c == 'd') {
         if (negative)
             prefix = "-";
-        else if (s->flags & PLUS)
+        else if (flags & PLUS)
             prefix = "+";
-        else if (s->flags & SPACE)
+        else if (flags & SPACE)
             prefix = " ";
-    } else if ((s->flags & ALT) && nonzero && c != 'o') {
+    } else if ((flags & ALT) && nonzero && c != 'o') {
         prefix = c == 'X' ? "0X" : "0x";
     }
-    field(out, s, prefix, zeros, p, (int) (digits + sizeof digits - p));
+    field(prefix, zeros, p, (int) (digits + sizeof digits - p));
 }
 
 /* The characters from first up to end, as they stand. */
-static void verbatim(struct sink *out, const char *first, const char *end)
+static void verbatim(const char *first, const char *end)
 {
     while (first < end)
-        emit(out, *first++);
+        emit(*first++);
 }
 
-/* A width or precision written in digits; a larger one than an int holds
-   stays at 32767. */
-static int digits_at(const char **at)
+/* The format's next character, and the next argument. */
+static const char *at;
+static va_list args;
+
+/* A width or precision written in digits at at; a larger one than an int
+   holds stays at 32767. */
+static int digits(void)
 {
     int n = 0;
-    while (**at >= '0' && **at <= '9') {
-        int d = *(*at)++ - '0';
+    while (*at >= '0' && *at <= '9') {
+        int d = *at++ - '0';
         n = n > (32767 - d) / 10 ? 32767 : n * 10 + d;
     }
     return n;
 }
 
-int _format(int (*put)(int, void *), void *to, const char *format, va_list ap)
+/* A long argument: two words, the low one at the lower address. */
+static void take_long(void)
 {
-    struct sink out;
-    struct spec s;
+    args -= 4;
+    lo = ((unsigned *) (void *) args)[0];
+    hi = ((unsigned *) (void *) args)[1];
+}
+
+/* The flags, in the order of their bits. */
+static const char flag_letters[] = "-+ #0";
+
+int _format(int (*sink)(int, void *), void *where, const char *format, va_list ap)
+{
     const char *start;
     const char *text;
     char one;
     int length, n;
-    unsigned hi, lo;
-    out.put = put;
-    out.to = to;
-    out.count = 0;
-    out.failed = 0;
-    for (; *format && !out.failed; format++) {
-        if (*format != '%') {
-            emit(&out, *format);
+    put = sink;
+    to = where;
+    count = 0;
+    failed = 0;
+    args = ap;
+    for (at = format; *at && !failed; at++) {
+        if (*at != '%') {
+            emit(*at);
             continue;
         }
-        start = format++;
-        s.flags = 0;
-        for (;; format++) {
-            if (*format == '-')
-                s.flags |= LEFT;
-            else if (*format == '+')
-                s.flags |= PLUS;
-            else if (*format == ' ')
-                s.flags |= SPACE;
-            else if (*format == '#')
-                s.flags |= ALT;
-            else if (*format == '0')
-                s.flags |= ZERO;
-            else
+        start = at++;
+        flags = 0;
+        for (;; at++) {
+            for (n = 0; flag_letters[n] && flag_letters[n] != *at; n++)
+                ;
+            if (!flag_letters[n])
                 break;
+            flags |= 1 << n;
         }
-        if (*format == '*') {
-            format++;
-            s.width = va_arg(ap, int);
-            if (s.width < 0) {
-                s.flags |= LEFT;
-                s.width = s.width == -32767 - 1 ? 32767 : -s.width;
+        if (*at == '*') {
+            at++;
+            width = va_arg(args, int);
+            if (width < 0) {
+                flags |= LEFT;
+                width = width == -32767 - 1 ? 32767 : -width;
             }
         } else {
-            s.width = digits_at(&format);
+            width = digits();
         }
-        s.precision = -1;
-        if (*format == '.') {
-            format++;
-            if (*format == '*') {
-                format++;
-                s.precision = va_arg(ap, int);
-                if (s.precision < 0)
-                    s.precision = -1;
+        precision = -1;
+        if (*at == '.') {
+            at++;
+            if (*at == '*') {
+                at++;
+                precision = va_arg(args, int);
+                if (precision < 0)
+                    precision = -1;
             } else {
-                s.precision = digits_at(&format);
+                precision = digits();
             }
         }
         length = 0;
-        if (*format == 'h' || *format == 'l')
-            length = *format++;
-        switch (*format) {
+        if (*at == 'h' || *at == 'l')
+            length = *at++;
+        switch (*at) {
         case 'd':
         case 'i':
             if (length == 'l') {
-                ap -= 4;
-                lo = ((unsigned *) (void *) ap)[0];
-                hi = ((unsigned *) (void *) ap)[1];
+                take_long();
             } else {
-                lo = (unsigned) va_arg(ap, int);
+                lo = (unsigned) va_arg(args, int);
                 hi = (int) lo < 0 ? 0xffffu : 0;
             }
             n = (int) hi < 0;
@@ -223,65 +226,64 @@ int _format(int (*put)(int, void *), void *to, const char *format, va_list ap)
                 lo = 0 - lo;
                 hi = ~hi + (lo == 0);
             }
-            number(&out, &s, 'd', hi, lo, n);
+            number('d', n);
             break;
         case 'u':
         case 'o':
         case 'x':
         case 'X':
             if (length == 'l') {
-                ap -= 4;
-                lo = ((unsigned *) (void *) ap)[0];
-                hi = ((unsigned *) (void *) ap)[1];
+                take_long();
             } else {
-                lo = va_arg(ap, unsigned);
+                lo = va_arg(args, unsigned);
                 hi = 0;
             }
-            number(&out, &s, *format, hi, lo, 0);
+            number(*at, 0);
             break;
         case 'p':
             /* An address as four hexadecimal digits, in capitals. */
-            lo = (unsigned) va_arg(ap, void *);
-            s.flags &= LEFT;
-            s.precision = 4;
-            number(&out, &s, 'X', 0, lo, 0);
+            lo = (unsigned) va_arg(args, void *);
+            hi = 0;
+            flags &= LEFT;
+            precision = 4;
+            number('X', 0);
             break;
         case 'c':
-            one = (char) va_arg(ap, int);
-            s.flags &= ~ZERO;
-            field(&out, &s, "", 0, &one, 1);
+            one = (char) va_arg(args, int);
+            flags &= ~ZERO;
+            field("", 0, &one, 1);
             break;
         case 's':
-            text = va_arg(ap, const char *);
+            text = va_arg(args, const char *);
             if (text == 0)
                 text = "(null)";
-            for (n = 0; (s.precision < 0 || n < s.precision) && text[n]; n++)
+            for (n = 0; (precision < 0 || n < precision) && text[n]; n++)
                 ;
-            s.flags &= ~ZERO;
-            field(&out, &s, "", 0, text, n);
+            flags &= ~ZERO;
+            field("", 0, text, n);
             break;
         case 'n':
             if (length == 'l') {
                 /* a long: the count, widened with its sign */
-                unsigned *words = va_arg(ap, unsigned *);
-                words[0] = (unsigned) out.count;
-                words[1] = out.count < 0 ? 0xffffu : 0;
+                unsigned *words = va_arg(args, unsigned *);
+                words[0] = (unsigned) count;
+                words[1] = count < 0 ? 0xffffu : 0;
             } else {
-                *va_arg(ap, int *) = out.count;
+                *va_arg(args, int *) = count;
             }
             break;
         case '%':
-            emit(&out, '%');
+            emit('%');
             break;
         case 0:
             /* The format ends inside the conversion. */
-            verbatim(&out, start, format);
-            format--;
+            verbatim(start, at);
+            at--;
             break;
         default:
-            verbatim(&out, start, format + 1);
+            verbatim(start, at + 1);
             break;
         }
     }
-    return out.failed ? -1 : out.count;
+    return failed ? -1 : count;
 }
