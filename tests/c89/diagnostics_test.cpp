@@ -215,6 +215,22 @@ TEST(DiagnosticShape, LineCaretAndCount) {
 }
 
 // Warnings alone leave the output written and the status 0.
+// A variadic or unprototyped callee learns the number of argument words in
+// one byte: 255 words pass, 256 are refused at the function's name.
+TEST(VariadicCall, AtMost255ArgumentWords) {
+    for (int words : {255, 256}) {
+        std::string args;
+        for (int k = 0; k < words - 1; ++k) args += ", 0";
+        std::string source = "int f(int a, ...);\nint g();\nint main(void) { return f(1" + args + ") + g(1" + args + "); }\n";
+        CommandResult run = compile_c89(source);
+        std::string expected = words > 255 ? "in.c:3:25: error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                             "in.c:3:" + std::to_string(25 + 3 + 3 * (words - 1) + 4) +
+                                                 ": error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                           : "";
+        EXPECT_EQ(report_lines(run.err), expected) << words;
+    }
+}
+
 TEST(DiagnosticShape, WarningsKeepTheOutput) {
     CommandResult run = compile_c89("int main(void) { return g(); }\n");
     EXPECT_EQ(run.status, 0);
