@@ -30,7 +30,8 @@ nothing outside their own frame and print nothing.
 With --c89 the program is one for quindle -std=c89: prototypes and
 ANSI definitions, for and do loops, switch statements, &&, || and ?:,
 compound assignments and initialisers, and no macros (the same tree
-otherwise; the C89 level follows C, as the host reading does).
+otherwise; the C89 level follows C, as the host reading does); two programs
+in three print their numbers through the library's printf.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -1774,6 +1775,7 @@ class Writer:
         self.c89 = c89
         self.lines = []
         self.skipped = set()   # statements written as initialisers
+        self.use_printf = False
 
     def paren(self, node, least):
         text, prec = self.expr(node)
@@ -1941,6 +1943,16 @@ class Writer:
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
 
     def function(self, f):
+        if self.c89 and self.use_printf and f.name == 'pn':
+            # The number and a newline, as the program's own pd writes them.
+            m = f.params[0].name
+            self.line(0, self.prototype(f))
+            self.line(0, '{')
+            self.line(1, 'printf("%%d\\n", %s);' % m)
+            self.line(1, 'return %s;' % m)
+            self.line(0, '}')
+            self.lines.append('')
+            return
         if self.c89:
             self.line(0, self.prototype(f))
             self.line(0, '{')
@@ -1965,6 +1977,11 @@ class Writer:
 
     def program(self, prog, seed):
         self.lines.append('/* Random program %d. */' % seed)
+        # Two C89 programs in three print their numbers through the
+        # library's printf.
+        self.use_printf = self.c89 and seed % 3 != 0
+        if self.use_printf:
+            self.lines.append('int printf(const char *, ...);')
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
         i = 0
