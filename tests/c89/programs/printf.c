@@ -53,42 +53,39 @@ static int report(int to_file, const char *format, ...)
     return n;
 }
 
+/* Each format with each value of its kind (d, u, s or c), and the count
+   that printf gives; the value is given twice, for formats of two
+   conversions. */
+static void rows(const char **formats, int count, int kind)
+{
+    int f, v, n = 0;
+    for (f = 0; f < count; f++) {
+        printf("%-10s", formats[f]);
+        for (v = 0; ; v++) {
+            if (kind == 'd' && v < COUNT(signed_values))
+                n = printf(formats[f], signed_values[v], signed_values[v]);
+            else if (kind == 'u' && v < COUNT(unsigned_values))
+                n = printf(formats[f], unsigned_values[v]);
+            else if (kind == 's' && v < COUNT(string_values))
+                n = printf(formats[f], string_values[v], string_values[v]);
+            else if (kind == 'c' && v < COUNT(char_values))
+                n = printf(formats[f], char_values[v], char_values[v]);
+            else
+                break;
+            printf(" (%d) ", n);
+        }
+        printf("\n");
+    }
+}
+
 int main(void)
 {
-    int f, v, n, a, b;
+    int v, n, a, b;
     short h;
-    for (f = 0; f < COUNT(signed_formats); f++) {
-        printf("%-10s", signed_formats[f]);
-        for (v = 0; v < COUNT(signed_values); v++) {
-            n = printf(signed_formats[f], signed_values[v], signed_values[v]);
-            printf(" (%d) ", n);
-        }
-        printf("\n");
-    }
-    for (f = 0; f < COUNT(unsigned_formats); f++) {
-        printf("%-10s", unsigned_formats[f]);
-        for (v = 0; v < COUNT(unsigned_values); v++) {
-            n = printf(unsigned_formats[f], unsigned_values[v]);
-            printf(" (%d) ", n);
-        }
-        printf("\n");
-    }
-    for (f = 0; f < COUNT(string_formats); f++) {
-        printf("%-10s", string_formats[f]);
-        for (v = 0; v < COUNT(string_values); v++) {
-            n = printf(string_formats[f], string_values[v], string_values[v]);
-            printf(" (%d) ", n);
-        }
-        printf("\n");
-    }
-    for (f = 0; f < COUNT(char_formats); f++) {
-        printf("%-10s", char_formats[f]);
-        for (v = 0; v < COUNT(char_values); v++) {
-            n = printf(char_formats[f], char_values[v], char_values[v]);
-            printf(" (%d) ", n);
-        }
-        printf("\n");
-    }
+    rows(signed_formats, COUNT(signed_formats), 'd');
+    rows(unsigned_formats, COUNT(unsigned_formats), 'u');
+    rows(string_formats, COUNT(string_formats), 's');
+    rows(char_formats, COUNT(char_formats), 'c');
 
     /* Widths and precisions given by *: a negative width is the - flag, a
        negative precision none at all. */
