@@ -717,6 +717,11 @@ Node* identifier(const Token& t) {
             s->storage = Storage::External;
             s->type = checked(ctree::function_returning(ctree::int_type()));
             check_label_clash(s);
+        } else if (std::strcmp(t.name.data(), "__va_args") == 0) {
+            // <stdarg.h>'s va_start, whose name the place is, outside a
+            // function defined with "...".
+            diagnose(Level::error, t.file, t.line, t.column, "'va_start' used in function with fixed arguments");
+            return error_node(t);
         } else {
             diagnose(Level::error, t.file, t.line, t.column, "'%s' undeclared%s", t.name.data(),
                      function_state.symbol != nullptr ? " (first use in this function)" : " here (not in a function)");

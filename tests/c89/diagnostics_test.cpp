@@ -3,6 +3,7 @@
 // error, the exit status, and the report's shape (the line and a caret).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "harness.h"
@@ -215,6 +216,22 @@ TEST(DiagnosticShape, LineCaretAndCount) {
 }
 
 // Warnings alone leave the output written and the status 0.
+// <stdarg.h> (the library's, given as a file of the compilation) in a
+// function without "...".
+TEST(VariadicCall, VaStartNeedsVariadicFunction) {
+    std::ifstream header(QUINDLE_LIB_INCLUDE "/stdarg.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Files files{{{"in.c", "#include \"stdarg.h\"\nint f(int n)\n{\n    va_list ap;\n    va_start(ap, n);\n"
+                          "    va_end(ap);\n    return n;\n}\n"},
+                 {"stdarg.h", text.str()}},
+                {},
+                false};
+    CommandResult run = run_command_line({"-std=c89", "-o", "out.asm", "in.c"}, files);
+    EXPECT_EQ(report_lines(run.err), "in.c:5:5: error: 'va_start' used in function with fixed arguments\n");
+}
+
 // A variadic or unprototyped callee learns the number of argument words in
 // one byte: 255 words pass, 256 are refused at the function's name.
 TEST(VariadicCall, AtMost255ArgumentWords) {
