@@ -478,6 +478,25 @@ bool is_direct_call(const Node* callee) {
            ctree::is_function(callee->lhs->type) && is_static_storage(callee->lhs->sym);
 }
 
+// A callee that may take a variable number of arguments: one declared
+// with "..." or one whose parameters the caller does not know (as printf
+// called without <stdio.h>).
+bool may_be_variadic(const Type* function) { return function->variadic || !function->prototyped; }
+
+int argument_words(const Type* t) {
+    int words = (t->size + 1) / 2;
+    return words > 0 ? words : 1;
+}
+
+// The number of argument words the caller pushed, in A at the call, for a
+// callee that may be variadic; the parser refuses a call of more than 255.
+void tell_argument_words(const Node* call) {
+    if (!may_be_variadic(call->lhs->type->base)) return;
+    int words = 0;
+    for (const Node* a = call->args; a != nullptr; a = a->next) words += argument_words(a->type);
+    out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));
+}
+
 void gen_call_node(Node* n) {
     int bytes = 0;
     for (Node* a = n->args; a != nullptr; a = a->next) {
@@ -498,6 +517,7 @@ void gen_call_node(Node* n) {
         bytes += 2;
     }
     if (is_direct_call(n->lhs)) {
+        tell_argument_words(n);
         out_symbol_operand("CALL "_op, n->lhs->lhs->sym);
     } else {
         // The return address is pushed by hand and the function entered by
@@ -506,6 +526,7 @@ void gen_call_node(Node* n) {
         int16_t back = fresh_label();
         out_label_line("LXI D,"_op, back);
         out_line("PUSH D"_op);
+        tell_argument_words(n);
         out_line("PCHL"_op);
         out_label_definition(back);
     }
@@ -1032,6 +1053,34 @@ void show_progress(const Symbol* f) {
     restore_output();
 }
 
+// The entry of a variadic function, with A the number of argument words
+// the caller pushed: its fixed parameters (the first argument word at SP +
+// 2A) pushed again word by word, the first one's high word first, so that
+// their copies lie at the tops of the frame in their layout as arguments
+// (the automatic objects the parser gave them); then the address of the
+// last one, the frame's next word (__va_args).
+void copy_fixed_arguments(const Type* function) {
+    out_line("MOV L,A"_op);
+    out_line("MVI H,0"_op);
+    out_line("DAD H"_op);
+    out_line("DAD SP"_op);
+    int words = 0;
+    for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += argument_words(p->type);
+    for (int k = 0; k < words; ++k) {
+        out_line("MOV E,M"_op);
+        out_line("INX H"_op);
+        out_line("MOV D,M"_op);
+        out_line("DCX H"_op);
+        out_line("PUSH D"_op);
+        out_line("DCX H"_op);
+        out_line("DCX H"_op);
+    }
+    out_line("INX H"_op);
+    out_line("INX H"_op);
+    out_line("PUSH H"_op);
+    stack_offset = static_cast<int16_t>(-2 * (words + 1));
+}
+
 }  // namespace
 
 void set_hooks(const Hooks& h) { hooks = h; }
@@ -1057,6 +1106,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     out_newline();
     stack_offset = 0;
     jumps = Jumps{};
+    if (function->type->variadic) copy_fixed_arguments(function->type);
     stack_offset = adjust_stack(static_cast<int16_t>(-frame_size));
     if (hooks.entry != nullptr) hooks.entry();
     gen_statement(body);

@@ -361,7 +361,11 @@ Type* parse_parameters(Type* result) {
         return f;
     }
     for (;;) {
-        if (accept("...")) {
+        if (is_punct(peek(), "...")) {
+            Token at = next_token();
+            if (f->param_count == 0) {
+                diagnose(Level::error, at.file, at.line, at.column, "ISO C requires a named argument before '...'");
+            }
             f->variadic = true;
             break;
         }
@@ -670,7 +674,11 @@ Symbol* declare_file_scope(const Declarator& d, Type* t, StorageClass sc, bool i
             return s;
         }
         if (sc == StorageClass::typedef_) {
-            diagnose(Level::error, at.file, at.line, at.column, "redefinition of typedef '%s'", d.name.data());
+            // The same type again is harmless, as GCC takes it: a header
+            // with a typedef read by each file of a program compiled at once.
+            if (s->type->qualifiers != t->qualifiers) {
+                diagnose(Level::error, at.file, at.line, at.column, "redefinition of typedef '%s'", d.name.data());
+            }
             return s;
         }
         if (sc == StorageClass::static_ && s->storage == Storage::External) {
@@ -745,6 +753,31 @@ void check_labels(const Token& end) {
     (void)end;
 }
 
+// A variadic function's fixed parameters lie at offsets that depend on
+// how many words the caller pushed, which it tells in A at the call (see
+// cgen). The function's entry copies them into its frame, the first at the
+// top, word by word in the layout they had as arguments, and stores below
+// them the address of the last one: __va_args, where <stdarg.h>'s
+// va_start begins (the further arguments lie below it, each word 2 bytes
+// lower). The parameters are then automatic objects like any other.
+void copy_fixed_parameters(Type* ft) {
+    for (Param* p = ft->params; p != nullptr; p = p->next) {
+        int words = (p->type->size + 1) / 2;
+        int offset = allocate_automatic(2 * (words > 0 ? words : 1));
+        Symbol* ps = p->name != nullptr ? lookup_in_scope(p->name) : nullptr;
+        if (ps == nullptr) continue;
+        ps->storage = Storage::Automatic;
+        ps->offset = offset;
+    }
+    Token at = peek();
+    Symbol* args = add_symbol("__va_args", at);
+    args->kind = SymbolKind::Object;
+    args->storage = Storage::Automatic;
+    args->type = checked(ctree::pointer_to(ctree::char_type()));
+    args->offset = allocate_automatic(2);
+    args->used = true;
+}
+
 void define_function(Symbol* s, Type* ft) {
     if (ft->base != nullptr && ctree::is_void(ft->base) == false && ft->base->size == 0) {
         diagnose(Level::error, s->file, s->line, s->column, "return type is an incomplete type");
@@ -781,6 +814,7 @@ void define_function(Symbol* s, Type* ft) {
         ps->type = p->type;
         ps->offset = base + above;  // the first argument is pushed first, deepest
     }
+    if (ft->variadic) copy_fixed_parameters(ft);
     if (!is_punct(peek(), "{")) {
         error_expected("'{'");
     }

@@ -555,6 +555,18 @@ Symbol* result_temporary(Type* type) {
     return s;
 }
 
+// A callee that may be variadic learns the number of argument words in
+// one byte (see cgen).
+void check_argument_words(const Type* ft, const Node* args, const Node* function, const Token& at) {
+    if (ft->prototyped && !ft->variadic) return;
+    int words = 0;
+    for (const Node* a = args; a != nullptr; a = a->next) words += a->type->size > 2 ? (a->type->size + 1) / 2 : 1;
+    if (words > 255) {
+        diagnose(Level::error, at.file, function->line, function->column,
+                 "too many arguments in a call of a variadic function (at most 255 words)");
+    }
+}
+
 Node* parse_call(Node* function, const Token& at) {
     Node* callee = rvalue(function);
     if (!is_pointer(callee->type) || !ctree::is_function(callee->type->base)) {
@@ -599,6 +611,7 @@ Node* parse_call(Node* function, const Token& at) {
             diagnose(Level::error, at.file, function->line, function->column, "too few arguments to function '%s'", shown);
         }
     }
+    check_argument_words(ft, first, function, at);
     Node* n = make_node(NodeKind::Call, ft->base->unqualified, at);
     n->lhs = callee;
     n->args = first;
@@ -734,6 +747,11 @@ Node* identifier(const Token& t) {
             s->storage = Storage::External;
             s->type = checked(ctree::function_returning(ctree::int_type()));
             check_label_clash(s);
+        } else if (std::strcmp(t.name.data(), "__va_args") == 0) {
+            // <stdarg.h>'s va_start, whose name the place is, outside a
+            // function defined with "...".
+            diagnose(Level::error, t.file, t.line, t.column, "'va_start' used in function with fixed arguments");
+            return error_node(t);
         } else {
             diagnose(Level::error, t.file, t.line, t.column, "'%s' undeclared%s", t.name.data(),
                      function_state.symbol != nullptr ? " (first use in this function)" : " here (not in a function)");

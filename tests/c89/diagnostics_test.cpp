@@ -3,6 +3,7 @@
 // error, the exit status, and the report's shape (the line and a caret).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "harness.h"
@@ -55,9 +56,19 @@ const DiagnosticCase diagnostic_cases[] = {
     {"none_for_void", "int f(void);\nint main(void) { return f(3); }\n",
      "in.c:2:25: error: too many arguments to function 'f'\n"},
     {"variadic_takes_more", "int f(int a, ...);\nint main(void) { return f(1, 2, 3); }\n", ""},
+    {"variadic_needs_its_fixed_part", "int f(int a, char *b, ...);\nint main(void) { return f(1) + f(1, \"\", 3); }\n",
+     "in.c:2:25: error: too few arguments to function 'f'\n"},
+    {"variadic_without_named", "int f(...);\nint g(int a, ...);\n",
+     "in.c:1:7: error: ISO C requires a named argument before '...'\n"},
     {"unprototyped_takes_any", "int f();\nint main(void) { return f(1, 2, 3); }\n", ""},
     {"implicit_declaration", "int main(void) { return g(1); }\n",
      "in.c:1:25: warning: implicit declaration of function 'g'\n"},
+    // A typedef may be repeated with the same type (a header read by each
+    // file of a program compiled at once), never with another.
+    {"typedef_again", "typedef char *T;\ntypedef char *T;\ntypedef int T;\ntypedef const int K;\ntypedef int K;\n",
+     "in.c:3:13: error: conflicting types for 'T'\n"
+     "in.c:1:15: note: previous declaration of 'T' was here\n"
+     "in.c:5:13: error: redefinition of typedef 'K'\n"},
     // Pointers given for ints and ints for pointers.
     {"int_from_pointer", "int main(void) { int i; char *p = 0; i = p; return i; }\n",
      "in.c:1:40: warning: assignment to 'int' from 'char *' makes integer from pointer without a cast\n"},
@@ -253,6 +264,38 @@ TEST(DiagnosticShape, LineCaretAndCount) {
 }
 
 // Warnings alone leave the output written and the status 0.
+// <stdarg.h> (the library's, given as a file of the compilation) in a
+// function without "...".
+TEST(VariadicCall, VaStartNeedsVariadicFunction) {
+    std::ifstream header(QUINDLE_LIB_INCLUDE "/stdarg.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Files files{{{"in.c", "#include \"stdarg.h\"\nint f(int n)\n{\n    va_list ap;\n    va_start(ap, n);\n"
+                          "    va_end(ap);\n    return n;\n}\n"},
+                 {"stdarg.h", text.str()}},
+                {},
+                false};
+    CommandResult run = run_command_line({"-std=c89", "-o", "out.asm", "in.c"}, files);
+    EXPECT_EQ(report_lines(run.err), "in.c:5:5: error: 'va_start' used in function with fixed arguments\n");
+}
+
+// A variadic or unprototyped callee learns the number of argument words in
+// one byte: 255 words pass, 256 are refused at the function's name.
+TEST(VariadicCall, AtMost255ArgumentWords) {
+    for (int words : {255, 256}) {
+        std::string args;
+        for (int k = 0; k < words - 1; ++k) args += ", 0";
+        std::string source = "int f(int a, ...);\nint g();\nint main(void) { return f(1" + args + ") + g(1" + args + "); }\n";
+        CommandResult run = compile_c89(source);
+        std::string expected = words > 255 ? "in.c:3:25: error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                             "in.c:3:" + std::to_string(25 + 3 + 3 * (words - 1) + 4) +
+                                                 ": error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                           : "";
+        EXPECT_EQ(report_lines(run.err), expected) << words;
+    }
+}
+
 TEST(DiagnosticShape, WarningsKeepTheOutput) {
     CommandResult run = compile_c89("int main(void) { return g(); }\n");
     EXPECT_EQ(run.status, 0);

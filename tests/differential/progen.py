@@ -40,7 +40,8 @@ the target's int 16 and its long 32; C's usual arithmetic conversions are
 the same on both sides (there is no unsigned int), but a constant like
 65536 or -32768 is an int on the host and a long on the target. A value
 converted differently by the two (a negative one to unsigned long, a long
-cut to an int) is masked as other differences are.
+cut to an int) is masked as other differences are; two programs in three print their
+numbers through the library's printf.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -2155,6 +2156,7 @@ class Writer:
         self.c89 = c89
         self.lines = []
         self.skipped = set()   # statements written as initialisers
+        self.use_printf = False
 
     def paren(self, node, least):
         text, prec = self.expr(node)
@@ -2384,6 +2386,16 @@ class Writer:
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
 
     def function(self, f):
+        if self.c89 and self.use_printf and f.name == 'pn':
+            # The number and a newline, as the program's own pd writes them.
+            m = f.params[0].name
+            self.line(0, self.prototype(f))
+            self.line(0, '{')
+            self.line(1, 'printf("%%d\\n", %s);' % m)
+            self.line(1, 'return %s;' % m)
+            self.line(0, '}')
+            self.lines.append('')
+            return
         if self.c89:
             self.line(0, self.prototype(f))
             self.line(0, '{')
@@ -2408,6 +2420,11 @@ class Writer:
 
     def program(self, prog, seed):
         self.lines.append('/* Random program %d. */' % seed)
+        # Two C89 programs in three print their numbers through the
+        # library's printf.
+        self.use_printf = self.c89 and seed % 3 != 0
+        if self.use_printf:
+            self.lines.append('int printf(const char *, ...);')
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
         if prog.structs:
