@@ -217,7 +217,6 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:7:38: warning: excess elements in union initializer\n"
      "in.c:8:17: warning: initializer-string for array of 'char' is too long\n"
      "in.c:9:25: warning: excess elements in array initializer\n"},
-    {"long", "long big;\nint main(void) { return 0; }\n", "in.c:1:1: error: 'long' is not supported\n"},
     // long and unsigned long: constants beyond 32 bits, decimal ones that
     // only unsigned long holds, a constant division by zero, and the
     // types' names in messages.
