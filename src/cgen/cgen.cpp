@@ -483,17 +483,12 @@ bool is_direct_call(const Node* callee) {
 // called without <stdio.h>).
 bool may_be_variadic(const Type* function) { return function->variadic || !function->prototyped; }
 
-int argument_words(const Type* t) {
-    int words = (t->size + 1) / 2;
-    return words > 0 ? words : 1;
-}
-
 // The number of argument words the caller pushed, in A at the call, for a
 // callee that may be variadic; the parser refuses a call of more than 255.
 void tell_argument_words(const Node* call) {
     if (!may_be_variadic(call->lhs->type->base)) return;
     int words = 0;
-    for (const Node* a = call->args; a != nullptr; a = a->next) words += argument_words(a->type);
+    for (const Node* a = call->args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
     out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));
 }
 
@@ -1065,7 +1060,7 @@ void copy_fixed_arguments(const Type* function) {
     out_line("DAD H"_op);
     out_line("DAD SP"_op);
     int words = 0;
-    for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += argument_words(p->type);
+    for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += ctree::argument_size(p->type) / 2;
     for (int k = 0; k < words; ++k) {
         out_line("MOV E,M"_op);
         out_line("INX H"_op);

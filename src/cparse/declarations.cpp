@@ -762,8 +762,7 @@ void check_labels(const Token& end) {
 // lower). The parameters are then automatic objects like any other.
 void copy_fixed_parameters(Type* ft) {
     for (Param* p = ft->params; p != nullptr; p = p->next) {
-        int words = (p->type->size + 1) / 2;
-        int offset = allocate_automatic(2 * (words > 0 ? words : 1));
+        int offset = allocate_automatic(ctree::argument_size(p->type));
         Symbol* ps = p->name != nullptr ? lookup_in_scope(p->name) : nullptr;
         if (ps == nullptr) continue;
         ps->storage = Storage::Automatic;

@@ -560,7 +560,7 @@ Symbol* result_temporary(Type* type) {
 void check_argument_words(const Type* ft, const Node* args, const Node* function, const Token& at) {
     if (ft->prototyped && !ft->variadic) return;
     int words = 0;
-    for (const Node* a = args; a != nullptr; a = a->next) words += a->type->size > 2 ? (a->type->size + 1) / 2 : 1;
+    for (const Node* a = args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
     if (words > 255) {
         diagnose(Level::error, at.file, function->line, function->column,
                  "too many arguments in a call of a variadic function (at most 255 words)");
