@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]
+# module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O] [-std=c89]
 #
 # Compiles one library module with QUINDLE as a separate module: no
 # start-up code, labels from FIRST on. Its globals are defined unless the
@@ -8,18 +8,31 @@
 # other modules including NAME.h only use them). Fails, leaving no output,
 # when the compiler reports an error or when a label of the module lies
 # outside FIRST to LAST. With -O the module is compiled with the
-# optimizer on, for programs built with -O.
+# optimizer on, for programs built with -O; with -std=c89 the module is
+# C89 (lib/c89/), whose #include <...> lines name the headers of
+# lib/include. A module whose first line is "/* quindle: -std=c89 */" is
+# compiled at the C89 level too.
 #
 # The source is compiled in its own folder, so that its #include lines name
 # the headers next to it. The compiler's reports go to standard error.
 set -uo pipefail
-[ $# -eq 5 ] || { [ $# -eq 6 ] && [ "$6" = -O ]; } ||
-  { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O]" >&2; exit 2; }
+usage() { echo "usage: module.sh QUINDLE SOURCE.c OUTPUT.asm FIRST LAST [-O] [-std=c89]" >&2; exit 2; }
+[ $# -ge 5 ] || usage
 quindle=$(realpath "$(command -v "$1")") || { echo "module.sh: no compiler at $1" >&2; exit 2; }
 source=$2
 output=$3
 first=$4
 last=$5
+shift 5
+optimize=n
+level=()
+for option in "$@"; do
+  case "$option" in
+    -O) optimize=y ;;
+    -std=c89) level=(-std=c89) ;;
+    *) usage ;;
+  esac
+done
 
 dir=$(dirname "$source")
 file=$(basename "$source")
@@ -32,9 +45,11 @@ done < <(sed -n 's/^#include[ \t]*\([^ \t]*\).*/\1/p' "$source")
 tmp="$(realpath -m "$output").tmp"
 rm -f "$output" "$tmp"
 mkdir -p "$(dirname "$output")" || exit 1
-options=(--module --labels "$first" -o "$tmp")
+options=("${level[@]}" --module --labels "$first" -o "$tmp")
+# A module written in C89 may also say so on its first line.
+[ "$(head -n 1 "$source" | tr -d '\r')" != "/* quindle: -std=c89 */" ] || [ ${#level[@]} -gt 0 ] || options+=(-std=c89)
 [ "$globals" = n ] || options+=(--globals)
-[ $# -eq 5 ] || options+=(-O)
+[ "$optimize" = n ] || options+=(-O)
 if ! (cd "$dir" && "$quindle" "${options[@]}" "$file"); then
   echo "module.sh: $source does not compile" >&2
   rm -f "$tmp"

@@ -14,6 +14,8 @@
 #define FILE char
 #define stdin ((FILE *)0)
 #define stdout ((FILE *)1)
+/* CP/M has one console: what a program writes to stderr goes there too. */
+#define stderr ((FILE *)1)
 #define FOPEN_MAX 4
 #define FILENAME_MAX 15
 
@@ -36,5 +38,15 @@ int fputs(char *, FILE *);
 int fclose(FILE *);
 int unlink(char *);
 int rename(char *, char *);
+
+/* Formatted output. The char * of the v functions is <stdarg.h>'s
+   va_list. sprintf and vsprintf write as much as the text takes: the
+   buffer must have room for it. */
+int printf(const char *, ...);
+int fprintf(FILE *, const char *, ...);
+int sprintf(char *, const char *, ...);
+int vprintf(const char *, char *);
+int vfprintf(FILE *, const char *, char *);
+int vsprintf(char *, const char *, char *);
 
 #endif

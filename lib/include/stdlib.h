@@ -12,12 +12,26 @@ char *itoa(int, char *);  /* a buffer of 7 bytes */
 char *utoa(int, char *);  /* a buffer of 6 bytes */
 int abs(int);
 
-/* Blocks of memory between the program and the stack; free gives 0, or
-   -1 for an address that is no block in use. */
+/* Blocks of memory between the program and the stack: alloc and malloc
+   give a block of n bytes (1 to 65535), or 0 when none fits; free gives
+   0, or -1 for an address that is no block in use. */
 char *alloc(int);
-int free(char *);
+void *malloc(unsigned);
+int free(void *);
 
 /* Ends the program with a return code (CP/M 3's function 108). */
 int exit(int);
+
+#ifndef _SIZE_T
+#define _SIZE_T
+typedef unsigned int size_t;
+#endif
+
+/* Sorting and searching arrays of count elements of size bytes, ordered
+   by compare, which gives a number below, equal to or above 0 as its first
+   argument comes before, with or after its second. */
+void qsort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
+void *bsearch(const void *key, const void *base, size_t count, size_t size,
+              int (*compare)(const void *, const void *));
 
 #endif

@@ -71,13 +71,92 @@ int16_t string_label(Node* s) {
 void gen_expr(Node* n);
 void add_constant(long step);
 
+// ---- 32-bit values -------------------------------------------------------------------
+//
+// A long or an unsigned long is in DE:HL (HL the low word), pushed high
+// word first as the left operand of a routine of lib/l32*.a80, which takes
+// it off the stack itself; in memory low byte first.
+
+bool is_long(const Type* t) { return ctree::is_integer(t) && t->size == 4; }
+
+void push_long() {
+    out_line("PUSH D"_op);
+    out_line("PUSH H"_op);
+    stack_offset = static_cast<int16_t>(stack_offset - 4);
+}
+
+// A two-operand routine: DE:HL = the pushed left operand op DE:HL.
+void call_taking_long(const OperationText& call) {
+    out_line(call);
+    stack_offset = static_cast<int16_t>(stack_offset + 4);
+}
+
+void load_long_constant(long v) {
+    out_number_line("LXI H,"_op, static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
+    out_number_line("LXI D,"_op, static_cast<int16_t>(static_cast<uint16_t>((v >> 16) & 0xFFFF)));
+}
+
+// DE:HL = the value in HL, of the 16-bit type from (a char's already
+// widened to an int), widened as its type says: with its sign, or zeros.
+void widen_to_long(const Type* from) {
+    if (is_long(from)) return;
+    if (ctree::is_unsigned(from)) {
+        out_number_line("LXI D,"_op, 0);
+    } else {
+        out_line("CALL QZ_LSXT"_op);
+    }
+}
+
+const OperationText& long_routine(NodeKind kind, const Type* t) {
+    bool u = ctree::is_unsigned(t);
+    switch (kind) {
+        case NodeKind::Add: return "CALL QZ_LADD"_op;
+        case NodeKind::Sub: return "CALL QZ_LSUB"_op;
+        case NodeKind::Mul: return "CALL QZ_LMUL"_op;
+        case NodeKind::Div: return u ? "CALL QZ_LUDIV"_op : "CALL QZ_LDIV"_op;
+        case NodeKind::Mod: return u ? "CALL QZ_LUMOD"_op : "CALL QZ_LMOD"_op;
+        case NodeKind::Shl: return "CALL QZ_LSHL"_op;
+        case NodeKind::Shr: return u ? "CALL QZ_LSHR"_op : "CALL QZ_LSAR"_op;
+        case NodeKind::BitAnd: return "CALL QZ_LAND"_op;
+        case NodeKind::BitOr: return "CALL QZ_LOR"_op;
+        case NodeKind::BitXor: return "CALL QZ_LXOR"_op;
+        case NodeKind::Eq: return "CALL QZ_LEQ"_op;
+        case NodeKind::Ne: return "CALL QZ_LNE"_op;
+        case NodeKind::Lt: return u ? "CALL QZ_LULT"_op : "CALL QZ_LLT"_op;
+        case NodeKind::Le: return u ? "CALL QZ_LULE"_op : "CALL QZ_LLE"_op;
+        case NodeKind::Gt: return u ? "CALL QZ_LUGT"_op : "CALL QZ_LGT"_op;
+        default: return u ? "CALL QZ_LUGE"_op : "CALL QZ_LGE"_op;  // Ge
+    }
+}
+
+// Moves SP to new_offset as adjust_stack does, keeping DE as well as HL:
+// a far move goes through BC instead of DE.
+int16_t adjust_stack_keeping_long(int16_t new_offset) {
+    int delta = static_cast<int16_t>(new_offset - stack_offset);
+    if (delta >= -6 && delta <= 6) return adjust_stack(new_offset);
+    out_line("MOV B,H"_op);
+    out_line("MOV C,L"_op);
+    out_number_line("LXI H,"_op, static_cast<int16_t>(delta));
+    out_line("DAD SP"_op);
+    out_line("SPHL"_op);
+    out_line("MOV H,B"_op);
+    out_line("MOV L,C"_op);
+    return new_offset;
+}
+
 // ---- Loads and stores ------------------------------------------------------------------
 
-bool is_static_object(const Node* lv) { return lv->kind == NodeKind::Object && is_static_storage(lv->sym); }
+// A static object of one or two bytes, read and written by its name (a
+// long goes through its address).
+bool is_static_object(const Node* lv) {
+    return lv->kind == NodeKind::Object && is_static_storage(lv->sym) && !is_long(lv->type);
+}
 
 // HL = the value at address HL, of type t.
 void load_indirect(const Type* t) {
-    if (t->kind == TypeKind::UChar) {
+    if (is_long(t)) {
+        out_line("CALL QZ_LGET"_op);
+    } else if (t->kind == TypeKind::UChar) {
         out_line("MOV L,M"_op);
         out_line("MVI H,0"_op);
     } else if (ctree::is_byte(t)) {
@@ -97,18 +176,18 @@ void narrow(const Type* t) {
     }
 }
 
+void gen_address_of_symbol(Symbol* s) {
+    if (is_static_storage(s)) {
+        out_symbol_operand("LXI H,"_op, s);
+    } else {
+        out_number_line("LXI H,"_op, static_cast<int16_t>(s->offset - stack_offset));
+        out_line("DAD SP"_op);
+    }
+}
+
 void gen_address(Node* lv) {
     switch (lv->kind) {
-        case NodeKind::Object: {
-            Symbol* s = lv->sym;
-            if (is_static_storage(s)) {
-                out_symbol_operand("LXI H,"_op, s);
-            } else {
-                out_number_line("LXI H,"_op, static_cast<int16_t>(s->offset - stack_offset));
-                out_line("DAD SP"_op);
-            }
-            return;
-        }
+        case NodeKind::Object: gen_address_of_symbol(lv->sym); return;
         case NodeKind::Deref: gen_expr(lv->lhs); return;
         case NodeKind::Member:
             gen_address(lv->lhs);
@@ -152,8 +231,13 @@ void store_static(Node* lv) {
     }
 }
 
-// Stores HL at the address that was pushed; HL is kept.
+// Stores HL (DE:HL for a long) at the address that was pushed; the value is kept.
 void store_to_pushed(const Type* t) {
+    if (is_long(t)) {
+        out_line("CALL QZ_LPUT"_op);
+        stack_offset = static_cast<int16_t>(stack_offset + 2);
+        return;
+    }
     gen_pop();
     if (ctree::is_byte(t)) {
         out_line("MOV A,L"_op);
@@ -211,6 +295,15 @@ void gen_operator(NodeKind kind, const Type* t) {
 bool is_comparison(NodeKind k) { return k >= NodeKind::Eq && k <= NodeKind::Ge; }
 
 void gen_binary(Node* n) {
+    const Type* t = is_comparison(n->kind) ? n->lhs->type : n->type;
+    if (is_long(t)) {
+        // A shift's count, an int, comes into HL as the routines take it.
+        gen_expr(n->lhs);
+        push_long();
+        gen_expr(n->rhs);
+        call_taking_long(long_routine(n->kind, t));
+        return;
+    }
     gen_expr(n->lhs);
     gen_push();
     gen_expr(n->rhs);
@@ -241,6 +334,15 @@ void gen_step(Node* n) {
     bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
     long step = up ? n->value : -n->value;
     Node* lv = n->lhs;
+    if (is_long(lv->type)) {
+        gen_address(lv);
+        gen_push();
+        load_indirect(lv->type);
+        out_line(up ? "CALL QZ_LINC"_op : "CALL QZ_LDEC"_op);
+        store_to_pushed(lv->type);
+        if (post) out_line(up ? "CALL QZ_LDEC"_op : "CALL QZ_LINC"_op);
+        return;
+    }
     bool direct = is_static_object(lv);
     if (direct) {
         load_static(lv);
@@ -259,8 +361,27 @@ void gen_step(Node* n) {
     if (post) add_constant(-step);
 }
 
+// lvalue op= rhs where the operation or the object is a long: the object's
+// value widened to the operation's type, the result cut to the object's.
+void gen_compound_long(Node* n) {
+    Node* lv = n->lhs;
+    gen_address(lv);
+    gen_push();
+    load_indirect(lv->type);
+    widen_to_long(lv->type);
+    push_long();
+    gen_expr(n->rhs);
+    call_taking_long(long_routine(n->op, n->operation));
+    if (!is_long(lv->type)) narrow(lv->type);
+    store_to_pushed(lv->type);
+}
+
 void gen_compound(Node* n) {
     Node* lv = n->lhs;
+    if (is_long(lv->type) || is_long(n->operation)) {
+        gen_compound_long(n);
+        return;
+    }
     bool direct = is_static_object(lv);
     if (direct) {
         load_static(lv);
@@ -281,8 +402,66 @@ void gen_compound(Node* n) {
     }
 }
 
+// ---- Whole structs and unions -----------------------------------------------------
+//
+// A struct's value is its address: an expression of struct type leaves in
+// HL the address of the object that holds its value (an lvalue's, or the
+// result object of a call). Assignment, argument passing and return copy
+// the bytes from there with the library's _bmove; an automatic aggregate
+// that its initialiser does not fill is cleared by _bzero.
+
+// Copies size bytes from the address in HL to the address in DE; HL =
+// the destination afterwards, DE free.
+void copy_block(int size) {
+    out_number_line("LXI B,"_op, static_cast<int16_t>(size));
+    out_symbol_line("CALL "_op, "_bmove");
+}
+
+// lhs = rhs for a struct or union (also an array's bytes from a string
+// literal, in an initialiser): HL = the address of lhs.
+void gen_assign_whole(Node* n) {
+    gen_address(n->lhs);
+    gen_push();
+    gen_expr(n->rhs);
+    gen_pop();
+    copy_block(n->lhs->type->size);
+}
+
+void gen_zero(Node* n) {
+    gen_address(n->lhs);
+    out_number_line("LXI B,"_op, static_cast<int16_t>(n->lhs->type->size));
+    out_symbol_line("CALL "_op, "_bzero");
+}
+
+// A struct argument: its bytes copied into space made on the stack, its
+// size rounded up to words.
+void push_whole(const Type* t) {
+    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - ctree::argument_size(t)));
+    gen_swap();
+    out_number_line("LXI H,"_op, 0);
+    out_line("DAD SP"_op);
+    gen_swap();
+    copy_block(t->size);
+}
+
+// return with a struct value: its bytes copied to the result object whose
+// address the caller pushed after the arguments, just above the return
+// address; HL = that address, as the caller expects.
+void return_whole(const Type* t) {
+    gen_swap();
+    out_number_line("LXI H,"_op, static_cast<int16_t>(2 - stack_offset));
+    out_line("DAD SP"_op);
+    load_indirect(ctree::int_type());
+    gen_swap();
+    copy_block(t->size);
+}
+
 void gen_assign(Node* n) {
     Node* lv = n->lhs;
+    if (!ctree::is_scalar(lv->type)) {
+        gen_assign_whole(n);
+        return;
+    }
     if (is_static_object(lv)) {
         gen_expr(n->rhs);
         store_static(lv);
@@ -299,14 +478,41 @@ bool is_direct_call(const Node* callee) {
            ctree::is_function(callee->lhs->type) && is_static_storage(callee->lhs->sym);
 }
 
+// A callee that may take a variable number of arguments: one declared
+// with "..." or one whose parameters the caller does not know (as printf
+// called without <stdio.h>).
+bool may_be_variadic(const Type* function) { return function->variadic || !function->prototyped; }
+
+// The number of argument words the caller pushed, in A at the call, for a
+// callee that may be variadic; the parser refuses a call of more than 255.
+void tell_argument_words(const Node* call) {
+    if (!may_be_variadic(call->lhs->type->base)) return;
+    int words = 0;
+    for (const Node* a = call->args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
+    out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));
+}
+
 void gen_call_node(Node* n) {
-    int count = 0;
+    int bytes = 0;
     for (Node* a = n->args; a != nullptr; a = a->next) {
         gen_expr(a);
+        if (is_long(a->type)) {
+            push_long();
+        } else if (ctree::is_struct_or_union(a->type)) {
+            push_whole(a->type);
+        } else {
+            gen_push();
+        }
+        bytes += ctree::argument_size(a->type);
+    }
+    if (n->sym != nullptr) {
+        // A struct result: the address of the object that receives it.
+        gen_address_of_symbol(n->sym);
         gen_push();
-        ++count;
+        bytes += 2;
     }
     if (is_direct_call(n->lhs)) {
+        tell_argument_words(n);
         out_symbol_operand("CALL "_op, n->lhs->lhs->sym);
     } else {
         // The return address is pushed by hand and the function entered by
@@ -315,10 +521,12 @@ void gen_call_node(Node* n) {
         int16_t back = fresh_label();
         out_label_line("LXI D,"_op, back);
         out_line("PUSH D"_op);
+        tell_argument_words(n);
         out_line("PCHL"_op);
         out_label_definition(back);
     }
-    stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + 2 * count));
+    auto after = static_cast<int16_t>(stack_offset + bytes);
+    stack_offset = is_long(n->type) ? adjust_stack_keeping_long(after) : adjust_stack(after);
 }
 
 void test_jump_false(int16_t label) { gen_test_jump(label); }
@@ -355,6 +563,12 @@ void branch(Node* c, bool when, int16_t label) {
         }
         default:
             gen_expr(c);
+            if (is_long(c->type)) {
+                // QZ_LTST sets the zero flag exactly when DE:HL is 0.
+                out_line("CALL QZ_LTST"_op);
+                out_label_line(when ? "JNZ "_op : "JZ "_op, label);
+                return;
+            }
             if (when) {
                 test_jump_true(label);
             } else {
@@ -391,25 +605,45 @@ void gen_convert(Node* n) {
     const Type* to = n->type;
     const Type* from = n->lhs->type;
     if (ctree::is_void(to)) return;
+    if (is_long(to)) {
+        widen_to_long(from);
+        return;
+    }
+    // A long cut to 16 bits or fewer: its low word is in HL.
     if (ctree::is_byte(to) && !(ctree::is_byte(from) && from->kind == to->kind)) narrow(to);
 }
 
 void gen_expr(Node* n) {
     if (hooks.expression != nullptr && hooks.expression(n)) return;
     switch (n->kind) {
-        case NodeKind::Constant: out_number_line("LXI H,"_op, static_cast<int16_t>(n->value)); return;
+        case NodeKind::Constant:
+            if (is_long(n->type)) {
+                load_long_constant(n->value);
+            } else {
+                out_number_line("LXI H,"_op, static_cast<int16_t>(n->value));
+            }
+            return;
         case NodeKind::Load: gen_load(n->lhs); return;
         case NodeKind::Address: gen_address(n->lhs); return;
         case NodeKind::Object:
         case NodeKind::Deref:
+        case NodeKind::Member:
         case NodeKind::String: gen_address(n); return;
         case NodeKind::Convert: gen_convert(n); return;
         case NodeKind::Negate:
             gen_expr(n->lhs);
-            gen_negate();
+            if (is_long(n->type)) {
+                out_line("CALL QZ_LNEG"_op);
+            } else {
+                gen_negate();
+            }
             return;
         case NodeKind::BitNot:
             gen_expr(n->lhs);
+            if (is_long(n->type)) {
+                out_line("CALL QZ_LCOM"_op);
+                return;
+            }
             out_line("MOV A,H"_op);
             out_line("CMA"_op);
             out_line("MOV H,A"_op);
@@ -419,6 +653,10 @@ void gen_expr(Node* n) {
             return;
         case NodeKind::LogNot:
             gen_expr(n->lhs);
+            if (is_long(n->lhs->type)) {
+                out_line("CALL QZ_LNOT"_op);
+                return;
+            }
             gen_swap();
             out_number_line("LXI H,"_op, 0);
             gen_eq();
@@ -518,6 +756,28 @@ void gen_dispatch(Node* n, int16_t default_label) {
     gen_jump(default_label);
 }
 
+// The dispatch of a switch on DE:HL: each case compared byte by byte.
+void gen_dispatch_long(Node* n, int16_t default_label) {
+    out_code_boundary();
+    for (Node* c = n->cases; c != nullptr; c = c->next_case) {
+        c->label = fresh_label();
+        int16_t next = fresh_label();
+        auto v = static_cast<unsigned long>(c->value) & 0xFFFFFFFFUL;
+        const OperationText* bytes[] = {&"MOV A,L"_op, &"MOV A,H"_op, &"MOV A,E"_op, &"MOV A,D"_op};
+        for (int k = 0; k < 4; ++k) {
+            out_line(*bytes[k]);
+            out_number_line("CPI "_op, static_cast<int16_t>((v >> (8 * k)) & 255));
+            if (k < 3) {
+                out_label_line("JNZ "_op, next);
+            } else {
+                out_label_line("JZ "_op, c->label);
+            }
+        }
+        out_label_definition(next);
+    }
+    gen_jump(default_label);
+}
+
 void gen_switch(Node* n) {
     int16_t end = fresh_label();
     gen_expr(n->cond);
@@ -526,24 +786,35 @@ void gen_switch(Node* n) {
         n->default_case->label = fresh_label();
         default_label = n->default_case->label;
     }
-    gen_dispatch(n, default_label);
+    if (is_long(n->cond->type)) {
+        gen_dispatch_long(n, default_label);
+    } else {
+        gen_dispatch(n, default_label);
+    }
     gen_loop_body(n->body, end, jumps.continue_label);
     out_label_definition(end);
 }
 
 void gen_return_statement(Node* n) {
     if (n->lhs != nullptr) gen_expr(n->lhs);
-    adjust_stack(0);
+    if (n->lhs != nullptr && ctree::is_struct_or_union(n->lhs->type)) return_whole(n->lhs->type);
+    if (n->lhs != nullptr && is_long(n->lhs->type)) {
+        adjust_stack_keeping_long(0);
+    } else {
+        adjust_stack(0);
+    }
     quindle::gen_return();
 }
 
 void gen_statement(Node* n) {
     if (n == nullptr) return;
+    if (hooks.statement != nullptr && hooks.statement(n)) return;
     switch (n->kind) {
         case NodeKind::Block:
             for (Node* s = n->body; s != nullptr; s = s->next) gen_statement(s);
             return;
         case NodeKind::ExprStatement: gen_expr(n->lhs); return;
+        case NodeKind::Zero: gen_zero(n); return;
         case NodeKind::If: {
             int16_t other = fresh_label();
             branch_false(n->cond, other);
@@ -693,6 +964,16 @@ void write_scalar(const Type* t, Node* value) {
         out_newline();
         return;
     }
+    if (is_long(t) && symbol == nullptr && string == nullptr) {
+        // Low word first, as the 32-bit routines read it.
+        DataLine line{"DW "_op};
+        line.item();
+        out_decimal(static_cast<int16_t>(static_cast<uint16_t>(offset & 0xFFFF)));
+        line.item();
+        out_decimal(static_cast<int16_t>(static_cast<uint16_t>((offset >> 16) & 0xFFFF)));
+        line.end();
+        return;
+    }
     out_operation("DW "_op);
     if (symbol != nullptr || string != nullptr) {
         if (symbol != nullptr) {
@@ -705,6 +986,8 @@ void write_scalar(const Type* t, Node* value) {
     } else {
         out_decimal(static_cast<int16_t>(offset));
     }
+    // An address held in a long: its high word is 0.
+    if (is_long(t)) out_text(",0");
     out_newline();
 }
 
@@ -765,12 +1048,45 @@ void show_progress(const Symbol* f) {
     restore_output();
 }
 
+// The entry of a variadic function, with A the number of argument words
+// the caller pushed: its fixed parameters (the first argument word at SP +
+// 2A) pushed again word by word, the first one's high word first, so that
+// their copies lie at the tops of the frame in their layout as arguments
+// (the automatic objects the parser gave them); then the address of the
+// last one, the frame's next word (__va_args).
+void copy_fixed_arguments(const Type* function) {
+    out_line("MOV L,A"_op);
+    out_line("MVI H,0"_op);
+    out_line("DAD H"_op);
+    out_line("DAD SP"_op);
+    int words = 0;
+    for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += ctree::argument_size(p->type) / 2;
+    for (int k = 0; k < words; ++k) {
+        out_line("MOV E,M"_op);
+        out_line("INX H"_op);
+        out_line("MOV D,M"_op);
+        out_line("DCX H"_op);
+        out_line("PUSH D"_op);
+        out_line("DCX H"_op);
+        out_line("DCX H"_op);
+    }
+    out_line("INX H"_op);
+    out_line("INX H"_op);
+    out_line("PUSH H"_op);
+    stack_offset = static_cast<int16_t>(-2 * (words + 1));
+}
+
 }  // namespace
 
 void set_hooks(const Hooks& h) { hooks = h; }
 void generate_expression(Node* n) { gen_expr(n); }
 void generate_address(Node* lvalue) { gen_address(lvalue); }
 void generate_operator(NodeKind op, const Type* t) { gen_operator(op, t); }
+void generate_statement(Node* s) { gen_statement(s); }
+void generate_branch(Node* c, bool when, int16_t label) { branch(c, when, label); }
+void generate_loop_body(Node* body, int16_t break_label, int16_t continue_label) {
+    gen_loop_body(body, break_label, continue_label);
+}
 
 void start_generator() {
     hooks = Hooks{};
@@ -785,7 +1101,9 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     out_newline();
     stack_offset = 0;
     jumps = Jumps{};
+    if (function->type->variadic) copy_fixed_arguments(function->type);
     stack_offset = adjust_stack(static_cast<int16_t>(-frame_size));
+    if (hooks.entry != nullptr) hooks.entry();
     gen_statement(body);
     const Node* last = body->body;
     while (last != nullptr && last->next != nullptr) last = last->next;

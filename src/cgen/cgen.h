@@ -3,7 +3,16 @@
 // both levels link together: arguments pushed in source order (the first
 // deepest) as 16-bit words and removed by the caller, the result in HL,
 // HL the primary and DE the secondary register, the run-time routines of
-// runtime/runtime.a80, labels CC and a number from the output channel.
+// runtime/runtime.a80, labels CC and a number from the output channel. A
+// long or unsigned long is held in DE:HL (HL the low word), pushed as two
+// words (the high one first), returned in DE:HL and computed by the 32-bit
+// routines of lib/l32*.a80.
+//
+// Structs and unions, which V1.2 has not: an argument is copied onto the
+// stack whole, in its size rounded up to words (ctree::argument_size); a
+// function with a struct result is given the address of an object of the
+// caller's frame, pushed after the last argument (just above the return
+// address), copies its result there and returns that address in HL.
 //
 // Names: an external name (a function or object of file scope that is not
 // static) is labelled QZ and the name in upper case, as V1.2 labels it, at
@@ -33,6 +42,8 @@ void generate_object(ctree::Symbol* object, ctree::Node* init);
 struct Hooks {
     bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
+    void (*entry)() = nullptr;  // after a function's frame is made, before its body
+    bool (*statement)(ctree::Node* s) = nullptr;  // the code of the statement s
 };
 void set_hooks(const Hooks& hooks);
 // What the hooks build on: HL = the value of n, through the hooks; HL =
@@ -40,5 +51,10 @@ void set_hooks(const Hooks& hooks);
 void generate_expression(ctree::Node* n);
 void generate_address(ctree::Node* lvalue);
 void generate_operator(ctree::NodeKind op, const ctree::Type* t);
+// A statement through the hooks; to label when c's truth is when; a loop's
+// body, with break and continue going to the labels given.
+void generate_statement(ctree::Node* s);
+void generate_branch(ctree::Node* c, bool when, int16_t label);
+void generate_loop_body(ctree::Node* body, int16_t break_label, int16_t continue_label);
 
 }  // namespace quindle::cgen

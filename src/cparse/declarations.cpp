@@ -69,10 +69,7 @@ Type* combine(const TypeWords& w, const Token& at, bool& ok) {
     }
     ok = w.int_ <= 1 && sign <= 1 && w.short_ + w.long_ <= 1;
     if (w.short_ != 0) return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UShort : TypeKind::Short);
-    if (w.long_ != 0) {
-        diagnose(Level::error, at.file, at.line, at.column, "'long' is not supported");
-        return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UInt : TypeKind::Int);
-    }
+    if (w.long_ != 0) return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::ULong : TypeKind::Long);
     (void)at;
     return ctree::basic_type(w.unsigned_ != 0 ? TypeKind::UInt : TypeKind::Int);
 }
@@ -153,6 +150,11 @@ void parse_members(Type* type) {
         for (;;) {
             Declarator d;
             Type* t = parse_declarator(s.type, d, false);
+            if (is_punct(peek(), ":")) {
+                Token colon = next_token();
+                diagnose(Level::error, colon.file, colon.line, colon.column, "bit-fields are not supported");
+                parse_constant_expression();
+            }
             if (t->size == 0 || ctree::is_function(t)) {
                 diagnose(Level::error, d.at.file, d.at.line, d.at.column, "field '%s' has incomplete type", d.name.data());
                 t = ctree::int_type();
@@ -360,7 +362,11 @@ Type* parse_parameters(Type* result) {
         return f;
     }
     for (;;) {
-        if (accept("...")) {
+        if (is_punct(peek(), "...")) {
+            Token at = next_token();
+            if (f->param_count == 0) {
+                diagnose(Level::error, at.file, at.line, at.column, "ISO C requires a named argument before '...'");
+            }
             f->variadic = true;
             break;
         }
@@ -478,79 +484,151 @@ Type* parse_declarator(Type* base, Declarator& d, bool abstract) {
 // ---- Initialisers ------------------------------------------------------------------
 
 Node* parse_initializer_for(Type* t, bool static_storage);
+Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced);
 
-// The elements of a brace list for an array (or the one value of a scalar
-// in braces); the list's '{' is taken.
-Node* parse_brace_list(Type* t, bool static_storage, const Token& at) {
-    Node* list = make_node(NodeKind::InitList, t, at);
-    Node* last = nullptr;
-    int count = 0;
-    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
-        // The members in order (a union: its first).
-        for (ctree::Member* m = t->members; m != nullptr && !is_punct(peek(), "}"); m = m->next) {
-            Node* item = parse_initializer_for(m->type, static_storage);
-            if (last == nullptr) list->args = item;
-            else last->next = item;
-            last = item;
-            ++count;
-            if (!accept(",") || t->kind == TypeKind::Union) break;
-        }
-        if (!is_punct(peek(), "}")) {
-            Token extra = peek();
-            diagnose(Level::warning, extra.file, extra.line, extra.column, "excess elements in struct initializer");
-            while (!is_punct(peek(), "}") && !at_end()) next_token();
-        }
-        expect("}");
-        list->value = count;
-        if (!static_storage) diagnose(Level::error, at.file, at.line, at.column, "initialisers of automatic structs are not supported");
-        return list;
+bool is_aggregate(const Type* t) { return ctree::is_array(t) || ctree::is_struct_or_union(t); }
+
+bool is_char_array(const Type* t) { return ctree::is_array(t) && ctree::is_byte(t->base); }
+
+// A string literal for a char array: too long for it only by its 0.
+Node* parse_string_initializer(Type* t, const Token& at) {
+    Node* s = parse_assignment();
+    if (s->kind != NodeKind::String) {
+        // An expression that begins with a literal ("abc" + 1): no array's value.
+        diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
+        return nullptr;
     }
-    if (!ctree::is_array(t)) {
-        Node* one = parse_initializer_for(t, static_storage);
-        accept(",");
+    if (t->length >= 0 && s->length - 1 > t->length) {
+        diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of 'char' is too long");
+    }
+    return s;
+}
+
+// A scalar's value, converted to its type. C89 wants constants in the
+// lists of automatic aggregates too; this compiler, as GCC does, takes any
+// value there (C99 does too).
+Node* parse_scalar_initializer(Type* t, bool static_storage) {
+    Token at = peek();
+    Node* value = convert_for_assignment(parse_assignment(), t->unqualified, AssignmentPlace{Context::initialization}, at);
+    if (static_storage && !is_static_constant(value)) {
+        diagnose(Level::error, at.file, at.line, at.column, "initializer element is not constant");
+    }
+    return value;
+}
+
+// An initialiser beyond the aggregate's end, skipped up to the ',' or '}'
+// after it.
+void skip_initializer() {
+    int depth = 0;
+    while (!at_end()) {
+        const Token& t = peek();
+        if (depth == 0 && (is_punct(t, ",") || is_punct(t, "}"))) return;
+        if (is_punct(t, "{")) ++depth;
+        if (is_punct(t, "}")) --depth;
+        next_token();
+    }
+}
+
+// One element of a list: braced, a string for a char array, an aggregate
+// whose braces are left out (it takes as many of the list's values as it
+// has elements), or a scalar.
+Node* parse_element(Type* t, bool static_storage) {
+    Token at = peek();
+    if (accept("{")) return parse_aggregate(t, static_storage, at, true);
+    if (is_char_array(t) && peek().kind == TokenKind::String) return parse_string_initializer(t, at);
+    if (is_aggregate(t)) return parse_aggregate(t, static_storage, at, false);
+    return parse_scalar_initializer(t, static_storage);
+}
+
+// The type of element k of an aggregate (member k of a struct, the first
+// of a union), or null when it has no element k.
+Type* element_type(const Type* t, int k) {
+    if (ctree::is_array(t)) return t->length < 0 || k < t->length ? t->base : nullptr;
+    if (t->kind == TypeKind::Union && k > 0) return nullptr;
+    const ctree::Member* m = t->members;
+    for (int i = 0; i < k && m != nullptr; ++i) m = m->next;
+    return m != nullptr ? m->type : nullptr;
+}
+
+// The elements of an aggregate, as an InitList of one item for each
+// element given, in order, with the braces of inner aggregates restored.
+// Braced: the list up to and with its '}' (its '{' taken). Not braced:
+// the values of the enclosing list, as many as the aggregate holds; the
+// comma after its last is left to the enclosing list.
+Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced) {
+    Nested nested;
+    if (!is_aggregate(t)) {
+        // A scalar in braces (in more braces, too), with one value.
+        Node* one = parse_element(t, static_storage);
+        if (accept(",") && !is_punct(peek(), "}") && !at_end()) {
+            Token extra = peek();
+            diagnose(Level::warning, extra.file, extra.line, extra.column, "excess elements in scalar initializer");
+            while (!is_punct(peek(), "}") && !at_end()) {
+                skip_initializer();
+                accept(",");
+            }
+        }
         expect("}");
         return one;
     }
+    if (braced && is_char_array(t) && peek().kind == TokenKind::String) {
+        Node* s = parse_string_initializer(t, peek());
+        accept(",");
+        expect("}");
+        return s;
+    }
+    Node* list = make_node(NodeKind::InitList, t, at);
+    Node* last = nullptr;
+    int count = 0;
     while (!is_punct(peek(), "}") && !at_end()) {
-        Token item_at = peek();
-        if (t->length >= 0 && count >= t->length) {
-            diagnose(Level::warning, item_at.file, item_at.line, item_at.column, "excess elements in array initializer");
-            parse_initializer_for(t->base, static_storage);
+        Type* element = element_type(t, count);
+        if (element == nullptr) {
+            if (!braced) break;
+            Token extra = peek();
+            const char* what = ctree::is_array(t) ? "array" : t->kind == TypeKind::Union ? "union" : "struct";
+            diagnose(Level::warning, extra.file, extra.line, extra.column, "excess elements in %s initializer", what);
+            skip_initializer();
         } else {
-            Node* item = parse_initializer_for(t->base, static_storage);
+            Node* item = parse_element(element, static_storage);
+            if (item == nullptr) item = make_constant(0, ctree::int_type(), at);
             if (last == nullptr) list->args = item;
             else last->next = item;
             last = item;
             ++count;
         }
+        if (!braced) {
+            bool full = element_type(t, count) == nullptr;
+            if (full || !is_punct(peek(), ",") || is_punct(peek(1), "}")) break;
+            next_token();
+            continue;
+        }
         if (!accept(",")) break;
     }
-    expect("}");
+    if (braced) expect("}");
     list->value = count;
     return list;
 }
 
 Node* parse_initializer_for(Type* t, bool static_storage) {
     Token at = peek();
-    if (accept("{")) return parse_brace_list(t, static_storage, at);
-    if (ctree::is_array(t) && ctree::is_byte(t->base) && peek().kind == TokenKind::String) {
-        Node* s = parse_assignment();
-        if (s->kind != NodeKind::String) return s;
-        if (t->length >= 0 && s->length - 1 > t->length) {
-            diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of 'char' is too long");
-        }
-        return s;
-    }
-    if (ctree::is_array(t) || t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+    if (accept("{")) return parse_aggregate(t, static_storage, at, true);
+    if (is_char_array(t) && peek().kind == TokenKind::String) return parse_string_initializer(t, at);
+    if (ctree::is_array(t)) {
         diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
         parse_assignment();
         return nullptr;
     }
-    Node* value = convert_for_assignment(parse_assignment(), t->unqualified, AssignmentPlace{Context::initialization}, at);
-    if (static_storage && !is_static_constant(value)) {
-        diagnose(Level::error, at.file, at.line, at.column, "initializer element is not constant");
+    if (ctree::is_struct_or_union(t)) {
+        // An automatic struct from a struct value of its type; a static
+        // one needs a list of constants.
+        Node* value = convert_for_assignment(parse_assignment(), t->unqualified, AssignmentPlace{Context::initialization}, at);
+        if (!static_storage) return value;
+        if (ctree::is_struct_or_union(value->type)) {
+            diagnose(Level::error, at.file, at.line, at.column, "initializer element is not constant");
+        }
+        return nullptr;
     }
-    return value;
+    return parse_scalar_initializer(t, static_storage);
 }
 
 // The length an initialiser gives an array declared without one.
@@ -597,7 +675,11 @@ Symbol* declare_file_scope(const Declarator& d, Type* t, StorageClass sc, bool i
             return s;
         }
         if (sc == StorageClass::typedef_) {
-            diagnose(Level::error, at.file, at.line, at.column, "redefinition of typedef '%s'", d.name.data());
+            // The same type again is harmless, as GCC takes it: a header
+            // with a typedef read by each file of a program compiled at once.
+            if (s->type->qualifiers != t->qualifiers) {
+                diagnose(Level::error, at.file, at.line, at.column, "redefinition of typedef '%s'", d.name.data());
+            }
             return s;
         }
         if (sc == StorageClass::static_ && s->storage == Storage::External) {
@@ -678,6 +760,30 @@ void check_labels(const Token& end) {
     (void)end;
 }
 
+// A variadic function's fixed parameters lie at offsets that depend on
+// how many words the caller pushed, which it tells in A at the call (see
+// cgen). The function's entry copies them into its frame, the first at the
+// top, word by word in the layout they had as arguments, and stores below
+// them the address of the last one: __va_args, where <stdarg.h>'s
+// va_start begins (the further arguments lie below it, each word 2 bytes
+// lower). The parameters are then automatic objects like any other.
+void copy_fixed_parameters(Type* ft) {
+    for (Param* p = ft->params; p != nullptr; p = p->next) {
+        int offset = allocate_automatic(ctree::argument_size(p->type));
+        Symbol* ps = p->name != nullptr ? lookup_in_scope(p->name) : nullptr;
+        if (ps == nullptr) continue;
+        ps->storage = Storage::Automatic;
+        ps->offset = offset;
+    }
+    Token at = peek();
+    Symbol* args = add_symbol("__va_args", at);
+    args->kind = SymbolKind::Object;
+    args->storage = Storage::Automatic;
+    args->type = checked(ctree::pointer_to(ctree::char_type()));
+    args->offset = allocate_automatic(2);
+    args->used = true;
+}
+
 void define_function(Symbol* s, Type* ft) {
     if (ft->base != nullptr && ctree::is_void(ft->base) == false && ft->base->size == 0) {
         diagnose(Level::error, s->file, s->line, s->column, "return type is an incomplete type");
@@ -690,9 +796,14 @@ void define_function(Symbol* s, Type* ft) {
     function_state.symbol = s;
     function_state.result = ft->base->unqualified;
     open_scope();  // the parameters
-    int n = ft->param_count;
-    int k = 1;
-    for (Param* p = ft->params; p != nullptr; p = p->next, ++k) {
+    // The arguments lie above the return address, the last nearest, each
+    // in its size rounded up to words; a struct result's address (pushed
+    // after them) lies between them and the return address.
+    int above = 0;
+    for (Param* p = ft->params; p != nullptr; p = p->next) above += ctree::argument_size(p->type);
+    int base = 2 + (ctree::is_struct_or_union(ft->base) ? 2 : 0);
+    for (Param* p = ft->params; p != nullptr; p = p->next) {
+        above -= ctree::argument_size(p->type);
         if (p->name == nullptr) {
             diagnose(Level::error, s->file, s->line, s->column, "parameter name omitted");
             continue;
@@ -708,8 +819,9 @@ void define_function(Symbol* s, Type* ft) {
         ps->kind = SymbolKind::Object;
         ps->storage = Storage::Parameter;
         ps->type = p->type;
-        ps->offset = 2 * (n - k + 1);  // the first argument is pushed first, deepest
+        ps->offset = base + above;  // the first argument is pushed first, deepest
     }
+    if (ft->variadic) copy_fixed_parameters(ft);
     if (!is_punct(peek(), "{")) {
         error_expected("'{'");
     }
@@ -725,6 +837,93 @@ void define_function(Symbol* s, Type* ft) {
     backend->function(s, body, function_state.max_frame);
     function_state = FunctionState{};
     ctree::reset_function_arena();
+}
+
+// A struct or union not yet defined has no members to initialise (an
+// automatic one is reported for its size).
+void report_incomplete_initialised(const Type* t, const Declarator& d) {
+    if (ctree::is_struct_or_union(t) && !t->complete) {
+        diagnose(Level::error, d.at.file, d.at.line, d.at.column, "variable '%s' has initializer but incomplete type",
+                 d.name.data());
+    }
+}
+
+// Whether an initialiser gives every byte of an object of type t.
+bool covers(const Type* t, const Node* init) {
+    if (init == nullptr) return false;
+    if (init->kind == NodeKind::String && ctree::is_array(t)) return init->length >= t->length;
+    if (init->kind != NodeKind::InitList) return true;
+    const Node* item = init->args;
+    if (ctree::is_array(t)) {
+        for (int k = 0; k < t->length; ++k, item = item->next) {
+            if (item == nullptr || !covers(t->base, item)) return false;
+        }
+        return true;
+    }
+    for (const ctree::Member* m = t->members; m != nullptr; m = m->next, item = item->next) {
+        if (item == nullptr || !covers(m->type, item)) return false;
+        if (t->kind == TypeKind::Union) return m->type->size == t->size;
+    }
+    return true;
+}
+
+// The statements that initialise an automatic object, chained as a block's.
+struct AutomaticInit {
+    Node*& first;
+    Node*& last;
+    const Token& at;
+    void add(Node* statement) {
+        if (first == nullptr) first = statement;
+        else last->next = statement;
+        last = statement;
+    }
+    void assign(Node* target, Node* value) {
+        Node* a = make_node(NodeKind::Assign, target->type->unqualified, at);
+        a->lhs = target;
+        a->rhs = ctree::is_scalar(target->type) ? convert(value, target->type->unqualified) : value;
+        Node* st = make_node(NodeKind::ExprStatement, ctree::void_type(), at);
+        st->lhs = a;
+        add(st);
+    }
+    // The part of type t of the object at offset bytes into it.
+    Node* part(Node* whole, Type* t, int offset) {
+        Node* m = make_node(NodeKind::Member, t, at);
+        m->lhs = whole;
+        m->value = offset;
+        return m;
+    }
+};
+
+// Assignments of the initialiser's values to the object target of type t,
+// element by element; with cleared (the object is zero already) the
+// elements left out and the zeros given are skipped.
+void initialise_automatic(AutomaticInit& out, Node* target, Type* t, Node* init, bool cleared) {
+    if (init == nullptr) {
+        if (!cleared) out.assign(target, make_constant(0, ctree::int_type(), out.at));
+        return;
+    }
+    if (init->kind == NodeKind::String && ctree::is_array(t)) {
+        // The bytes of the literal, its 0 too where there is room, copied whole.
+        int length = init->length < t->length ? init->length : t->length;
+        out.assign(out.part(target, checked(ctree::array_of(t->base, length)), 0), init);
+        return;
+    }
+    if (init->kind != NodeKind::InitList) {
+        if (cleared && init->kind == NodeKind::Constant && init->value == 0) return;
+        out.assign(target, init);
+        return;
+    }
+    Node* item = init->args;
+    if (ctree::is_array(t)) {
+        for (int k = 0; k < t->length && item != nullptr; ++k, item = item->next) {
+            initialise_automatic(out, out.part(target, t->base, k * t->base->size), t->base, item, cleared);
+        }
+        return;
+    }
+    for (ctree::Member* m = t->members; m != nullptr && item != nullptr; m = m->next, item = item->next) {
+        initialise_automatic(out, out.part(target, m->type, m->offset), m->type, item, cleared);
+        if (t->kind == TypeKind::Union) return;
+    }
 }
 
 void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, Node*& last) {
@@ -772,7 +971,10 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
         s->storage = Storage::Static;
         s->label = 0;  // given by the code generator
         Node* init = nullptr;
-        if (accept("=")) init = parse_initializer_for(t, true);
+        if (accept("=")) {
+            report_incomplete_initialised(t, d);
+            init = parse_initializer_for(t, true);
+        }
         s->type = complete_array(t, init);
         if (s->type->size == 0) diagnose(Level::error, at.file, at.line, at.column, "storage size of '%s' isn't known", s->name);
         define_object(s, init);
@@ -788,56 +990,19 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
     }
     s->offset = allocate_automatic(s->type->size);
     if (init == nullptr) return;
-    // The initialiser becomes assignments, element by element; an array's
-    // elements without a value are set to zero.
-    auto add = [&](Node* statement) {
-        if (first == nullptr) first = statement;
-        else last->next = statement;
-        last = statement;
-    };
-    auto assign = [&](Node* target, Node* value) {
-        Node* a = make_node(NodeKind::Assign, target->type->unqualified, at);
-        a->lhs = target;
-        a->rhs = convert(value, target->type->unqualified);
-        Node* st = make_node(NodeKind::ExprStatement, ctree::void_type(), at);
-        st->lhs = a;
-        add(st);
-    };
     Node* object = make_node(NodeKind::Object, s->type, at);
     object->sym = s;
-    if (!ctree::is_array(s->type)) {
-        assign(object, init);
+    AutomaticInit out{first, last, at};
+    if (!covers(s->type, init)) {
+        // What the initialiser leaves out is zero: the whole object is
+        // cleared first, and the values given are stored over it.
+        Node* zero = make_node(NodeKind::Zero, ctree::void_type(), at);
+        zero->lhs = object;
+        out.add(zero);
+        initialise_automatic(out, object, s->type, init, true);
         return;
     }
-    Type* element = s->type->base;
-    auto element_at = [&](int k) {
-        Node* base = rvalue(object);
-        Node* offset = make_constant(static_cast<long>(k) * element->size, ctree::int_type(), at);
-        Node* sum = make_node(NodeKind::Add, base->type, at);
-        sum->lhs = base;
-        sum->rhs = offset;
-        Node* deref = make_node(NodeKind::Deref, element, at);
-        deref->lhs = sum;
-        return deref;
-    };
-    Node* item = init->kind == NodeKind::InitList ? init->args : nullptr;
-    for (int k = 0; k < s->type->length; ++k) {
-        Node* value = nullptr;
-        if (init->kind == NodeKind::String) {
-            value = make_constant(k < init->length ? static_cast<signed char>(ctree::string_bytes(static_cast<int>(init->value))[k]) : 0,
-                                  ctree::int_type(), at);
-        } else if (item != nullptr) {
-            value = item;
-            item = item->next;
-        } else {
-            value = make_constant(0, ctree::int_type(), at);
-        }
-        if (value->kind == NodeKind::InitList || ctree::is_array(element)) {
-            diagnose(Level::error, at.file, at.line, at.column, "arrays of arrays are not supported here");
-            return;
-        }
-        assign(element_at(k), value);
-    }
+    initialise_automatic(out, object, s->type, init, false);
 }
 
 }  // namespace
@@ -957,6 +1122,7 @@ void parse_external_declaration() {
                     diagnose(Level::warning, d.at.file, d.at.line, d.at.column, "'%s' initialized and declared 'extern'",
                              d.name.data());
                 }
+                report_incomplete_initialised(sym->type, d);
                 Node* init = parse_initializer_for(sym->type, true);
                 sym->type = complete_array(sym->type, init);
                 if (!(sym->defined && sym->initialised)) define_object(sym, init);

@@ -417,6 +417,8 @@ Node* parse_conditional() {
         t = usual_arithmetic(a, b);
     } else if (ctree::is_void(a->type) && ctree::is_void(b->type)) {
         t = ctree::void_type();
+    } else if (ctree::is_struct_or_union(a->type) && ctree::compatible(a->type, b->type)) {
+        t = a->type->unqualified;
     } else if (is_pointer(a->type) && is_pointer(b->type)) {
         t = a->type;
         if (b->type->base->kind == TypeKind::Void) t = b->type;
@@ -469,6 +471,21 @@ Node* step_node(NodeKind kind, Node* lhs, const Token& at) {
     return n;
 }
 
+// Whether the lvalue lies at a constant address (a member of what a
+// constant pointer points to: the offsetof idiom &((T *)0)->m), and which.
+bool constant_address(const Node* lv, long& address) {
+    if (lv->kind == NodeKind::Member) {
+        if (!constant_address(lv->lhs, address)) return false;
+        address += lv->value;
+        return true;
+    }
+    if (lv->kind == NodeKind::Deref && is_constant(lv->lhs)) {
+        address = lv->lhs->value;
+        return true;
+    }
+    return false;
+}
+
 Node* dereference(Node* p, const Token& at) {
     p = rvalue(p);
     if (!is_pointer(p->type)) {
@@ -489,8 +506,10 @@ Node* address_of(Node* x, const Token& at) {
         diagnose(Level::error, at.file, at.line, at.column, "lvalue required as unary '&' operand");
         return error_node(at);
     }
-    if (x->kind == NodeKind::Object && x->sym->storage == Storage::Parameter && false) return x;
-    Node* n = make_node(NodeKind::Address, checked(ctree::pointer_to(x->type)), at);
+    Type* pointer = checked(ctree::pointer_to(x->type));
+    long address = 0;
+    if (constant_address(x, address)) return make_constant(truncate_to(address, pointer), pointer, at);
+    Node* n = make_node(NodeKind::Address, pointer, at);
     n->lhs = x;
     return n;
 }
@@ -520,6 +539,34 @@ Node* parse_sizeof(const Token& at) {
         size = size_of(x->type, at);
     }
     return make_constant(size, ctree::basic_type(TypeKind::UInt), at);
+}
+
+// The object of the caller's frame that receives a struct result: the
+// function is given its address (see cgen.h). Every call has one of its
+// own, which lives as long as the block of the call.
+Symbol* result_temporary(Type* type) {
+    if (function_state.symbol == nullptr || type->size == 0) return nullptr;
+    Symbol* s = ctree::new_local_symbol();
+    if (s == nullptr) give_up("local symbol table full");
+    s->name = "";
+    s->type = type;
+    s->kind = SymbolKind::Object;
+    s->storage = Storage::Automatic;
+    s->offset = allocate_automatic(type->size);
+    s->scope = scope_depth;
+    return s;
+}
+
+// A callee that may be variadic learns the number of argument words in
+// one byte (see cgen).
+void check_argument_words(const Type* ft, const Node* args, const Node* function, const Token& at) {
+    if (ft->prototyped && !ft->variadic) return;
+    int words = 0;
+    for (const Node* a = args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
+    if (words > 255) {
+        diagnose(Level::error, at.file, function->line, function->column,
+                 "too many arguments in a call of a variadic function (at most 255 words)");
+    }
 }
 
 Node* parse_call(Node* function, const Token& at) {
@@ -566,10 +613,12 @@ Node* parse_call(Node* function, const Token& at) {
             diagnose(Level::error, at.file, function->line, function->column, "too few arguments to function '%s'", shown);
         }
     }
+    check_argument_words(ft, first, function, at);
     Node* n = make_node(NodeKind::Call, ft->base->unqualified, at);
     n->lhs = callee;
     n->args = first;
     n->value = count;
+    if (ctree::is_struct_or_union(n->type)) n->sym = result_temporary(n->type);
     return n;
 }
 
@@ -601,6 +650,7 @@ Node* member_access(Node* n, bool through_pointer, const Token& at) {
         return error_node(at);
     }
     Token name = next_token();
+    if (n->erroneous) return error_node(at);
     if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) {
         diagnose(Level::error, name.file, name.line, name.column, "request for member '%s' in something not a structure or union",
                  name.name.data());
@@ -612,14 +662,13 @@ Node* member_access(Node* n, bool through_pointer, const Token& at) {
     }
     for (ctree::Member* m = t->members; m != nullptr; m = m->next) {
         if (std::strcmp(m->name, name.name.data()) != 0) continue;
-        if (!is_lvalue(n)) {
-            diagnose(Level::error, at.file, at.line, at.column, "a member of a struct value that is not an object is not supported");
-            return error_node(at);
-        }
         // The struct's qualifiers hold for its members.
         Node* member = make_node(NodeKind::Member, checked(ctree::qualified(m->type, t->qualifiers)), name);
         member->lhs = n;
         member->value = m->offset;
+        // A member of a struct value (f().m, (c ? a : b).m) is a value, not
+        // an object: read at once from where the value lies.
+        if (!is_lvalue(n) && !ctree::is_struct_or_union(m->type)) return rvalue(member);
         return member;
     }
     diagnose(Level::error, name.file, name.line, name.column, "'%s' has no member named '%s'", type_text(t, name_a), name.name.data());
@@ -654,25 +703,19 @@ Node* parse_postfix_tail(Node* n) {
     }
 }
 
-// Until the level has long, a constant that C gives a long type is taken
-// as the int or unsigned int of its low 16 bits.
-Type* without_long(Type* t, unsigned long v) {
-    if (t->kind != TypeKind::Long && t->kind != TypeKind::ULong) return t;
-    return ctree::basic_type(v <= 0x7FFFUL ? TypeKind::Int : TypeKind::UInt);
-}
-
-Type* c89_constant_type(const Token& t);
-
-Type* constant_type(const Token& t) { return without_long(c89_constant_type(t), t.value); }
-
-Type* c89_constant_type(const Token& t) {
+// A constant's type by its value and suffix: a decimal one is int, long
+// or unsigned long; an octal or hexadecimal one may also be unsigned int.
+Type* constant_type(const Token& t) {
     unsigned long v = t.value;
     if (t.unsigned_suffix && t.long_suffix) return ctree::basic_type(TypeKind::ULong);
     if (t.long_suffix) return ctree::basic_type(v <= 0x7FFFFFFFUL ? TypeKind::Long : TypeKind::ULong);
     if (t.unsigned_suffix) return ctree::basic_type(v <= 0xFFFFUL ? TypeKind::UInt : TypeKind::ULong);
     if (v <= 0x7FFFUL) return ctree::int_type();
     if (!t.decimal && v <= 0xFFFFUL) return ctree::basic_type(TypeKind::UInt);
-    return ctree::basic_type(v <= 0x7FFFFFFFUL ? TypeKind::Long : TypeKind::ULong);
+    if (v <= 0x7FFFFFFFUL) return ctree::basic_type(TypeKind::Long);
+    // C99 would make it a long long: GCC's warning, with its words.
+    if (t.decimal) diagnose(Level::warning, t.file, t.line, t.column, "this decimal constant is unsigned only in ISO C90");
+    return ctree::basic_type(TypeKind::ULong);
 }
 
 Node* parse_string(const Token& first) {
@@ -709,6 +752,11 @@ Node* identifier(const Token& t) {
             s->storage = Storage::External;
             s->type = checked(ctree::function_returning(ctree::int_type()));
             check_label_clash(s);
+        } else if (std::strcmp(t.name.data(), "__va_args") == 0) {
+            // <stdarg.h>'s va_start, whose name the place is, outside a
+            // function defined with "...".
+            diagnose(Level::error, t.file, t.line, t.column, "'va_start' used in function with fixed arguments");
+            return error_node(t);
         } else {
             diagnose(Level::error, t.file, t.line, t.column, "'%s' undeclared%s", t.name.data(),
                      function_state.symbol != nullptr ? " (first use in this function)" : " here (not in a function)");
@@ -789,14 +837,6 @@ Node* parse_unary() {
         }
         if (is_punct(t, "+") || is_punct(t, "-") || is_punct(t, "~")) {
             next_token();
-            // -32768: C types 32768 long and its negation, -32768L, is the
-            // least int. Until the level has long, it stays that signed int,
-            // so that comparisons with it are signed as C makes them.
-            if (is_punct(at, "-") && peek().kind == TokenKind::Number && peek().value == 0x8000 &&
-                c89_constant_type(peek())->kind == TypeKind::Long) {
-                Token c = next_token();
-                return make_constant(-32768, ctree::int_type(), c);
-            }
             Node* x = rvalue_promoted(parse_cast());
             bool integer_only = is_punct(at, "~");
             if (!is_arithmetic(x->type)) {
@@ -907,7 +947,14 @@ Node* rvalue(Node* n) {
                       n->kind == NodeKind::String;
     if (!designates) return n;
     if (ctree::is_array(n->type)) {
-        Node* a = make_node_at(NodeKind::Address, checked(ctree::pointer_to(n->type->base)), n);
+        Type* pointer = checked(ctree::pointer_to(n->type->base));
+        long address = 0;
+        if (constant_address(n, address)) {
+            Node* c = make_node_at(NodeKind::Constant, pointer, n);
+            c->value = truncate_to(address, pointer);
+            return c;
+        }
+        Node* a = make_node_at(NodeKind::Address, pointer, n);
         a->lhs = n;
         return a;
     }
@@ -916,9 +963,9 @@ Node* rvalue(Node* n) {
         a->lhs = n;
         return a;
     }
-    if (n->type->kind == TypeKind::Struct || n->type->kind == TypeKind::Union) {
-        // Whole structs as values (passed, returned, assigned) are not
-        // there yet: reported where one is used, by the conversions.
+    if (ctree::is_struct_or_union(n->type)) {
+        // A struct's value is the object itself: the code generator copies
+        // it, from its address, where the value goes.
         return n;
     }
     Node* load = make_node_at(NodeKind::Load, n->type->unqualified, n);
@@ -967,22 +1014,43 @@ void report_conversion(const AssignmentPlace& place, const Token& at, Type* to, 
     }
 }
 
+// Types that no conversion joins (a struct where a number is needed, two
+// different structs), in GCC's words for each place.
+void report_incompatible(const AssignmentPlace& place, const Token& at, Type* to, Type* from) {
+    switch (place.context) {
+        case Context::assignment:
+            diagnose(Level::error, at.file, at.line, at.column, "incompatible types when assigning to type '%s' from type '%s'",
+                     type_text(to, name_a), type_text(from, name_b));
+            break;
+        case Context::initialization:
+            diagnose(Level::error, at.file, at.line, at.column, "incompatible types when initializing type '%s' using type '%s'",
+                     type_text(to, name_a), type_text(from, name_b));
+            break;
+        case Context::argument:
+            diagnose(Level::error, at.file, at.line, at.column, "incompatible type for argument %d of '%s'", place.argument,
+                     place.function != nullptr ? place.function : "");
+            break;
+        case Context::result:
+            diagnose(Level::error, at.file, at.line, at.column,
+                     "incompatible types when returning type '%s' but '%s' was expected", type_text(from, name_b),
+                     type_text(to, name_a));
+            break;
+    }
+}
+
 }  // namespace
 
 Node* convert_for_assignment(Node* value, Type* to, const AssignmentPlace& place, const Token& at) {
     value = rvalue(value);
     Type* from = value->type;
+    if (value->erroneous) return is_scalar(to) ? convert(value, to) : value;
     if (ctree::is_void(from)) {
         diagnose(Level::error, at.file, at.line, at.column, "void value not ignored as it ought to be");
         return make_constant(0, to, at);
     }
     if (is_arithmetic(to) && is_arithmetic(from)) return convert(value, to);
-    bool whole = to->kind == TypeKind::Struct || to->kind == TypeKind::Union || from->kind == TypeKind::Struct ||
-                 from->kind == TypeKind::Union;
-    if (whole && ctree::compatible(to, from)) {
-        diagnose(Level::error, at.file, at.line, at.column, "whole structs as values are not supported");
-        return make_constant(0, ctree::int_type(), at);
-    }
+    // A whole struct or union: its value is the object, copied where it goes.
+    if (ctree::is_struct_or_union(to) && ctree::compatible(to, from)) return value;
     if (is_pointer(to) && is_pointer(from)) {
         Type* tb = to->base;
         Type* fb = from->base;
@@ -1002,8 +1070,7 @@ Node* convert_for_assignment(Node* value, Type* to, const AssignmentPlace& place
         report_conversion(place, at, to, from, "makes integer from pointer without a cast");
         return convert(value, to);
     }
-    diagnose(Level::error, at.file, at.line, at.column, "incompatible types when converting '%s' to '%s'",
-             type_text(from, name_b), type_text(to, name_a));
+    report_incompatible(place, at, to, from);
     return make_constant(0, ctree::int_type(), at);
 }
 
@@ -1018,10 +1085,6 @@ Node* parse_assignment() {
         Node* rhs = parse_assignment();
         if (!check_modifiable(lhs, at, "left operand of assignment")) return error_node(at);
         if (op.kind != NodeKind::Assign) return compound_assignment(op.kind, lhs, rhs, at);
-        if (lhs->type->kind == TypeKind::Struct || lhs->type->kind == TypeKind::Union) {
-            diagnose(Level::error, at.file, at.line, at.column, "assignment of whole structs is not supported");
-            return error_node(at);
-        }
         Node* n = make_node(NodeKind::Assign, lhs->type->unqualified, at);
         n->lhs = lhs;
         n->rhs = convert_for_assignment(rhs, lhs->type->unqualified, AssignmentPlace{}, at);

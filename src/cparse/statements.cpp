@@ -100,8 +100,11 @@ Node* parse_switch(const Token& at) {
         diagnose(Level::error, cond_at.file, cond_at.line, cond_at.column, "switch quantity not an integer");
         c = make_constant(0, ctree::int_type(), cond_at);
     }
-    // The integer promotions: the cases are compared as ints.
-    Type* t = ctree::is_unsigned(c->type) && c->type->size == 2 ? ctree::basic_type(TypeKind::UInt) : ctree::int_type();
+    // The integer promotions: the cases are compared as ints, or in the
+    // switch's own type when it is as wide as an int or wider.
+    Type* t = ctree::int_type();
+    if (c->type->size == 4) t = c->type->unqualified;
+    else if (ctree::is_unsigned(c->type) && c->type->size == 2) t = ctree::basic_type(TypeKind::UInt);
     n->cond = convert(c, t);
     expect(")");
     Node* outer = current_switch;

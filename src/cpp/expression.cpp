@@ -1,6 +1,9 @@
-// The constant expressions of #if and #elif, evaluated in 32-bit long
-// arithmetic (wrapping around, as two's complement does); a name that is
-// left after expansion counts as 0. A part that is not evaluated (after
+// The constant expressions of #if and #elif, evaluated in 32-bit long and
+// unsigned long arithmetic (wrapping around, as two's complement does): a
+// constant is unsigned long with a u suffix or a value above LONG_MAX, and
+// an operator with an unsigned operand works unsigned, as C's usual
+// arithmetic conversions make it; a name that is left after expansion
+// counts as 0. A part that is not evaluated (after
 // && with 0, || with 1, and the branch ?: does not take) reports no
 // division by zero.
 #include <cstdint>
@@ -41,6 +44,18 @@ void advance(Parser& p) { p.t = token(p.t).next; }
 
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
+// A value of the expression: its 32 bits, read as a long or as an
+// unsigned long.
+struct Value {
+    std::uint32_t bits = 0;
+    bool is_unsigned = false;
+    std::int32_t as_signed() const { return wrap(bits); }
+    bool is_true() const { return bits != 0; }
+};
+
+Value signed_value(std::int32_t v) { return {static_cast<std::uint32_t>(v), false}; }
+Value truth(bool b) { return {b ? 1u : 0u, false}; }
+
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -48,8 +63,9 @@ int digit_value(char c) {
     return 99;
 }
 
-bool is_suffix(const char* s, int n) {
-    bool u = false, l = false;
+bool is_suffix(const char* s, int n, bool& u) {
+    u = false;
+    bool l = false;
     for (int i = 0; i < n; ++i) {
         char c = s[i];
         if ((c == 'u' || c == 'U') && !u) {
@@ -63,7 +79,7 @@ bool is_suffix(const char* s, int n) {
     return true;
 }
 
-std::int32_t number(Parser& p) {
+Value number(Parser& p) {
     const Token& k = token(p.t);
     const char* s = k.text;
     int n = k.length;
@@ -84,9 +100,10 @@ std::int32_t number(Parser& p) {
     }
     if (base == 16 && i == digits_from) {
         fail_token(p, "invalid integer constant \"%.*s\" in #if");
-        return 0;
+        return {};
     }
-    if (!is_suffix(s + i, n - i)) {
+    bool unsigned_suffix = false;
+    if (!is_suffix(s + i, n - i, unsigned_suffix)) {
         bool floating = std::memchr(s, '.', static_cast<std::size_t>(n)) != nullptr ||
                         (base != 16 && (std::memchr(s, 'e', static_cast<std::size_t>(n)) != nullptr ||
                                         std::memchr(s, 'E', static_cast<std::size_t>(n)) != nullptr));
@@ -97,10 +114,10 @@ std::int32_t number(Parser& p) {
         } else {
             fail_token(p, "invalid integer constant \"%.*s\" in #if");
         }
-        return 0;
+        return {};
     }
     if (too_large) report(Severity::warning, place_at(p), "integer constant is too large for its type");
-    return wrap(static_cast<std::uint32_t>(value));
+    return {static_cast<std::uint32_t>(value), unsigned_suffix || value > 0x7FFFFFFFu};
 }
 
 // One character of a character constant, from s[i]; i moves past it.
@@ -133,43 +150,46 @@ int character_of(const char* s, int n, int& i) {
 
 // A character constant has the value of its byte, 0 to 255; one of several
 // characters has them side by side, the last in the lowest byte.
-std::int32_t character(Parser& p) {
+Value character(Parser& p) {
     const Token& k = token(p.t);
     int n = k.length;
     if (n < 2 || k.text[n - 1] != '\'') {
         fail(p, place_at(p), "missing terminating ' character");
-        return 0;
+        return {};
     }
     if (n == 2) {
         fail(p, place_at(p), "empty character constant");
-        return 0;
+        return {};
     }
     std::uint32_t value = 0;
     int count = 0;
     for (int i = 1; i < n - 1; ++count) value = (value << 8) | static_cast<std::uint32_t>(character_of(k.text, n - 1, i));
     if (count > 1) report(Severity::warning, place_at(p), "multi-character character constant");
-    return wrap(value);
+    return signed_value(wrap(value));
 }
 
-std::int32_t conditional(Parser& p, bool evaluate);
+Value conditional(Parser& p, bool evaluate);
 
-std::int32_t unary(Parser& p, bool evaluate) {
-    if (p.failed) return 0;
+Value unary(Parser& p, bool evaluate) {
+    if (p.failed) return {};
     if (p.t == no_token) {
         fail(p, p.directive, "expected value in expression");
-        return 0;
+        return {};
     }
     if (++p.depth > max_depth) {
         fail(p, place_at(p), "#if expression nested too deeply");
-        return 0;
+        return {};
     }
-    std::int32_t v = 0;
+    Value v;
     const Token& k = token(p.t);
     if (at(p, "+") || at(p, "-") || at(p, "~") || at(p, "!")) {
         char op = k.text[0];
         advance(p);
-        std::int32_t a = unary(p, evaluate);
-        v = op == '+' ? a : op == '-' ? wrap(0u - static_cast<std::uint32_t>(a)) : op == '~' ? ~a : (a == 0);
+        Value a = unary(p, evaluate);
+        v = a;
+        if (op == '-') v.bits = 0u - a.bits;
+        if (op == '~') v.bits = ~a.bits;
+        if (op == '!') v = truth(!a.is_true());
     } else if (at(p, "(")) {
         int open = p.t;
         advance(p);
@@ -191,46 +211,72 @@ std::int32_t unary(Parser& p, bool evaluate) {
     return v;
 }
 
-std::int32_t shift(std::int32_t a, std::int32_t count, bool left) {
-    if (count < 0) {
+// A shift of a by the count b (a negative count shifts the other way);
+// the result has a's type, and a right shift of a signed value copies its
+// sign bit in.
+Value shift(Value a, Value b, bool left) {
+    std::uint32_t count = b.bits;
+    if (!b.is_unsigned && b.as_signed() < 0) {
         left = !left;
-        count = count == INT32_MIN ? 32 : -count;
+        count = 0u - count;
     }
-    if (count >= 32) return left || a >= 0 ? 0 : -1;
-    return left ? wrap(static_cast<std::uint32_t>(a) << count) : a >> count;
+    Value r{0, a.is_unsigned};
+    bool negative = !a.is_unsigned && a.as_signed() < 0;
+    if (count >= 32) {
+        r.bits = !left && negative ? 0xFFFFFFFFu : 0u;
+    } else if (left) {
+        r.bits = a.bits << count;
+    } else {
+        r.bits = a.is_unsigned ? a.bits >> count : static_cast<std::uint32_t>(a.as_signed() >> count);
+    }
+    return r;
 }
 
-std::int32_t divide(Parser& p, std::int32_t a, std::int32_t b, bool remainder, bool evaluate, const Place& where) {
-    if (!evaluate) return 0;
-    if (b == 0) {
+Value divide(Parser& p, Value a, Value b, bool remainder, bool evaluate, const Place& where) {
+    if (!evaluate) return {};
+    if (b.bits == 0) {
         fail(p, where, "division by zero in #if");
-        return 0;
+        return {};
     }
-    if (b == -1) return remainder ? 0 : wrap(0u - static_cast<std::uint32_t>(a));
-    return remainder ? a % b : a / b;
+    Value r{0, a.is_unsigned || b.is_unsigned};
+    if (r.is_unsigned) {
+        r.bits = remainder ? a.bits % b.bits : a.bits / b.bits;
+    } else if (b.as_signed() == -1) {
+        r.bits = remainder ? 0u : 0u - a.bits;
+    } else {
+        std::int32_t q = remainder ? a.as_signed() % b.as_signed() : a.as_signed() / b.as_signed();
+        r.bits = static_cast<std::uint32_t>(q);
+    }
+    return r;
 }
 
-std::int32_t apply(Parser& p, const char* op, std::int32_t a, std::int32_t b, bool evaluate, const Place& where) {
-    auto ua = static_cast<std::uint32_t>(a);
-    auto ub = static_cast<std::uint32_t>(b);
+// a < b in the operands' common type.
+bool below(Value a, Value b) {
+    if (a.is_unsigned || b.is_unsigned) return a.bits < b.bits;
+    return a.as_signed() < b.as_signed();
+}
+
+Value apply(Parser& p, const char* op, Value a, Value b, bool evaluate, const Place& where) {
+    // The usual arithmetic conversions: unsigned long when either is.
+    bool u = a.is_unsigned || b.is_unsigned;
     switch (op[0]) {
-    case '*': return wrap(ua * ub);
+    case '*': return {a.bits * b.bits, u};
     case '/': return divide(p, a, b, false, evaluate, where);
     case '%': return divide(p, a, b, true, evaluate, where);
-    case '+': return wrap(ua + ub);
-    case '-': return wrap(ua - ub);
-    case '^': return a ^ b;
-    case '=': return a == b;
-    case '!': return a != b;
-    case '|': return op[1] == '|' ? (a != 0 || b != 0) : (a | b);
-    case '&': return op[1] == '&' ? (a != 0 && b != 0) : (a & b);
+    case '+': return {a.bits + b.bits, u};
+    case '-': return {a.bits - b.bits, u};
+    case '^': return {a.bits ^ b.bits, u};
+    case '=': return truth(a.bits == b.bits);
+    case '!': return truth(a.bits != b.bits);
+    case '|': return op[1] == '|' ? truth(a.is_true() || b.is_true()) : Value{a.bits | b.bits, u};
+    case '&': return op[1] == '&' ? truth(a.is_true() && b.is_true()) : Value{a.bits & b.bits, u};
     case '<':
         if (op[1] == '<') return shift(a, b, true);
-        return op[1] == '=' ? a <= b : a < b;
+        return truth(op[1] == '=' ? !below(b, a) : below(a, b));
     case '>':
         if (op[1] == '>') return shift(a, b, false);
-        return op[1] == '=' ? a >= b : a > b;
-    default: return 0;
+        return truth(op[1] == '=' ? !below(a, b) : below(b, a));
+    default: return {};
     }
 }
 
@@ -247,42 +293,45 @@ const char* operator_at(const Parser& p, int level) {
     return nullptr;
 }
 
-std::int32_t binary(Parser& p, int level, bool evaluate) {
+Value binary(Parser& p, int level, bool evaluate) {
     if (level == level_count) return unary(p, evaluate);
-    std::int32_t a = binary(p, level + 1, evaluate);
+    Value a = binary(p, level + 1, evaluate);
     while (!p.failed) {
         const char* op = operator_at(p, level);
         if (op == nullptr) break;
         Place where = place_at(p);
         advance(p);
         bool right_evaluated = evaluate;
-        if (op[1] == '&' && op[0] == '&') right_evaluated = evaluate && a != 0;
-        if (op[1] == '|' && op[0] == '|') right_evaluated = evaluate && a == 0;
-        std::int32_t b = binary(p, level + 1, right_evaluated);
+        if (op[1] == '&' && op[0] == '&') right_evaluated = evaluate && a.is_true();
+        if (op[1] == '|' && op[0] == '|') right_evaluated = evaluate && !a.is_true();
+        Value b = binary(p, level + 1, right_evaluated);
         a = apply(p, op, a, b, right_evaluated, where);
     }
     return a;
 }
 
-std::int32_t conditional(Parser& p, bool evaluate) {
-    std::int32_t c = binary(p, 0, evaluate);
+Value conditional(Parser& p, bool evaluate) {
+    Value c = binary(p, 0, evaluate);
     if (p.failed || !at(p, "?")) return c;
     if (++p.depth > max_depth) {
         fail(p, place_at(p), "#if expression nested too deeply");
-        return 0;
+        return {};
     }
     Place question = place_at(p);
     advance(p);
-    std::int32_t a = conditional(p, evaluate && c != 0);
-    if (p.failed) return 0;
+    Value a = conditional(p, evaluate && c.is_true());
+    if (p.failed) return {};
     if (!at(p, ":")) {
         fail(p, question, "'?' without following ':'");
-        return 0;
+        return {};
     }
     advance(p);
-    std::int32_t b = conditional(p, evaluate && c == 0);
+    Value b = conditional(p, evaluate && !c.is_true());
     --p.depth;
-    return c != 0 ? a : b;
+    // The two results in their common type.
+    Value r = c.is_true() ? a : b;
+    r.is_unsigned = a.is_unsigned || b.is_unsigned;
+    return r;
 }
 
 }  // namespace
@@ -293,9 +342,9 @@ bool evaluate_condition(int head, const Place& directive, const char* name) {
         report(Severity::error, directive, "#%s with no expression", name);
         return false;
     }
-    std::int32_t value = conditional(p, true);
+    Value value = conditional(p, true);
     if (!p.failed && p.t != no_token) fail_token(p, "missing binary operator before token \"%.*s\"");
-    return !p.failed && value != 0;
+    return !p.failed && value.is_true();
 }
 
 }  // namespace quindle::cpp

@@ -202,6 +202,16 @@ bool is_byte(const Type* t) {
     return t != nullptr && (t->kind == TypeKind::Char || t->kind == TypeKind::SChar || t->kind == TypeKind::UChar);
 }
 
+bool is_struct_or_union(const Type* t) {
+    return t != nullptr && (t->kind == TypeKind::Struct || t->kind == TypeKind::Union);
+}
+
+int argument_size(const Type* t) {
+    if (!is_struct_or_union(t)) return t->size == 4 ? 4 : 2;  // a long takes two words
+    if (t->size <= 2) return 2;
+    return (t->size + 1) & ~1;
+}
+
 bool compatible(const Type* a, const Type* b) {
     if (a == nullptr || b == nullptr) return false;
     if (a->unqualified == b->unqualified) return true;
@@ -238,8 +248,9 @@ const char* basic_name(TypeKind kind) {
         case TypeKind::UShort: return "unsigned short";
         case TypeKind::Int: return "int";
         case TypeKind::UInt: return "unsigned int";
-        case TypeKind::Long: return "long";
-        case TypeKind::ULong: return "unsigned long";
+        // As GCC names them in its messages.
+        case TypeKind::Long: return "long int";
+        case TypeKind::ULong: return "long unsigned int";
         case TypeKind::Enum: return "enum";
         case TypeKind::Struct: return "struct";
         case TypeKind::Union: return "union";

@@ -181,6 +181,8 @@ enum class NodeKind : uint8_t {
     Empty,
     // Initialisers of static storage.
     InitList,        // { ... }: args the elements, chained by next
+    // Initialisers of automatic aggregates.
+    Zero,            // every byte of the lvalue lhs set to 0
 };
 
 struct Node {
@@ -264,6 +266,10 @@ bool is_void(const Type* t);
 bool is_function(const Type* t);
 bool is_array(const Type* t);
 bool is_byte(const Type* t);  // a char type: held in one byte
+bool is_struct_or_union(const Type* t);
+// The bytes an argument of type t takes on the stack: a word, two for a
+// long, a struct's size rounded up to words.
+int argument_size(const Type* t);
 // Whether two types are compatible (qualifiers of the outer level aside).
 bool compatible(const Type* a, const Type* b);
 // The type written as C writes it ("int", "char *", "int (*)(int)"), for messages.

@@ -5,12 +5,14 @@
 // The decision is taken before the first line is written. Registers as
 // cgen keeps them: HL the value, DE free except from the setting of a left
 // operand or an address to the operation or store that uses it, A and the
-// flags free between sequences, BC never used (the peephole rules park
-// words in it).
+// flags free between sequences. BC holds one local of the function when
+// the function has one worth keeping there (see "A local in BC" below);
+// else nothing (the peephole rules park words in it).
 #include "opt/opt.h"
 
 #include "cgen/cgen.h"
 #include "codegen/codegen.h"
+#include "optimizer/optimizer.h"
 #include "output/output.h"
 
 namespace quindle::opt {
@@ -48,14 +50,33 @@ bool is_constant(const Node* n) { return n->kind == NodeKind::Constant; }
 bool is_local(const ctree::Symbol* s) { return s->storage == Storage::Automatic || s->storage == Storage::Parameter; }
 bool is_static(const ctree::Symbol* s) { return s->storage == Storage::External || s->storage == Storage::Static; }
 
+// The local kept in BC for the function being compiled, or null (see "A
+// local in BC" below).
+ctree::Symbol* in_bc = nullptr;
+
+bool is_bc_object(const Node* lv) { return in_bc != nullptr && lv->kind == NodeKind::Object && lv->sym == in_bc; }
+bool is_bc_load(const Node* n) { return n->kind == NodeKind::Load && is_bc_object(n->lhs); }
+// *p for the pointer p in BC.
+bool is_bc_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_bc_load(lv->lhs); }
+void load_bc() {
+    out_line("MOV H,B"_op);
+    out_line("MOV L,C"_op);
+}
+void store_bc() {
+    out_line("MOV B,H"_op);
+    out_line("MOV C,L"_op);
+}
+
 // An operand whose code (cgen's) sets HL without DE, the stack or a side
 // effect, so that it can follow a value parked in DE.
 bool is_simple(const Node* n) {
     switch (n->kind) {
         case NodeKind::Constant: return is_small_scalar(n->type) || n->type == nullptr;
         case NodeKind::Load:
-            return n->lhs->kind == NodeKind::Object && is_small_scalar(n->lhs->type) &&
-                   (is_local(n->lhs->sym) || is_static(n->lhs->sym));
+            if (!is_small_scalar(n->lhs->type)) return false;
+            // Through a pointer that is itself simple: the loads use A and HL.
+            if (n->lhs->kind == NodeKind::Deref) return is_simple(n->lhs->lhs);
+            return n->lhs->kind == NodeKind::Object && (is_local(n->lhs->sym) || is_static(n->lhs->sym));
         case NodeKind::Address:
             return n->lhs->kind == NodeKind::String ||
                    (n->lhs->kind == NodeKind::Object && (is_local(n->lhs->sym) || is_static(n->lhs->sym)));
@@ -103,14 +124,17 @@ void shift_left(int count) {
     for (int i = 0; i < count; ++i) gen_double();
 }
 
-// Multiplications worth writing in line: a shift and at most a few adds.
+// Multiplications worth writing in line: every doubling and add is one
+// byte and 10 or 11 states, where CCMULT takes some 600 to 1000; up to 20
+// of them (the call and its operand take 6 bytes).
 bool multiply_in_line(unsigned k) {
     if (k == 0 || k == 1 || k == 0xFFFFu || is_power_of_two(k)) return true;
-    return top_bit(k) + ones(k) - 1 <= 12;
+    return top_bit(k) + ones(k) - 1 <= 20;
 }
 
-// HL *= k, by shifts and adds of the multiplicand kept in DE.
-void multiply(unsigned k) {
+// HL *= k, by shifts and adds of the multiplicand kept in DE (or in BC,
+// when it is the local there).
+void multiply(unsigned k, bool from_bc) {
     if (k == 0) {
         out_number_line("LXI H,"_op, 0);
     } else if (k == 0xFFFFu) {
@@ -118,20 +142,54 @@ void multiply(unsigned k) {
     } else if (is_power_of_two(k)) {
         shift_left(top_bit(k));
     } else {
-        out_line("MOV D,H"_op);
-        out_line("MOV E,L"_op);
+        if (!from_bc) {
+            out_line("MOV D,H"_op);
+            out_line("MOV E,L"_op);
+        }
         for (int b = top_bit(k) - 1; b >= 0; --b) {
             gen_double();
-            if ((k >> b) & 1u) gen_add();
+            if ((k >> b) & 1u) out_line(from_bc ? "DAD B"_op : "DAD D"_op);
         }
     }
 }
 
 // Right shifts: whole bytes by moves, at most four single bits in line.
 int bit_steps(int count) { return count >= 8 ? count - 8 : count; }
-bool shift_right_in_line(long count) { return count >= 0 && count <= 15 && bit_steps(static_cast<int>(count)) <= 4; }
+bool shift_right_in_line(long count) {
+    return count >= 0 && count <= 15 && (count == 7 || count == 15 || bit_steps(static_cast<int>(count)) <= 4);
+}
 
 void shift_right(int count, bool logical) {
+    if (count == 7 || count == 15) {
+        // HL << 1 with the top bit moved out to A's bottom: the result's
+        // low byte is H and L's top bit (>> 7), or the top bit alone (>> 15).
+        if (count == 7) {
+            out_line("MOV A,L"_op);
+            out_line("RAL"_op);
+            out_line("MOV A,H"_op);
+            out_line("RAL"_op);
+            out_line("MOV L,A"_op);
+        } else {
+            out_line("MOV A,H"_op);
+            out_line("RAL"_op);
+        }
+        if (logical) {
+            // The top bit (in the carry) alone: H after >> 7, L after >> 15.
+            out_byte_line("MVI A,"_op, 0);
+            out_line("RAL"_op);
+            if (count == 15) {
+                out_line("MOV L,A"_op);
+                out_byte_line("MVI H,"_op, 0);
+            } else {
+                out_line("MOV H,A"_op);
+            }
+        } else {
+            out_line("SBB A"_op);
+            out_line("MOV H,A"_op);
+            if (count == 15) out_line("MOV L,A"_op);
+        }
+        return;
+    }
     if (count >= 8) {
         out_line("MOV L,H"_op);
         if (logical) {
@@ -161,7 +219,36 @@ void shift_right(int count, bool logical) {
     }
 }
 
-// One byte of HL (high or low) combined with a constant byte.
+// Signed division by a power of two 2^t goes toward zero: a negative
+// dividend is first raised by 2^t - 1, then shifted with its sign.
+bool signed_divide_in_line(unsigned k) {
+    return k == 1 || k == 0xFFFFu || (is_power_of_two(k) && k <= 0x4000u && shift_right_in_line(top_bit(k)));
+}
+
+// HL += m when HL is negative.
+void raise_negative(unsigned m) {
+    int16_t skip = fresh_label();
+    out_line("MOV A,H"_op);
+    out_line("ORA A"_op);
+    // The jump carries HL: the peephole rules must not take it for a
+    // condition's end.
+    out_code_boundary();
+    out_label_line("JP "_op, skip);
+    add_constant(m);
+    out_label_definition(skip);
+}
+
+void signed_divide(unsigned k) {
+    if (k == 0xFFFFu) {
+        gen_negate();
+        return;
+    }
+    if (k == 1) return;
+    raise_negative(k - 1);
+    shift_right(top_bit(k), false);
+}
+
+
 void bitwise_byte(NodeKind op, bool high, unsigned b) {
     const OperationText& load = high ? "MOV A,H"_op : "MOV A,L"_op;
     const OperationText& store = high ? "MOV H,A"_op : "MOV L,A"_op;
@@ -198,6 +285,34 @@ void bitwise(NodeKind op, unsigned k) {
     bitwise_byte(op, false, low_byte(k));
 }
 
+// The signed remainder by a power of two k (1 to 4000H) has the dividend's
+// sign: x & (k - 1) for x >= 0; for x < 0 the same bits with every bit
+// above them set, unless they are all 0.
+void signed_remainder(unsigned k) {
+    if (k == 1 || k == 0xFFFFu) {
+        out_number_line("LXI H,"_op, 0);
+        return;
+    }
+    unsigned m = k - 1;
+    int16_t negative = fresh_label();
+    int16_t end = fresh_label();
+    out_line("MOV A,H"_op);
+    out_line("ORA A"_op);
+    out_code_boundary();
+    out_label_line("JM "_op, negative);
+    bitwise(NodeKind::BitAnd, m);
+    out_code_boundary();
+    gen_jump(end);
+    out_label_definition(negative);
+    bitwise(NodeKind::BitAnd, m);
+    out_line("MOV A,H"_op);
+    out_line("ORA L"_op);
+    out_code_boundary();
+    out_label_line("JZ "_op, end);
+    bitwise(NodeKind::BitOr, bits(~static_cast<long>(m)));
+    out_label_definition(end);
+}
+
 // ---- Binary operators ---------------------------------------------------------------------
 
 bool is_commutative(NodeKind k) {
@@ -206,6 +321,66 @@ bool is_commutative(NodeKind k) {
 }
 
 bool is_comparison(NodeKind k) { return k >= NodeKind::Eq && k <= NodeKind::Ge; }
+
+// A divisor from 3 to 127 that is no power of two: divided by a loop in
+// line (divide_small).
+bool is_small_divisor(unsigned k) { return k >= 3 && k <= 127 && !is_power_of_two(k); }
+
+bool divide_in_line(unsigned k, bool u) {
+    if (is_small_divisor(k)) return true;
+    return u ? is_power_of_two(k) && shift_right_in_line(top_bit(k)) : signed_divide_in_line(k);
+}
+bool remainder_in_line(unsigned k, bool u) {
+    if (is_small_divisor(k)) return true;
+    return u ? is_power_of_two(k) : k == 0xFFFFu || (is_power_of_two(k) && k <= 0x4000u);
+}
+
+// HL = HL / k or HL % k, k a small divisor: sixteen steps of a restoring
+// division, the quotient's bits shifted into HL from below as the
+// dividend's leave it at the top into A, the partial remainder (below 2k,
+// so it fits a byte). Signed, the magnitude is divided (-32768 as 32768)
+// and the quotient negated when the dividend was negative, as is the
+// remainder, which takes the dividend's sign. DE is used, BC is not.
+void divide_small(unsigned k, bool is_signed, bool remainder) {
+    if (is_signed) {
+        int16_t positive = fresh_label();
+        out_line("MOV A,H"_op);
+        out_line("ORA A"_op);
+        out_line("PUSH PSW"_op);
+        out_code_boundary();
+        out_label_line("JP "_op, positive);
+        gen_negate();
+        out_label_definition(positive);
+    }
+    int16_t loop = fresh_label();
+    int16_t below = fresh_label();
+    out_byte_line("MVI E,"_op, 16);
+    out_line("XRA A"_op);
+    out_label_definition(loop);
+    out_line("DAD H"_op);
+    out_line("RAL"_op);
+    out_byte_line("CPI "_op, k);
+    out_code_boundary();
+    out_label_line("JC "_op, below);
+    out_byte_line("SUI "_op, k);
+    out_line("INX H"_op);
+    out_label_definition(below);
+    out_line("DCR E"_op);
+    out_code_boundary();
+    out_label_line("JNZ "_op, loop);
+    if (remainder) {
+        out_line("MOV L,A"_op);
+        out_line("MVI H,0"_op);
+    }
+    if (is_signed) {
+        int16_t done = fresh_label();
+        out_line("POP PSW"_op);
+        out_code_boundary();
+        out_label_line("JP "_op, done);
+        gen_negate();
+        out_label_definition(done);
+    }
+}
 
 // HL = x op k for a constant k, when there is code in line for it.
 bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
@@ -219,7 +394,7 @@ bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
         case NodeKind::Mul:
             if (!multiply_in_line(k)) return false;
             gen(x);
-            multiply(k);
+            multiply(k, is_bc_load(x));
             return true;
         case NodeKind::Shl:
             if (k > 15) return false;
@@ -232,14 +407,26 @@ bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
             shift_right(static_cast<int>(k), u);
             return true;
         case NodeKind::Div:
-            if (!u || !is_power_of_two(k) || !shift_right_in_line(top_bit(k))) return false;
+            if (!divide_in_line(k, u)) return false;
             gen(x);
-            shift_right(top_bit(k), true);
+            if (is_small_divisor(k)) {
+                divide_small(k, !u, false);
+            } else if (u) {
+                shift_right(top_bit(k), true);
+            } else {
+                signed_divide(k);
+            }
             return true;
         case NodeKind::Mod:
-            if (!u || !is_power_of_two(k)) return false;
+            if (!remainder_in_line(k, u)) return false;
             gen(x);
-            bitwise(NodeKind::BitAnd, k - 1);
+            if (is_small_divisor(k)) {
+                divide_small(k, !u, true);
+            } else if (u) {
+                bitwise(NodeKind::BitAnd, k - 1);
+            } else {
+                signed_remainder(k);
+            }
             return true;
         case NodeKind::BitAnd:
         case NodeKind::BitOr:
@@ -251,8 +438,76 @@ bool constant_operand(NodeKind op, Node* x, unsigned k, const Type* t) {
     }
 }
 
-// HL = lhs op rhs with no push: a constant operand in line, or a simple
-// right operand loaded after the left one went to DE.
+// HL = DE op HL: the bytewise operators and the subtraction in line, the
+// rest by cgen (the run-time routines).
+void byte_pairs(const OperationText& low, const OperationText& high, bool from_bc = false) {
+    out_line(from_bc ? "MOV A,C"_op : "MOV A,E"_op);
+    out_line(low);
+    out_line("MOV L,A"_op);
+    out_line(from_bc ? "MOV A,B"_op : "MOV A,D"_op);
+    out_line(high);
+    out_line("MOV H,A"_op);
+}
+
+// HL = BC op HL, for the local in BC as the left operand.
+void operate_from_bc(NodeKind op, const Type* t) {
+    switch (op) {
+        case NodeKind::Add: out_line("DAD B"_op); return;
+        case NodeKind::Sub: byte_pairs("SUB L"_op, "SBB H"_op, true); return;
+        case NodeKind::BitAnd: byte_pairs("ANA L"_op, "ANA H"_op, true); return;
+        case NodeKind::BitOr: byte_pairs("ORA L"_op, "ORA H"_op, true); return;
+        case NodeKind::BitXor: byte_pairs("XRA L"_op, "XRA H"_op, true); return;
+        default:
+            out_line("MOV D,B"_op);
+            out_line("MOV E,C"_op);
+            cgen::generate_operator(op, t);
+            return;
+    }
+}
+
+void operate(NodeKind op, const Type* t) {
+    switch (op) {
+        case NodeKind::Sub: byte_pairs("SUB L"_op, "SBB H"_op); return;
+        case NodeKind::BitAnd: byte_pairs("ANA L"_op, "ANA H"_op); return;
+        case NodeKind::BitOr: byte_pairs("ORA L"_op, "ORA H"_op); return;
+        case NodeKind::BitXor: byte_pairs("XRA L"_op, "XRA H"_op); return;
+        default: cgen::generate_operator(op, t); return;
+    }
+}
+
+// HL = HL - DE.
+void subtract_de() {
+    out_line("MOV A,L"_op);
+    out_line("SUB E"_op);
+    out_line("MOV L,A"_op);
+    out_line("MOV A,H"_op);
+    out_line("SBB D"_op);
+    out_line("MOV H,A"_op);
+}
+
+
+// The expression writes nothing and calls nothing: evaluated before or
+// after another operand, it gives the same.
+bool has_effects(const Node* n) {
+    if (n == nullptr) return false;
+    switch (n->kind) {
+        case NodeKind::Call:
+        case NodeKind::Assign:
+        case NodeKind::CompoundAssign:
+        case NodeKind::PreIncrement:
+        case NodeKind::PreDecrement:
+        case NodeKind::PostIncrement:
+        case NodeKind::PostDecrement: return true;
+        default: break;
+    }
+    if (n->type != nullptr && (n->type->qualifiers & ctree::qualifier_volatile) != 0) return true;
+    return has_effects(n->lhs) || has_effects(n->rhs) || has_effects(n->cond) || has_effects(n->then) ||
+           has_effects(n->other);
+}
+
+// HL = lhs op rhs: a constant operand in line; else the operands into DE
+// and HL with no push where one of them is simple (or the local in BC),
+// and the operation in line where it can be.
 bool binary(Node* n) {
     if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
     if (is_constant(n->rhs) && constant_operand(n->kind, n->lhs, bits(n->rhs->value), n->type)) return true;
@@ -260,11 +515,30 @@ bool binary(Node* n) {
         constant_operand(n->kind, n->rhs, bits(n->lhs->value), n->type)) {
         return true;
     }
-    if (!is_simple(n->rhs)) return false;
-    gen(n->lhs);
-    gen_swap();
-    gen(n->rhs);
-    cgen::generate_operator(n->kind, n->type);
+    if (is_simple(n->rhs)) {
+        gen(n->lhs);
+        gen_swap();
+        gen(n->rhs);
+    } else if (is_bc_load(n->lhs) && !has_effects(n->rhs)) {
+        gen(n->rhs);
+        operate_from_bc(n->kind, n->type);
+        return true;
+    } else if (is_simple(n->lhs) && !has_effects(n->rhs) && (is_commutative(n->kind) || n->kind == NodeKind::Sub)) {
+        // HL = lhs, DE = rhs: the operation the other way round.
+        gen(n->rhs);
+        gen_swap();
+        gen(n->lhs);
+        if (n->kind == NodeKind::Sub) {
+            subtract_de();
+            return true;
+        }
+    } else {
+        gen(n->lhs);
+        gen_push();
+        gen(n->rhs);
+        gen_pop();
+    }
+    operate(n->kind, n->type);
     return true;
 }
 
@@ -296,28 +570,48 @@ void jump_if(bool zero_or_carry_set, const OperationText& set, const OperationTe
     out_label_line(zero_or_carry_set ? set : clear, label);
 }
 
-// To label when HL op k (op Eq or Ne).
-void jump_equal_constant(NodeKind op, unsigned k, int16_t label) {
-    if (k == 1) {
-        gen_decrement();
-    } else if (k == 0xFFFFu) {
-        gen_increment();
-    } else if (k != 0) {
-        out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-        gen_add();
+// The value compared with a constant lies in HL, or in BC (the local kept
+// there, read where it is).
+struct Pair {
+    bool bc = false;
+    const OperationText& high() const { return bc ? "MOV A,B"_op : "MOV A,H"_op; }
+    const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
+    const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
+    const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
+};
+
+// To label when x op k (op Eq or Ne): x - k is 0, or with a byte of k 0,
+// the other byte xor'ed with k's, or'ed with the byte that must be 0.
+void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
+    if (k == 0) {
+        out_line(x.high());
+        out_line(x.or_low());
+    } else if (high_byte(k) == 0 || low_byte(k) == 0) {
+        bool high = low_byte(k) == 0;
+        out_line(high ? x.high() : x.low());
+        out_byte_line("XRI "_op, high ? high_byte(k) : low_byte(k));
+        out_line(high ? x.or_low() : x.or_high());
+    } else {
+        if (x.bc) load_bc();
+        if (k == 0xFFFFu) {
+            gen_increment();
+        } else {
+            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
+            gen_add();
+        }
+        out_line("MOV A,H"_op);
+        out_line("ORA L"_op);
     }
-    out_line("MOV A,H"_op);
-    out_line("ORA L"_op);
     jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
 }
 
-// To label when HL < k (below) or HL >= k (!below), unsigned; with signed,
+// To label when x < k (below) or x >= k (!below), unsigned; with signed,
 // both are compared with their sign bits flipped, which orders them so.
-// Adding -k carries exactly when HL >= k (k not 0); with k's low byte 0,
-// the high bytes alone decide.
-void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) {
+// x - k borrows exactly when x < k; with k's low byte 0, the high bytes
+// alone decide.
+void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label, Pair x) {
     if (is_signed && k == 0x8000u) {  // x < 0, x >= 0: the sign alone
-        out_line("MOV A,H"_op);
+        out_line(x.high());
         out_line("ORA A"_op);
         jump_if(below, "JM "_op, "JP "_op, label);
         return;
@@ -326,26 +620,30 @@ void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label) 
         if (!below) gen_jump(label);
         return;
     }
-    out_line("MOV A,H"_op);
     if (low_byte(k) == 0) {
+        out_line(x.high());
         if (is_signed) out_byte_line("XRI "_op, 128);
         out_byte_line("CPI "_op, high_byte(k));
         jump_if(below, "JC "_op, "JNC "_op, label);
         return;
     }
     if (is_signed) {
+        // XRI clears the carry: the high byte is flipped first, into D.
+        out_line(x.high());
         out_byte_line("XRI "_op, 128);
-        out_line("MOV H,A"_op);
+        out_line("MOV D,A"_op);
     }
-    out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-    gen_add();
-    jump_if(below, "JNC "_op, "JC "_op, label);
+    out_line(x.low());
+    out_byte_line("SUI "_op, low_byte(k));
+    out_line(is_signed ? "MOV A,D"_op : x.high());
+    out_byte_line("SBI "_op, high_byte(k));
+    jump_if(below, "JC "_op, "JNC "_op, label);
 }
 
-// To label when HL op k, HL of a signed or unsigned word type.
-void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label) {
+// To label when x op k, x of a signed or unsigned word type.
+void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label, Pair x) {
     if (op == NodeKind::Eq || op == NodeKind::Ne) {
-        jump_equal_constant(op, bits(k), label);
+        jump_equal_constant(op, bits(k), label, x);
         return;
     }
     // k as the type reads it, then x <= k as x < k + 1, x > k as x >= k + 1.
@@ -361,12 +659,20 @@ void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label) {
     }
     // The sign bit flipped: the order of signed words as unsigned ones.
     unsigned ordered = is_signed ? bits(value) ^ 0x8000u : bits(value);
-    jump_below_constant(op == NodeKind::Lt, is_signed, ordered, label);
+    jump_below_constant(op == NodeKind::Lt, is_signed, ordered, label, x);
 }
 
-// To label when DE op HL: equality and signed order by the run-time's
-// CCCEQ (zero flag: DE = HL) and CCCMP (carry: DE < HL), shorter than
-// their lines; unsigned order by the borrow of DE - HL or HL - DE.
+// The operand of a comparison with a constant: its code, or nothing for
+// the local in BC.
+Pair compared(Node* x) {
+    if (is_bc_load(x)) return Pair{true};
+    gen(x);
+    return Pair{false};
+}
+
+// To label when DE op HL: equality by the run-time's CCCEQ (zero flag:
+// DE = HL), shorter than its lines; order by the borrow of DE - HL or
+// HL - DE, signed with the sign bits flipped first.
 void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     if (op == NodeKind::Eq || op == NodeKind::Ne) {
         gen_runtime_call("ccceq"_routine);
@@ -376,9 +682,15 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     // DE > HL and DE <= HL are HL < DE and HL >= DE.
     bool swapped = op == NodeKind::Gt || op == NodeKind::Le;
     if (is_signed) {
-        if (swapped) gen_swap();
-        gen_runtime_call("cccmp"_routine);
-    } else if (!swapped) {
+        // With both sign bits flipped, signed order is unsigned order.
+        out_line("MOV A,H"_op);
+        out_byte_line("XRI "_op, 128);
+        out_line("MOV H,A"_op);
+        out_line("MOV A,D"_op);
+        out_byte_line("XRI "_op, 128);
+        out_line("MOV D,A"_op);
+    }
+    if (!swapped) {
         out_line("MOV A,E"_op);
         out_line("SUB L"_op);
         out_line("MOV A,D"_op);
@@ -402,18 +714,101 @@ bool is_char_against_constant(const Node* c) {
     return v >= -128 && v <= 127;
 }
 
+// x & k as a condition (also (x & k) == 0 and != 0): the bytes of k
+// tested in A, no word made.
+Node* constant_side(Node* n) { return is_constant(n->rhs) ? n->rhs : is_constant(n->lhs) ? n->lhs : nullptr; }
+
+bool branch_on_bits(Node* c, bool when, int16_t label) {
+    if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
+        Node* zero = constant_side(c);
+        if (zero == nullptr || bits(zero->value) != 0 || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+        Node* x = zero == c->rhs ? c->lhs : c->rhs;
+        if (x->kind != NodeKind::BitAnd) return false;
+        return branch_on_bits(x, c->kind == NodeKind::Ne ? when : !when, label);
+    }
+    if (c->kind != NodeKind::BitAnd || !is_word(c->type)) return false;
+    Node* k = constant_side(c);
+    if (k == nullptr) return false;
+    Node* x = k == c->rhs ? c->lhs : c->rhs;
+    unsigned mask = bits(k->value);
+    bool one_byte = high_byte(mask) == 0 || low_byte(mask) == 0;
+    if (one_byte && is_bc_load(x)) {
+        // The byte tested where it is.
+        out_line(low_byte(mask) == 0 ? "MOV A,B"_op : "MOV A,C"_op);
+        unsigned byte = low_byte(mask) == 0 ? high_byte(mask) : low_byte(mask);
+        out_byte_line("ANI "_op, byte);
+        jump_if(!when, "JZ "_op, "JNZ "_op, label);
+        return true;
+    }
+    gen(x);
+    if (mask == 0) {  // never true
+        if (!when) gen_jump(label);
+        return true;
+    }
+    if (high_byte(mask) == 0 || low_byte(mask) == 0) {
+        bool high = low_byte(mask) == 0;
+        unsigned byte = high ? high_byte(mask) : low_byte(mask);
+        out_line(high ? "MOV A,H"_op : "MOV A,L"_op);
+        if (byte == 255) {
+            out_line("ORA A"_op);
+        } else {
+            out_byte_line("ANI "_op, byte);
+        }
+    } else {
+        bitwise(NodeKind::BitAnd, mask);
+        out_line("MOV A,H"_op);
+        out_line("ORA L"_op);
+    }
+    jump_if(!when, "JZ "_op, "JNZ "_op, label);
+    return true;
+}
+
+// A char widened to a word, and the char.
+const Node* widened_char(const Node* n) {
+    return n->kind == NodeKind::Convert && is_word(n->type) && ctree::is_byte(n->lhs->type) ? n->lhs : nullptr;
+}
+
+// Two chars of one kind compared for equality: their bytes compared, one
+// in A and the other in L or E.
+bool branch_on_chars(Node* c, bool when, int16_t label) {
+    if (c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
+    const Node* a = widened_char(c->lhs);
+    const Node* b = widened_char(c->rhs);
+    if (a == nullptr || b == nullptr || a->type->kind != b->type->kind) return false;
+    bool equal = (c->kind == NodeKind::Eq) == when;
+    if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs) && !has_effects(c->lhs)) {
+        gen(c->lhs);
+        out_line("LDAX B"_op);
+        out_line("CMP L"_op);
+    } else if (in_bc != nullptr && a->kind == NodeKind::Load && is_bc_pointee(a->lhs) && !has_effects(c->rhs)) {
+        gen(c->rhs);
+        out_line("LDAX B"_op);
+        out_line("CMP L"_op);
+    } else if (is_simple(c->rhs)) {
+        gen(c->lhs);
+        gen_swap();
+        gen(c->rhs);
+        out_line("MOV A,E"_op);
+        out_line("CMP L"_op);
+    } else {
+        return false;
+    }
+    jump_if(equal, "JZ "_op, "JNZ "_op, label);
+    return true;
+}
+
 // The comparisons of words: to label when c's truth is when.
 bool branch(Node* c, bool when, int16_t label) {
+    if (branch_on_bits(c, when, label)) return true;
     if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
     if (is_char_against_constant(c)) return false;
+    if (branch_on_chars(c, when, label)) return true;
     NodeKind op = when ? c->kind : negated(c->kind);
     bool is_signed = !ctree::is_unsigned(c->lhs->type);
     if (is_constant(c->rhs)) {
-        gen(c->lhs);
-        jump_compare_constant(op, is_signed, c->rhs->value, label);
+        jump_compare_constant(op, is_signed, c->rhs->value, label, compared(c->lhs));
     } else if (is_constant(c->lhs)) {
-        gen(c->rhs);
-        jump_compare_constant(mirrored(op), is_signed, c->lhs->value, label);
+        jump_compare_constant(mirrored(op), is_signed, c->lhs->value, label, compared(c->rhs));
     } else {
         gen(c->lhs);
         if (is_simple(c->rhs)) {
@@ -454,9 +849,11 @@ bool is_register_lvalue(const Node* lv) {
 
 // A local word of the two on top of the stack, which the peephole rules
 // read, write and step by popping and pushing them.
+// The one below the top is left to them only while BC is free to park the
+// top word in (keep_bc unset).
 bool on_top_of_stack(const Node* lv) {
     int distance = lv->sym->offset - stack_offset;
-    return is_local(lv->sym) && !ctree::is_byte(lv->type) && (distance == 0 || distance == 2);
+    return is_local(lv->sym) && !ctree::is_byte(lv->type) && (distance == 0 || (distance == 2 && !keep_bc));
 }
 
 // HL = the char in A, widened as its type holds it.
@@ -512,6 +909,16 @@ void store_at_de(const Type* t) {
     gen_runtime_call("ccpint"_routine);
 }
 
+// *HL = DE (a byte or a word), and HL = the value stored.
+void store_de_at_hl(const Type* t) {
+    out_line("MOV M,E"_op);
+    if (!ctree::is_byte(t)) {
+        out_line("INX H"_op);
+        out_line("MOV M,D"_op);
+    }
+    gen_swap();
+}
+
 // An assignment to an object that is not static: to a local, the value
 // first and then its address; elsewhere the address first and the value
 // after it, with no push when the value is simple.
@@ -520,17 +927,27 @@ bool assign(Node* n) {
     if (!is_small_scalar(lv->type)) return false;
     if (is_register_lvalue(lv) && is_static(lv->sym)) return false;
     if (is_register_lvalue(lv)) {
-        if (on_top_of_stack(lv)) return false;
+        if (on_top_of_stack(lv)) {
+            // The top word: popped and the value pushed in its place.
+            if (lv->sym->offset != stack_offset) return false;
+            gen(n->rhs);
+            out_line("POP D"_op);
+            out_line("PUSH H"_op);
+            return true;
+        }
         gen(n->rhs);
         gen_swap();
         out_number_line("LXI H,"_op, static_cast<int16_t>(lv->sym->offset - stack_offset));
         out_line("DAD SP"_op);
-        out_line("MOV M,E"_op);
-        if (!ctree::is_byte(lv->type)) {
-            out_line("INX H"_op);
-            out_line("MOV M,D"_op);
-        }
+        store_de_at_hl(lv->type);
+        return true;
+    }
+    if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(n->rhs) && !has_effects(n->rhs)) {
+        // The value first, kept in DE while the simple address is made.
+        gen(n->rhs);
         gen_swap();
+        gen(lv->lhs);
+        store_de_at_hl(lv->type);
         return true;
     }
     cgen::generate_address(lv);
@@ -546,7 +963,191 @@ bool assign(Node* n) {
     return true;
 }
 
-bool expression(Node* n) {
+
+// ---- A local in BC ---------------------------------------------------------------------
+//
+// One word local (or parameter) of a function, never addressed, is kept in
+// BC for the whole body: read by MOV H,B / MOV L,C, written by MOV B,H /
+// MOV C,L, stepped by INX B and DCX B. What else writes BC is kept off it:
+// the peephole rules that park words in BC are held back (keep_bc), and a
+// call (whose callee may use BC, and whose arguments the caller pops into
+// BC) or a run-time routine that uses BC (CCMULT, CCDIV, CCUDV) is wrapped
+// in PUSH B / POP B. A function with a node this generator does not know
+// keeps nothing in BC: its code may be anything.
+
+// A node handed to cgen whole: the hook lets it pass once.
+Node* bypass = nullptr;
+
+struct Candidate {
+    ctree::Symbol* sym = nullptr;
+    long weight = 0;
+    bool barred = false;
+};
+constexpr int candidate_capacity = 64;
+std::array<Candidate, candidate_capacity> candidates{};
+int candidate_fill = 0;
+bool function_barred = false;
+long call_weight = 0;
+
+// A use nested in loops counts more: eight times a loop.
+long weight_at(int depth) { return 1L << (3 * (depth < 6 ? depth : 6)); }
+
+Candidate* candidate_of(ctree::Symbol* s) {
+    for (int i = 0; i < candidate_fill; ++i) {
+        if (candidates[static_cast<std::size_t>(i)].sym == s) return &candidates[static_cast<std::size_t>(i)];
+    }
+    if (candidate_fill == candidate_capacity) return nullptr;
+    Candidate& c = candidates[static_cast<std::size_t>(candidate_fill++)];
+    c = Candidate{s, 0, false};
+    return &c;
+}
+
+bool is_step(NodeKind k) { return k >= NodeKind::PreIncrement && k <= NodeKind::PostDecrement; }
+
+// The object is read or written whole by its parent, never addressed.
+bool is_register_use(const Node* parent, const Node* object) {
+    if (parent == nullptr || parent->lhs != object) return false;
+    return parent->kind == NodeKind::Load || parent->kind == NodeKind::Assign ||
+           parent->kind == NodeKind::CompoundAssign || is_step(parent->kind);
+}
+
+// The node kinds and types whose code is known here (cgen's or this
+// generator's): anything else bars the function from BC.
+bool is_known(const Node* n) {
+    switch (n->kind) {
+        case NodeKind::Object:
+        case NodeKind::Deref:
+        case NodeKind::Member:
+        case NodeKind::String: return true;  // lvalues of any type
+        default: break;
+    }
+    if (n->kind >= NodeKind::Block && n->kind <= NodeKind::Empty) return true;
+    if (n->kind > NodeKind::Call) return false;
+    const Type* t = n->type;
+    return t == nullptr || ctree::is_void(t) || ctree::is_byte(t) || is_word(t);
+}
+
+bool saves_bc(Node* n);
+
+bool is_write(const Node* parent) {
+    return parent->kind == NodeKind::Assign || parent->kind == NodeKind::CompoundAssign || is_step(parent->kind);
+}
+
+// Surveys the uses of the locals under n; wrapped: n lies within a node
+// that saves BC around its code, where a write to BC would be undone.
+void survey(Node* n, Node* parent, int depth, bool wrapped) {
+    if (n == nullptr || function_barred) return;
+    if (!is_known(n)) {
+        function_barred = true;
+        return;
+    }
+    if (n->kind == NodeKind::Object && is_local(n->sym)) {
+        Candidate* c = candidate_of(n->sym);
+        if (c == nullptr) {
+            function_barred = true;
+            return;
+        }
+        c->weight += weight_at(depth);
+        if (!is_word(n->type) || n->type->qualifiers != 0 || !is_register_use(parent, n)) c->barred = true;
+        if (wrapped && is_write(parent)) c->barred = true;
+    }
+    if (saves_bc(n)) {
+        call_weight += weight_at(depth);
+        wrapped = true;
+    }
+    bool loop = n->kind == NodeKind::While || n->kind == NodeKind::DoWhile || n->kind == NodeKind::For;
+    int inner = loop ? depth + 1 : depth;
+    survey(n->lhs, n, depth, wrapped);
+    survey(n->rhs, n, depth, wrapped);
+    survey(n->cond, n, inner, wrapped);
+    survey(n->then, n, depth, wrapped);
+    survey(n->other, n, depth, wrapped);
+    survey(n->init, n, depth, wrapped);
+    survey(n->step, n, inner, wrapped);
+    if (n->kind == NodeKind::Block) {
+        for (Node* s = n->body; s != nullptr; s = s->next) survey(s, n, depth, wrapped);
+    } else {
+        survey(n->body, n, inner, wrapped);
+    }
+    for (Node* a = n->args; a != nullptr; a = a->next) survey(a, n, depth, wrapped);
+}
+
+// The local worth BC in this body, or null: a read or write from BC saves
+// some 34 states, a call wrapped in PUSH B / POP B costs 21.
+ctree::Symbol* choose_bc_local(Node* body) {
+    candidate_fill = 0;
+    function_barred = false;
+    call_weight = 0;
+    survey(body, nullptr, 0, false);
+    if (function_barred) return nullptr;
+    Candidate* best = nullptr;
+    for (int i = 0; i < candidate_fill; ++i) {
+        Candidate& c = candidates[static_cast<std::size_t>(i)];
+        if (!c.barred && (best == nullptr || c.weight > best->weight)) best = &c;
+    }
+    if (best == nullptr || best->weight * 34 <= call_weight * 21 + 60) return nullptr;
+    return best->sym;
+}
+
+
+
+// A parameter kept in BC is loaded there when the function starts.
+void enter_function() {
+    if (in_bc == nullptr || in_bc->storage != Storage::Parameter) return;
+    out_number_line("LXI H,"_op, static_cast<int16_t>(in_bc->offset - stack_offset));
+    out_line("DAD SP"_op);
+    out_line("MOV C,M"_op);
+    out_line("INX H"_op);
+    out_line("MOV B,M"_op);
+}
+
+// ++ and -- on the local in BC: HL = its new value, or its old one.
+void step_bc(Node* n) {
+    bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
+    bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
+    long step = up ? n->value : -n->value;
+    if (n->value >= 1 && n->value <= 3) {
+        if (post) load_bc();
+        for (long i = 0; i < n->value; ++i) out_line(up ? "INX B"_op : "DCX B"_op);
+        if (!post) load_bc();
+        return;
+    }
+    load_bc();
+    add_constant(bits(step));
+    store_bc();
+    if (post) add_constant(bits(-step));
+}
+
+bool compound_bc(Node* n);
+
+bool handle(Node* n) {
+    if (in_bc != nullptr) {
+        if (n->kind == NodeKind::Load && is_bc_object(n->lhs)) {
+            load_bc();
+            return true;
+        }
+        if (n->kind == NodeKind::Load && is_bc_pointee(n->lhs) && ctree::is_byte(n->type)) {
+            out_line("LDAX B"_op);
+            widen(n->type);
+            return true;
+        }
+        if (n->kind == NodeKind::Assign && is_bc_pointee(n->lhs) && ctree::is_byte(n->lhs->type)) {
+            gen(n->rhs);
+            out_line("MOV A,L"_op);
+            out_line("STAX B"_op);
+            return true;
+        }
+        if (n->kind == NodeKind::Assign && is_bc_object(n->lhs)) {
+            gen(n->rhs);
+            store_bc();
+            return true;
+        }
+        if (is_step(n->kind) && is_bc_object(n->lhs)) {
+            step_bc(n);
+            return true;
+        }
+        if (n->kind == NodeKind::CompoundAssign && is_bc_object(n->lhs)) return compound_bc(n);
+    }
     switch (n->kind) {
         case NodeKind::Add:
         case NodeKind::Sub:
@@ -573,15 +1174,121 @@ bool expression(Node* n) {
     }
 }
 
+// The local in BC op= x: the operation made on a load of it, and stored.
+bool compound_bc(Node* n) {
+    Node load{};
+    load.kind = NodeKind::Load;
+    load.type = n->lhs->type;
+    load.lhs = n->lhs;
+    Node operation{};
+    operation.kind = n->op;
+    operation.type = n->operation;
+    operation.lhs = &load;
+    operation.rhs = n->rhs;
+    if (!is_word(n->operation)) return false;
+    gen(&operation);
+    store_bc();
+    return true;
+}
+
+// The node's own code calls a run-time routine that uses BC: a
+// multiplication, division or remainder that binary() does not write in
+// line.
+bool uses_bc_routine(Node* n) {
+    NodeKind op = n->kind;
+    if (op != NodeKind::Mul && op != NodeKind::Div && op != NodeKind::Mod) return false;
+    if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return true;
+    if (op == NodeKind::Mul) {
+        return !(is_constant(n->rhs) && multiply_in_line(bits(n->rhs->value))) &&
+               !(is_constant(n->lhs) && multiply_in_line(bits(n->lhs->value)));
+    }
+    if (!is_constant(n->rhs)) return true;
+    unsigned k = bits(n->rhs->value);
+    bool u = ctree::is_unsigned(n->type);
+    return op == NodeKind::Div ? !divide_in_line(k, u) : !remainder_in_line(k, u);
+}
+
+// The node's code is wrapped in PUSH B / POP B while a local is in BC. A
+// compound assignment's operator is cgen's, by the run-time routine for
+// *=, /= and %= (the local in BC is never the object of one: its write
+// would be undone by the POP B).
+bool saves_bc(Node* n) {
+    if (n->kind == NodeKind::Call) return true;
+    if (n->kind == NodeKind::CompoundAssign) {
+        return n->op == NodeKind::Mul || n->op == NodeKind::Div || n->op == NodeKind::Mod;
+    }
+    return uses_bc_routine(n);
+}
+
+bool expression(Node* n) {
+    if (n == bypass) {
+        bypass = nullptr;
+        return false;
+    }
+    if (in_bc == nullptr || !saves_bc(n)) return handle(n);
+    out_line("PUSH B"_op);
+    stack_offset = static_cast<int16_t>(stack_offset - 2);
+    if (!handle(n)) {
+        bypass = n;
+        gen(n);
+    }
+    out_line("POP B"_op);
+    stack_offset = static_cast<int16_t>(stack_offset + 2);
+    return true;
+}
+
+// ---- Loops with their test at the bottom -------------------------------------------
+//
+// while and for jump to their test once, at the start; then each round
+// ends with the test, which jumps back to the body while the condition
+// holds: one jump a round fewer than a test at the top and a jump back.
+bool statement(Node* n) {
+    if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
+        (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
+        // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
+        Node step = *n->lhs;
+        step.kind = step.kind == NodeKind::PostIncrement ? NodeKind::PreIncrement : NodeKind::PreDecrement;
+        gen(&step);
+        return true;
+    }
+    if (n->kind != NodeKind::While && n->kind != NodeKind::For) return false;
+    if (n->cond == nullptr) return false;  // for (;;): cgen's plain loop
+    int16_t top = fresh_label();
+    int16_t next = fresh_label();
+    int16_t test = fresh_label();
+    int16_t end = fresh_label();
+    if (n->kind == NodeKind::For) cgen::generate_statement(n->init);
+    gen_jump(test);
+    out_label_definition(top);
+    if (n->kind == NodeKind::While) {
+        cgen::generate_loop_body(n->body, end, test);
+    } else {
+        cgen::generate_loop_body(n->body, end, next);
+        out_label_definition(next);
+        cgen::generate_statement(n->step);
+    }
+    out_label_definition(test);
+    cgen::generate_branch(n->cond, true, top);
+    out_label_definition(end);
+    return true;
+}
+
 }  // namespace
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
+    in_bc = choose_bc_local(body);
+    bypass = nullptr;
+    keep_bc = in_bc != nullptr;
     cgen::Hooks hooks;
     hooks.expression = expression;
     hooks.branch = branch;
+    hooks.entry = enter_function;
+    hooks.statement = statement;
     cgen::set_hooks(hooks);
     cgen::generate_function(function, body, frame_size);
     cgen::set_hooks(cgen::Hooks{});
+    keep_bc = false;
+    in_bc = nullptr;
 }
 
 void generate_object(ctree::Symbol* object, Node* init) { cgen::generate_object(object, init); }

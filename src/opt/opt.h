@@ -1,12 +1,13 @@
 // The optimizing code generator of -O at the C89 level: the trees of
 // ctree/ in, 8080 assembly out through the output channel, behind the same
-// two entries as cgen/. It writes its own code for the expressions and
-// conditions it knows better code for (conditions as flags and jumps,
-// constant operands in line, a simple right operand straight into DE,
-// ++, -- and stores in place) and leaves every other node to cgen, whose
-// operands come back to it: each function is always compiled whole and
-// correctly, however little of it this generator takes. The peephole
-// optimizer still runs over what both write.
+// two entries as cgen/. It writes its own code for the expressions,
+// conditions and loops it knows better code for (conditions as flags and
+// jumps, constant operands, multiplications, shifts and divisions in line,
+// a simple operand straight into DE, ++, -- and stores in place, loops
+// tested at the bottom, one local of a function kept in BC) and leaves
+// every other node to cgen, whose operands come back to it: each function
+// is always compiled whole and correctly, however little of it this
+// generator takes. The peephole optimizer still runs over what both write.
 #pragma once
 
 #include "ctree/ctree.h"

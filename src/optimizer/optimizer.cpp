@@ -24,6 +24,7 @@
 namespace quindle {
 
 bool optimize_code = false;
+bool keep_bc = false;
 
 namespace {
 

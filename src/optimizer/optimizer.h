@@ -18,6 +18,10 @@ extern bool optimize_code;
 // The longest instruction text the window takes.
 constexpr int window_text_capacity = 40;
 
+// Set while the code generator keeps a variable in BC (for one function):
+// the rules that park a word in BC are then not applied.
+extern bool keep_bc;
+
 // Where the window's lines go: the instruction text, without its tab and
 // without a line end; window_text_capacity bytes from text on may be read
 // (those past length are of no meaning), so that a sink may copy them as

@@ -3,6 +3,7 @@
 // error, the exit status, and the report's shape (the line and a caret).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "harness.h"
@@ -55,9 +56,19 @@ const DiagnosticCase diagnostic_cases[] = {
     {"none_for_void", "int f(void);\nint main(void) { return f(3); }\n",
      "in.c:2:25: error: too many arguments to function 'f'\n"},
     {"variadic_takes_more", "int f(int a, ...);\nint main(void) { return f(1, 2, 3); }\n", ""},
+    {"variadic_needs_its_fixed_part", "int f(int a, char *b, ...);\nint main(void) { return f(1) + f(1, \"\", 3); }\n",
+     "in.c:2:25: error: too few arguments to function 'f'\n"},
+    {"variadic_without_named", "int f(...);\nint g(int a, ...);\n",
+     "in.c:1:7: error: ISO C requires a named argument before '...'\n"},
     {"unprototyped_takes_any", "int f();\nint main(void) { return f(1, 2, 3); }\n", ""},
     {"implicit_declaration", "int main(void) { return g(1); }\n",
      "in.c:1:25: warning: implicit declaration of function 'g'\n"},
+    // A typedef may be repeated with the same type (a header read by each
+    // file of a program compiled at once), never with another.
+    {"typedef_again", "typedef char *T;\ntypedef char *T;\ntypedef int T;\ntypedef const int K;\ntypedef int K;\n",
+     "in.c:3:13: error: conflicting types for 'T'\n"
+     "in.c:1:15: note: previous declaration of 'T' was here\n"
+     "in.c:5:13: error: redefinition of typedef 'K'\n"},
     // Pointers given for ints and ints for pointers.
     {"int_from_pointer", "int main(void) { int i; char *p = 0; i = p; return i; }\n",
      "in.c:1:40: warning: assignment to 'int' from 'char *' makes integer from pointer without a cast\n"},
@@ -170,10 +181,57 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:2:1: error: redefinition of 'struct s'\n"
      "in.c:3:1: error: 's' defined as wrong kind of tag\n"
      "in.c:4:16: error: redeclaration of 'A'\n"},
-    {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nint main(void) { x = y; return f(x); }\n",
-     "in.c:4:20: error: assignment of whole structs is not supported\n"
-     "in.c:4:34: error: whole structs as values are not supported\n"},
-    {"long", "long big;\nint main(void) { return 0; }\n", "in.c:1:1: error: 'long' is not supported\n"},
+    // Whole structs: compatible ones are values, the others errors, one each.
+    {"whole_structs", "struct s { int a; };\nstruct s x, y;\nint f(struct s v);\nstruct s g(void) { return y; }\n"
+     "int main(void) { x = y = g(); return f(x) + g().a + (x.a ? x : y).a; }\n", ""},
+    {"struct_types",
+     "struct s { int a; };\nstruct t { int a; };\nstruct s x; struct t y;\nint f(struct s v);\n"
+     "struct s g(void) { return y; }\nint main(void) {\n    int n = x;\n    x = y;\n    n = f(y);\n"
+     "    n = x + 1;\n    if (x) n = -x;\n    return (n ? x : y).a;\n}\n",
+     "in.c:5:27: error: incompatible types when returning type 'struct t' but 'struct s' was expected\n"
+     "in.c:7:13: error: incompatible types when initializing type 'int' using type 'struct s'\n"
+     "in.c:8:7: error: incompatible types when assigning to type 'struct s' from type 'struct t'\n"
+     "in.c:9:11: error: incompatible type for argument 1 of 'f'\n"
+     "in.c:10:11: error: invalid operands to binary + (have 'struct s' and 'int')\n"
+     "in.c:11:9: error: used a value that is not a scalar where one is required\n"
+     "in.c:11:16: error: wrong type argument to unary minus\n"
+     "in.c:12:15: error: type mismatch in conditional expression\n"},
+    {"array_from_an_expression", "char g[4] = \"abc\" + 1;\nint main(void) { char a[4] = \"ab\"[0]; return a[0] + g[0]; }\n",
+     "in.c:1:13: error: invalid initializer\n"
+     "in.c:2:30: error: invalid initializer\n"},
+    {"scalars_and_incomplete", "int x = {{1}}, y = {2, 3};\nstruct later z = {1};\nint f(void) { int a = {{{4}}}; return a; }\n",
+     "in.c:1:24: warning: excess elements in scalar initializer\n"
+     "in.c:2:14: error: variable 'z' has initializer but incomplete type\n"
+     "in.c:2:19: warning: excess elements in struct initializer\n"},
+    {"bit_fields", "struct flags { int ready : 1; int n; };\nstruct flags f;\n",
+     "in.c:1:26: error: bit-fields are not supported\n"},
+    // Initialisers.
+    {"initialisers",
+     "struct s { int a; char b; };\nstatic struct s w = {1, 2, 3};\nstruct s v = w;\nint m[2][2] = {{1, 2, 3}, 4};\n"
+     "int main(void) {\n    struct s z = 5;\n    union { int i; char c; } u = {1, 2};\n    char c[2] = \"abc\";\n"
+     "    int e[2] = {z.a, 1, 2};\n    struct s q = {u.i, z.b};\n    return q.a + c[0] + e[0];\n}\n",
+     "in.c:2:28: warning: excess elements in struct initializer\n"
+     "in.c:3:14: error: initializer element is not constant\n"
+     "in.c:4:23: warning: excess elements in array initializer\n"
+     "in.c:6:18: error: incompatible types when initializing type 'struct s' using type 'int'\n"
+     "in.c:7:38: warning: excess elements in union initializer\n"
+     "in.c:8:17: warning: initializer-string for array of 'char' is too long\n"
+     "in.c:9:25: warning: excess elements in array initializer\n"},
+    // long and unsigned long: constants beyond 32 bits, decimal ones that
+    // only unsigned long holds, a constant division by zero, and the
+    // types' names in messages.
+    {"long_constants",
+     "long a = 4294967296;\nunsigned long b = 4294967295, c = 2147483648, d = 0xFFFFFFFF, e = 4294967295u;\n"
+     "long f = 2147483647, g = -2147483647 - 1;\n",
+     "in.c:1:10: warning: integer constant is too large for its type\n"
+     "in.c:2:19: warning: this decimal constant is unsigned only in ISO C90\n"
+     "in.c:2:35: warning: this decimal constant is unsigned only in ISO C90\n"},
+    {"long_division_by_zero", "long f(void) { return 100000L / 0; }\nunsigned long g(void) { return 4000000000UL % 0UL; }\n",
+     "in.c:1:31: warning: division by zero\n"
+     "in.c:2:45: warning: division by zero\n"},
+    {"long_operands", "long l; unsigned long u;\nint main(void) { return *l + u->x; }\n",
+     "in.c:2:25: error: invalid type argument of unary '*' (have 'long int')\n"
+     "in.c:2:31: error: invalid type argument of '->' (have 'long unsigned int')\n"},
     // Constants.
     {"escapes", "int main(void) { return '\\q' + '\\x' + '\\x100' + 'ab'; }\n",
      "in.c:1:25: warning: unknown escape sequence: '\\q'\n"
@@ -205,6 +263,38 @@ TEST(DiagnosticShape, LineCaretAndCount) {
 }
 
 // Warnings alone leave the output written and the status 0.
+// <stdarg.h> (the library's, given as a file of the compilation) in a
+// function without "...".
+TEST(VariadicCall, VaStartNeedsVariadicFunction) {
+    std::ifstream header(QUINDLE_LIB_INCLUDE "/stdarg.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Files files{{{"in.c", "#include \"stdarg.h\"\nint f(int n)\n{\n    va_list ap;\n    va_start(ap, n);\n"
+                          "    va_end(ap);\n    return n;\n}\n"},
+                 {"stdarg.h", text.str()}},
+                {},
+                false};
+    CommandResult run = run_command_line({"-std=c89", "-o", "out.asm", "in.c"}, files);
+    EXPECT_EQ(report_lines(run.err), "in.c:5:5: error: 'va_start' used in function with fixed arguments\n");
+}
+
+// A variadic or unprototyped callee learns the number of argument words in
+// one byte: 255 words pass, 256 are refused at the function's name.
+TEST(VariadicCall, AtMost255ArgumentWords) {
+    for (int words : {255, 256}) {
+        std::string args;
+        for (int k = 0; k < words - 1; ++k) args += ", 0";
+        std::string source = "int f(int a, ...);\nint g();\nint main(void) { return f(1" + args + ") + g(1" + args + "); }\n";
+        CommandResult run = compile_c89(source);
+        std::string expected = words > 255 ? "in.c:3:25: error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                             "in.c:3:" + std::to_string(25 + 3 + 3 * (words - 1) + 4) +
+                                                 ": error: too many arguments in a call of a variadic function (at most 255 words)\n"
+                                           : "";
+        EXPECT_EQ(report_lines(run.err), expected) << words;
+    }
+}
+
 TEST(DiagnosticShape, WarningsKeepTheOutput) {
     CommandResult run = compile_c89("int main(void) { return g(); }\n");
     EXPECT_EQ(run.status, 0);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # mixed.sh: modules of the two levels in one program. A C89 main with a V1.2
-# module and the C library, and a V1.2 main with a C89 module: each module
-# compiled by quindle at its level (--module, labels from 5000 so that they
-# differ from the main file's), linked by qcc with the main file, run on
-# the CP/M machine with its expected output and status.
+# module and the C library, and a V1.2 main with a C89 module (one of them
+# calling printf): each module compiled by quindle at its level (--module,
+# labels from 5000 so that they differ from the main file's), linked by qcc
+# with the main file, run on the CP/M machine with its expected output and
+# status.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,4 +28,5 @@ run_mixed() {
 
 run_mixed c89 main89.c v1.2 v12.c 6 $'42\n6\nKLM\n3\n'
 run_mixed v1.2 main12.c c89 c89.c 3 $'42\n2\n200\n2\n'
+run_mixed v1.2 main_printer.c c89 printer.c 8 $'2+-3=-1\n8\n'
 exit $failed

@@ -29,8 +29,19 @@ nothing outside their own frame and print nothing.
 
 With --c89 the program is one for quindle -std=c89: prototypes and
 ANSI definitions, for and do loops, switch statements, &&, || and ?:,
-compound assignments and initialisers, and no macros (the same tree
-otherwise; the C89 level follows C, as the host reading does).
+compound assignments and initialisers, no macros, arrays of arrays, and
+structs: global ones whose members are variables of their own (read,
+written, their addresses taken), assigned whole, passed to and returned
+from functions by value and by address (the same tree otherwise; the C89
+level follows C, as the host reading does), with long and unsigned long
+variables, arrays and parameters and constants of those types. Each
+reading then has its own widths: the host's int is 32 bits and its long 64,
+the target's int 16 and its long 32; C's usual arithmetic conversions are
+the same on both sides (there is no unsigned int), but a constant like
+65536 or -32768 is an int on the host and a long on the target. A value
+converted differently by the two (a negative one to unsigned long, a long
+cut to an int) is masked as other differences are; two programs in three print their
+numbers through the library's printf.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -87,6 +98,49 @@ def wrap8(v):
     return v - 0x100 if v & 0x80 else v
 
 
+def wrap32(v):
+    v &= 0xFFFFFFFF
+    return v - 0x100000000 if v & 0x80000000 else v
+
+
+def wrap64(v):
+    v &= MASK64
+    return v - (1 << 64) if v >> 63 else v
+
+
+LONGS = ('long', 'ulong')
+HOST, TARGET = 0, 1
+
+
+def convert_to(v, ty, side):
+    """v converted to the type ty of one reading's C: int, char, long or
+    unsigned long, at that reading's widths."""
+    if ty == 'char':
+        return wrap8(v)
+    if ty == 'int':
+        return wrap32(v) if side == HOST else wrap16(v)
+    if ty == 'long':
+        return wrap64(v) if side == HOST else wrap32(v)
+    return v & (MASK64 if side == HOST else 0xFFFFFFFF)
+
+
+def usual(a, b):
+    """C's usual arithmetic conversions of the types here."""
+    if 'ulong' in (a, b):
+        return 'ulong'
+    if 'long' in (a, b):
+        return 'long'
+    return 'int'
+
+
+def elem_bytes(elem):
+    return {'int': 2, 'char': 1, 'long': 4, 'ulong': 4}[elem]
+
+
+def c_type(elem):
+    return 'unsigned long' if elem == 'ulong' else elem
+
+
 def trunc_div(a, b):
     q = abs(a) // abs(b)
     return q if (a < 0) == (b < 0) else -q
@@ -110,9 +164,22 @@ class Sym:
         self.depth = False        # a recursion depth argument
         self.addressed = False    # a scalar whose address may be taken
         self.initial = None       # a global's initialiser (values), a local's (its statement)
+        self.owner = None         # a struct's member: the struct (a StructVar)
+        self.cols = None          # an array of arrays: its rows and columns (size = rows * cols)
+        self.rows = None
 
     def elem_size(self):
-        return 2 if self.elem == 'int' else 1
+        return elem_bytes(self.elem)
+
+
+class StructVar:
+    """A global struct of the program's struct type: its members are Syms
+    of kind 'var' named 'name.member', in order."""
+
+    def __init__(self, name, members):
+        self.name = name
+        self.members = members
+        self.pointer = None       # the name of a global pointer to it, set where it is defined
 
 
 class Func:
@@ -129,8 +196,9 @@ class Node:
 
 
 class Const(Node):
-    def __init__(self, host, target, text):
+    def __init__(self, host, target, text, types=('int', 'int')):
         self.host, self.target, self.text = host, target, text
+        self.types = types    # its type in each reading
 
 
 class Name(Node):          # the value of a scalar or a pointer variable
@@ -141,6 +209,11 @@ class Name(Node):          # the value of a scalar or a pointer variable
 class Index(Node):         # base[idx], base an array or a pointer
     def __init__(self, sym, idx):
         self.sym, self.idx = sym, idx
+
+
+class Index2(Index):       # a[row][col], a an array of arrays
+    def __init__(self, sym, idx, col):
+        self.sym, self.idx, self.col = sym, idx, col
 
 
 class Deref(Node):         # *p
@@ -206,6 +279,19 @@ class Logic(Node):         # a && b, a || b
 class Cond(Node):          # c ? a : b
     def __init__(self, cond, a, b):
         self.cond, self.a, self.b = cond, a, b
+
+
+class StructOp(Call):
+    """A whole struct. Values (ints): 'sum' st_sum(s), 'via' st_via(&s),
+    'field' st_make(args).m, 'turn_field' st_turn(s).m, 'arrow' p->m (p
+    the struct's pointer); statements: 'copy' d = ... = s, 'make' d = ... =
+    st_make(args), 'turn' d = ... = st_turn(s), 'arrow_set' p->m = arg. A
+    call, for the rules on side effects: it reads (or writes) members that
+    no Name of them shows."""
+
+    def __init__(self, op, src, args, dsts, field=0):
+        self.func = None
+        self.op, self.src, self.args, self.dsts, self.field = op, src, args, dsts, field
 
 
 def mask_node(e, m):
@@ -286,6 +372,36 @@ def rec_sym(n):
     if isinstance(n, PAdd):
         return rec_sym(n.ptr)
     return None   # Const, Index, Deref, Call, Builtin, Str
+
+
+def type_of(n, side):
+    """The C type of a number's node in one reading: 'int', 'long' or
+    'ulong' (a char is promoted)."""
+    if isinstance(n, Const):
+        return getattr(n, 'types', ('int', 'int'))[side]
+    if isinstance(n, (Name, Index, Deref)):
+        elem = n.sym.elem if isinstance(n, (Name, Index)) else n.elem
+        return elem if elem in LONGS else 'int'
+    if isinstance(n, Bin):
+        if n.op in ('==', '!=', '<', '<=', '>', '>='):
+            return 'int'
+        if n.op in ('<<', '>>'):
+            return type_of(n.left, side)
+        return usual(type_of(n.left, side), type_of(n.right, side))
+    if isinstance(n, Neg):
+        return type_of(n.e, side)
+    if isinstance(n, (Step, Assign)):
+        return type_of(n.lv, side)
+    if isinstance(n, Cond):
+        return usual(type_of(n.a, side), type_of(n.b, side))
+    return 'int'   # Logic, Call, Builtin; pointers are never asked
+
+
+def operand_type(n, side):
+    """The type a binary operator works in."""
+    if n.op in ('<<', '>>'):
+        return type_of(n.left, side)
+    return usual(type_of(n.left, side), type_of(n.right, side))
 
 
 def is_ptr_node(n):
@@ -406,11 +522,14 @@ class Machine:
     def load(self, obj, off, elem, node):
         if obj.elem != elem:
             raise Reject('type pun')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
         if not all(obj.init[off:off + size]):
             raise Reject('uninitialised read of ' + obj.name)
+        if elem in LONGS:
+            v = int.from_bytes(obj.data[off:off + 4], 'little')
+            return wrap32(v) if elem == 'long' else v
         if elem == 'int':
             return wrap16(obj.data[off] | obj.data[off + 1] << 8)
         return wrap8(obj.data[off])
@@ -420,14 +539,12 @@ class Machine:
             raise Reject('type pun')
         if obj.readonly:
             raise Reject('store into a literal')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
-        obj.data[off] = value & 0xFF
-        obj.init[off] = 1
-        if elem == 'int':
-            obj.data[off + 1] = (value >> 8) & 0xFF
-            obj.init[off + 1] = 1
+        for k in range(size):
+            obj.data[off + k] = (value >> (8 * k)) & 0xFF
+            obj.init[off + k] = 1
 
     # Values: an int is a pair (host, target); a pointer a Ptr.
     def int_value(self, node):
@@ -442,6 +559,17 @@ class Machine:
             return h & m
         return h
 
+    def converted(self, node, v, ty):
+        """v, the agreed value of node, converted to ty (by assignment, as
+        an argument or a result); where the readings convert it
+        differently, node is masked."""
+        h, t = convert_to(v, ty, HOST), convert_to(v, ty, TARGET)
+        if h != t:
+            self.fix(node, 'diverge', (h, t))
+            v &= node.right.host
+            t = convert_to(v, ty, TARGET)
+        return t
+
     def ptr_value(self, node):
         v = self.eval(node)
         if not isinstance(v, Ptr):
@@ -454,6 +582,11 @@ class Machine:
         """(object, byte offset, element type) of an lvalue."""
         if isinstance(lv, Name):
             return self.obj(lv.sym), 0, lv.sym.elem
+        if isinstance(lv, Index2):
+            s = lv.sym
+            i = self.dimension(lv.idx, s.rows)
+            j = self.dimension(lv.col, s.cols)
+            return self.obj(s), (i * s.cols + j) * s.elem_size(), s.elem
         if isinstance(lv, Index):
             s = lv.sym
             if s.kind == 'array':
@@ -480,7 +613,7 @@ class Machine:
             target_elem = rs.elem if rs is not None else 'int'
             if target_elem != lv.elem:
                 raise Reject('dereference types differ')
-            size = 2 if lv.elem == 'int' else 1
+            size = elem_bytes(lv.elem)
             if p.host < 0 or p.host + size > len(p.obj.data):
                 if isinstance(lv.ptr, PAdd):
                     base = self.ptr_value(lv.ptr.ptr).host
@@ -489,6 +622,51 @@ class Machine:
                 raise Reject('pointer out of its object')
             return p.obj, p.host, lv.elem
         raise Reject('not an lvalue')
+
+    def dimension(self, idx, n):
+        """An index of an array of arrays, kept below its bound n."""
+        i = self.int_value(idx)
+        if 0 <= i < n:
+            return i
+        self.fix(idx, 'index', n)
+        return idx.host if isinstance(idx, Const) else i & idx.right.host
+
+    # Whole structs: the values of their members, in order.
+    def members(self, sv):
+        return [self.load(self.globals[m], 0, m.elem, None) for m in sv.members]
+
+    def made(self, n):
+        """The members st_make(args) gives: each argument as its member's type."""
+        vals = []
+        for m, a in zip(self.program.struct_members, n.args):
+            v = self.int_value(a)
+            vals.append(wrap8(v) if m == 'char' else v)
+        return vals
+
+    def struct_op(self, n):
+        if n.op in ('sum', 'via'):
+            v = 0
+            for x in self.members(n.src):
+                v ^= x
+            return (v, v)
+        if n.op == 'arrow_set':
+            m = n.src.members[n.field]
+            v = self.int_value(n.args[0])
+            v = wrap8(v) if m.elem == 'char' else v
+            self.store(self.globals[m], 0, m.elem, v, None)
+            return (v, v)
+        if n.op in ('field', 'make'):
+            vals = self.made(n)
+        else:
+            vals = self.members(n.src)
+            if n.op in ('turn_field', 'turn'):
+                vals[0] ^= 1
+        if n.op in ('field', 'turn_field', 'arrow'):
+            return (vals[n.field], vals[n.field])
+        for d in reversed(n.dsts):
+            for m, v in zip(d.members, vals):
+                self.store(self.globals[m], 0, m.elem, v, None)
+        return (0, 0)
 
     def pointer_of(self, s):
         o = self.obj(s)
@@ -522,14 +700,29 @@ class Machine:
                 r = int(self.int_value(n.right) != 0)
             return (r, r)
         if isinstance(n, Cond):
-            return self.eval(n.a if self.int_value(n.cond) else n.b)
+            # Read before the condition runs: a call in it may repair n.
+            th, tt = type_of(n, HOST), type_of(n, TARGET)
+            a, b = n.a, n.b
+            branch = a if self.int_value(n.cond) else b
+            if th == 'int' and tt == 'int':
+                return self.eval(branch)
+            v = self.int_value(branch)
+            return (convert_to(v, th, HOST), convert_to(v, tt, TARGET))
         if isinstance(n, Neg):
+            th, tt = type_of(n, HOST), type_of(n, TARGET)
             v = self.int_value(n.e)
-            return (-v, wrap16(-v))
+            if th == 'int' and tt == 'int':
+                return (-v, wrap16(-v))
+            h = convert_to(-convert_to(v, th, HOST), th, HOST)
+            if th == 'int' and h != -v:
+                raise Reject('int overflow on the host')
+            return (h, convert_to(-convert_to(v, tt, TARGET), tt, TARGET))
         if isinstance(n, Step):
             return self.step(n)
         if isinstance(n, Assign):
             return self.assign(n)
+        if isinstance(n, StructOp):
+            return self.struct_op(n)
         if isinstance(n, Call):
             return self.call(n)
         if isinstance(n, Builtin):
@@ -598,6 +791,8 @@ class Machine:
             if v[0] & m != v[1] & m:
                 raise Reject('readings differ beyond a mask')
             return (v[0] & m, v[1] & m)
+        if operand_type(n, HOST) != 'int' or operand_type(n, TARGET) != 'int':
+            return self.wide_binary(n)
         a = self.int_value(left)
         b = self.int_value(right)
         if op in ('+', '-'):
@@ -652,6 +847,63 @@ class Machine:
                 self.fix(right, 'diverge', (b, b & 0xFFFF))
                 b &= right.right.host
 
+    def wide_binary(self, n):
+        """An operator where a reading works in long or unsigned long:
+        each reading converts the agreed operands to its own type and
+        computes at its own widths."""
+        op, left, right = n.op, n.left, n.right
+        th, tt = operand_type(n, HOST), operand_type(n, TARGET)
+        a = self.int_value(left)
+        b = self.int_value(right)
+        if op in ('<<', '>>'):
+            if not 0 <= b <= 31:
+                self.fix(right, 'count')
+                b &= 15
+        elif op in ('/', '%') and b == 0:
+            self.fix(right, 'nonzero')
+            b = 1
+        if op in ('/', '%', '>>', '==', '!=', '<', '<=', '>', '>='):
+            # A negative operand made unsigned long differs beyond a mask
+            # between the readings: it is masked first.
+            for node, v in ((left, a), (right, b)):
+                if op == '>>' and node is right:
+                    continue
+                h, t = convert_to(v, th, HOST), convert_to(v, tt, TARGET)
+                if h != t:
+                    self.fix(node, 'diverge', (h, t))
+                    v &= node.right.host
+                    if node is left:
+                        a = v
+                    else:
+                        b = v
+            if op in ('/', '%') and b == 0:
+                # The mask made the divisor 0.
+                self.fix(right, 'nonzero')
+                b = 1
+        result = []
+        for side, ty in ((HOST, th), (TARGET, tt)):
+            x = convert_to(a, ty, side)
+            y = b if op in ('<<', '>>') else convert_to(b, ty, side)
+            if op in ('==', '!=', '<', '<=', '>', '>='):
+                result.append(int(compare(op, x, y)))
+                continue
+            if op in ('/', '%'):
+                q = trunc_div(x, y)
+                r = q if op == '/' else x - q * y
+            elif op == '<<':
+                r = x << y
+            elif op == '>>':
+                r = x >> y
+            else:
+                r = {'+': lambda: x + y, '-': lambda: x - y, '*': lambda: x * y, '&': lambda: x & y,
+                     '|': lambda: x | y, '^': lambda: x ^ y}[op]()
+            # The host's int overflowing is undefined: such a program is
+            # not kept.
+            if side == HOST and ty == 'int' and r != wrap32(r):
+                raise Reject('int overflow on the host')
+            result.append(convert_to(r, ty, side))
+        return tuple(result)
+
     def step(self, n):
         lv = n.lv
         if isinstance(lv, Name) and lv.sym.kind == 'ptr':
@@ -664,6 +916,12 @@ class Machine:
         obj, off, elem = self.location(lv)
         old = self.load(obj, off, elem, lv)
         new = old + n.delta
+        if elem in LONGS:
+            if convert_to(new, elem, HOST) != convert_to(new, elem, TARGET):
+                self.fix(n, 'drop')
+                return (old, old)
+            self.store(obj, off, elem, new, lv)
+            return (new, new) if n.pre else (old, old)
         if elem == 'int' and new != wrap16(new):
             self.fix(n, 'drop')
             return (old, old)
@@ -681,6 +939,10 @@ class Machine:
             return p
         obj, off, elem = self.location(lv)
         v = self.int_value(e)
+        if elem in LONGS or type_of(e, HOST) != 'int' or type_of(e, TARGET) != 'int':
+            v = self.converted(e, v, elem)
+            self.store(obj, off, elem, v, lv)
+            return (v, v)
         self.store(obj, off, elem, v, lv)
         host = wrap8(v) if elem == 'char' else v
         return (host, v)
@@ -693,7 +955,7 @@ class Machine:
             if s.kind == 'ptr':
                 o.ptr = self.ptr_value(a)
             else:
-                self.store(o, 0, s.elem, self.int_value(a), a)
+                self.store(o, 0, s.elem, self.converted(a, self.int_value(a), s.elem), a)
             frame[s] = o
         saved = self.frame
         self.frame = frame
@@ -748,7 +1010,15 @@ class Machine:
                 pass
         elif isinstance(st, Switch):
             v = self.int_value(st.e)
-            start = [k for k, (c, _) in enumerate(st.arms) if c == v]
+            start = self.case_of(st, v)
+            if start != self.case_of(st, v, HOST):
+                # The case labels, converted to the switch's type, differ
+                # between the readings (-1 is 2^32 - 1 as the target's
+                # unsigned long, not as the host's): masked to a value
+                # both match alike.
+                self.fix(st.e, 'diverge', (0, 1 << 16))
+                v &= st.e.right.host
+                start = self.case_of(st, v)
             if not start:
                 start = [k for k, (c, _) in enumerate(st.arms) if c is None]
             if start:
@@ -763,7 +1033,7 @@ class Machine:
                     self.declare(s)
             self.run_list(st.stmts)
         elif isinstance(st, Return):
-            raise ReturnSig(self.int_value(st.e))
+            raise ReturnSig(self.converted(st.e, self.int_value(st.e), 'int'))
         elif isinstance(st, Break):
             raise BreakSig()
         elif isinstance(st, Empty):
@@ -772,6 +1042,12 @@ class Machine:
             raise ContinueSig()
         else:
             raise Reject('unknown statement')
+
+    def case_of(self, st, v, side=TARGET):
+        """The arms whose case label equals v in the switch's type."""
+        ty = type_of(st.e, side)
+        return [k for k, (c, _) in enumerate(st.arms)
+                if c is not None and convert_to(c, ty, side) == convert_to(v, ty, side)]
 
     def run_main(self):
         try:
@@ -791,12 +1067,15 @@ def compare(op, a, b):
 STRING_CHARS = 'abcdefghijklmnopqrstuvwxyz0123456789 .,:;!?-+=<>()[]{}%&|^~@'
 CHAR_CONST_CHARS = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789.,:;!?-+=<>()[]{}%&|^~@'
 EDGES = [0, 1, 2, 7, 8, 15, 16, 100, 127, 128, 255, 256, 1000, 4095, 4096, 16383, 16384, 32766, 32767]
+LONG_EDGES = [32768, 65535, 65536, 65537, 100000, 1 << 24, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF]
 
 
 class Program:
     def __init__(self):
         self.globals = []
         self.macros = []      # (name, value text, host, target)
+        self.structs = []     # StructVars, of the one struct type
+        self.struct_members = []  # the struct type's members' types
         self.funcs = []       # the helpers, the generated functions, main
         self.main = None
 
@@ -830,6 +1109,15 @@ class Gen:
         # Now and then a program of deeply nested expressions.
         self.max_depth = 7 if self.rng.chance(15) else 4
 
+    def pick_elem(self, number):
+        """The element type of a new variable: int or char, and at the C89
+        level now and then long or unsigned long (never for a pointer:
+        the target reading of pointer arithmetic knows ints and chars)."""
+        elem = self.rng.pick(['int', 'char'])
+        if self.c89 and number and self.rng.chance(25):
+            elem = self.rng.pick(['long', 'ulong'])
+        return elem
+
     def fresh(self, prefix):
         self.counter += 1
         return '%s%d' % (prefix, self.counter)
@@ -850,6 +1138,8 @@ class Gen:
             c = r.pick(CHAR_CONST_CHARS)
             if r.chance(25):
                 c2 = r.pick(CHAR_CONST_CHARS)
+                if self.c89 and c == '?' and c2 == '?':
+                    c2 = '!'    # '??' would begin a trigraph
                 v = ord(c) * 256 + ord(c2)
                 return Const(v, v, "'%s%s'" % (c, c2))
             return Const(ord(c), ord(c), "'%s'" % c)
@@ -857,11 +1147,29 @@ class Gen:
             name, text, h, t = r.pick(self.program.macros)
             return Const(h, t, name)
         if v == 32767 and r.chance(20):
-            return Const(-32768, -32768, '-32768')
+            # C89 types 32768 long, and so its negation.
+            return Const(-32768, -32768, '-32768', ('int', 'long') if self.c89 else ('int', 'int'))
+        if self.c89 and r.chance(12):
+            return self.long_const()
         text = str(v)
         if r.chance(5):
             text = '+' + text
         return Const(v, v, text)
+
+    def long_const(self):
+        """A constant of long or unsigned long type on the target: with a
+        suffix (of that type on the host too), or without one, an int on
+        the host."""
+        r = self.rng
+        v = r.pick(LONG_EDGES + [r.between(32768, 1 << 20)])
+        form = r.below(4)
+        if form == 0 and v <= 0x7FFFFFFF:
+            return Const(v, v, str(v), ('int', 'long'))
+        if form == 1 and v <= 0x7FFFFFFF:
+            return Const(v, v, '%dL' % v, ('long', 'long'))
+        if form == 2:
+            return Const(v, v, '0x%XUL' % v, ('ulong', 'ulong'))
+        return Const(v, v, '%dul' % v, ('ulong', 'ulong'))
 
     def scalars(self, ctx, writable=False):
         out = []
@@ -889,8 +1197,9 @@ class Gen:
                 out.append(s)
         return out
 
-    def index_expr(self, ctx, sym, depth):
-        n = sym.size if sym.kind == 'array' else sym.window
+    def index_expr(self, ctx, sym, depth, n=None):
+        if n is None:
+            n = sym.size if sym.kind == 'array' else sym.window
         r = self.rng
         if r.chance(40):
             v = r.below(n)
@@ -909,6 +1218,8 @@ class Gen:
             if self.rng.chance(50) or s.window < 2:
                 return Deref(Name(s), s.elem)
             return Deref(PAdd(Name(s), self.index_expr(ctx, s, depth), s.elem), s.elem)
+        if s.cols:
+            return Index2(s, self.index_expr(ctx, s, depth, s.rows), self.index_expr(ctx, s, depth, s.cols))
         return Index(s, self.index_expr(ctx, s, depth))
 
     def leaf(self, ctx, depth):
@@ -943,6 +1254,8 @@ class Gen:
         if k < 70:
             return Neg(self.int_expr(ctx, depth + 1))
         if k < 82:
+            if self.program.structs and r.chance(30):
+                return self.struct_value(ctx, depth)
             c = self.pure_call(ctx, depth)
             if c is not None:
                 return c
@@ -963,6 +1276,58 @@ class Gen:
                     self.int_expr(ctx, depth + 1))
             return Cond(c, self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
         return self.leaf(ctx, depth)
+
+    # --- whole structs
+    def struct_value(self, ctx, depth):
+        """An int from a whole struct: passed by value or by address, or a
+        member of one returned."""
+        r = self.rng
+        sv = r.pick(self.program.structs)
+        op = r.pick(['sum', 'via', 'field', 'turn_field'] + (['arrow'] if sv.pointer else []))
+        field = r.below(len(self.program.struct_members))
+        args = [self.int_expr(ctx, depth + 2) for _ in self.program.struct_members] if op == 'field' else []
+        return StructOp(op, sv, args, [], field)
+
+    def struct_stmt(self, ctx):
+        """A whole struct assigned: from another (or itself), from a call
+        that makes one, or from one passed through a function; now and then
+        to two at once."""
+        r = self.rng
+        structs = self.program.structs
+        dsts = [r.pick(structs)]
+        if len(structs) > 1 and r.chance(25):
+            dsts.append(r.pick([x for x in structs if x is not dsts[0]]))
+        src = r.pick(structs)
+        if src.pointer and r.chance(30):
+            return ExprStmt(StructOp('arrow_set', src, [self.int_expr(ctx, 2)], [],
+                                     r.below(len(self.program.struct_members))))
+        op = r.pick(['copy', 'make', 'turn'])
+        args = [self.int_expr(ctx, 2) for _ in self.program.struct_members] if op == 'make' else []
+        return ExprStmt(StructOp(op, src, args, dsts))
+
+    def make_structs(self):
+        """The struct type, its globals and their members."""
+        r = self.rng
+        prog = self.program
+        prog.struct_members = [r.pick(['int', 'char']) for _ in range(r.between(2, 4))]
+        for _ in range(r.between(1, 3)):
+            name = self.fresh('g')
+            members = []
+            given = r.between(0, len(prog.struct_members)) if r.chance(50) else 0
+            for k, elem in enumerate(prog.struct_members):
+                m = Sym('%s.m%d' % (name, k + 1), 'var', elem)
+                m.addressed = r.chance(20)
+                if k < given:
+                    v = r.pick(EDGES + [r.between(-500, 500)])
+                    m.initial = [wrap8(v) if elem == 'char' else v]
+                members.append(m)
+            sv = StructVar(name, members)
+            if r.chance(50):
+                sv.pointer = self.fresh('g')
+            for m in members:
+                m.owner = sv
+            prog.structs.append(sv)
+            prog.globals.extend(members)
 
     def ptr_difference(self, ctx):
         """The distance between two char pointers into one array."""
@@ -1026,7 +1391,7 @@ class Gen:
                 continue
             if writable and ctx.pure() and s.scope == 'global':
                 continue
-            if s.kind == 'array' and s.size >= window:
+            if s.kind == 'array' and s.size >= window and not s.cols:
                 out.append(ArrName(s))
                 if s.size > window:
                     k = r.below(s.size - window + 1)
@@ -1113,6 +1478,8 @@ class Gen:
                 choices += [(4, 'switch')]
         if not ctx.pure():
             choices += [(4, 'call'), (2, 'walk')]
+            if self.program.structs:
+                choices += [(4, 'struct')]
         if ctx.loops:
             choices += [(3, 'break'), (3, 'continue')]
         choices += [(1, 'empty')]
@@ -1149,6 +1516,8 @@ class Gen:
             return self.call_stmt(ctx)
         if kind == 'walk':
             return self.walk_stmt(ctx)
+        if kind == 'struct':
+            return self.struct_stmt(ctx)
         if kind == 'break':
             return If(self.cond(ctx), Break())
         if kind == 'empty':
@@ -1423,7 +1792,7 @@ class Gen:
         syms = []
         for _ in range(n):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 8)
             if k < 5:
                 s = self.new_local(ctx, 'var', elem)
                 s.addressed = r.chance(20)
@@ -1464,7 +1833,7 @@ class Gen:
         if syms and r.chance(30):
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
-            g = r.pick(self.program.globals)
+            g = r.pick([x for x in self.program.globals if x.owner is None])
             syms[0].name = g.name
             ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
@@ -1497,7 +1866,7 @@ class Gen:
         ps = []
         for _ in range(r.between(0, 8 if r.chance(15) else 5)):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 7)
             if k < 7:
                 ps.append(Sym(self.fresh('v'), 'var', elem, 1, 'param'))
             else:
@@ -1515,25 +1884,31 @@ class Gen:
             prog.macros.append(('K%d' % i, str(v), v, v))
         for _ in range(r.between(2, 9)):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem(k < 8)
             if k < 5:
                 s = Sym(self.fresh('g'), 'var', elem)
                 s.addressed = r.chance(25)
             elif k < 8:
                 s = Sym(self.fresh('g'), 'array', elem, r.pick([1, 2, 4, 8, 16, 32, 3, 6]))
+                if self.c89 and r.chance(30):
+                    s.rows, s.cols = r.between(2, 4), r.between(2, 4)
+                    s.size = s.rows * s.cols
             else:
                 s = Sym(self.fresh('g'), 'ptr', elem)
                 s.window = r.pick([1, 2, 4, 8])
                 s.readonly = elem == 'char' and r.chance(50)
             if self.c89 and s.kind != 'ptr' and r.chance(40):
                 n = 1 if s.kind == 'var' else r.between(1, s.size)
-                s.initial = [wrap8(v) if elem == 'char' else v
+                s.initial = [wrap8(v) if elem == 'char' else abs(v) if elem == 'ulong' else v
                              for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
+        if self.c89 and r.chance(60):
+            self.make_structs()
         # Every global pointer gets a global array (or literal) it can
         # reach its whole window of, before any function uses it.
         for s in [g for g in prog.globals if g.kind == 'ptr']:
-            fits = [g for g in prog.globals if g.kind == 'array' and g.elem == s.elem and g.size >= s.window]
+            fits = [g for g in prog.globals if g.kind == 'array' and g.elem == s.elem and g.size >= s.window
+                    and not g.cols]
             if not fits and not s.readonly:
                 a = Sym(self.fresh('g'), 'array', s.elem, s.window)
                 prog.globals.append(a)
@@ -1569,6 +1944,9 @@ class Gen:
         for s in prog.globals:
             if s.kind == 'var':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Name(s)])))
+            elif s.kind == 'array' and s.cols:
+                body.append(ExprStmt(Call(self.helpers['pn'], [Index2(s, Const(s.rows - 1, s.rows - 1, None),
+                                                                      Const(s.cols - 1, s.cols - 1, None))])))
             elif s.kind == 'array':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Index(s, Const(s.size - 1, s.size - 1, None))])))
         body.append(Return(self.int_expr(ctx, 1)))
@@ -1615,6 +1993,8 @@ def plain_lvalue(lv):
     a variable, or an element at a constant index or a variable's."""
     if isinstance(lv, Name):
         return lv.sym.kind == 'var'
+    if isinstance(lv, Index2):
+        return isinstance(lv.idx, (Const, Name)) and isinstance(lv.col, (Const, Name))
     if isinstance(lv, Index):
         return lv.sym.kind == 'array' and isinstance(lv.idx, (Const, Name))
     return False
@@ -1633,6 +2013,8 @@ def children(n):
         return [n.left, n.right]
     if isinstance(n, Cond):
         return [n.cond, n.a, n.b]
+    if isinstance(n, Index2):
+        return [n.idx, n.col]
     if isinstance(n, (Index,)):
         return [n.idx]
     if isinstance(n, Deref):
@@ -1774,6 +2156,7 @@ class Writer:
         self.c89 = c89
         self.lines = []
         self.skipped = set()   # statements written as initialisers
+        self.use_printf = False
 
     def paren(self, node, least):
         text, prec = self.expr(node)
@@ -1790,6 +2173,8 @@ class Writer:
             return n.sym.name, 12
         if isinstance(n, Str):
             return '"%s"' % n.text, 12
+        if isinstance(n, Index2):
+            return '%s[%s][%s]' % (n.sym.name, self.expr(n.idx)[0], self.expr(n.col)[0]), 11
         if isinstance(n, Index):
             return '%s[%s]' % (n.sym.name, self.expr(n.idx)[0]), 11
         if isinstance(n, Deref):
@@ -1823,11 +2208,65 @@ class Writer:
                     self.expr(e.left)[0] == self.expr(n.lv)[0]:
                 return '%s %s= %s' % (self.paren(n.lv, 10), e.op, self.paren(e.right, 1)), 1
             return '%s = %s' % (self.paren(n.lv, 10), self.paren(n.e, 1)), 1
+        if isinstance(n, StructOp):
+            return self.struct_op(n)
         if isinstance(n, Call):
             return '%s(%s)' % (n.func.name, ', '.join(self.paren(a, 1) for a in n.args)), 11
         if isinstance(n, Builtin):
             return '%s(%s)' % (n.name, self.paren(n.arg, 1)), 11
         raise ValueError(n)
+
+    def struct_op(self, n):
+        args = ', '.join(self.paren(a, 1) for a in n.args)
+        if n.op == 'sum':
+            return 'st_sum(%s)' % n.src.name, 11
+        if n.op == 'via':
+            return 'st_via(&%s)' % n.src.name, 11
+        if n.op == 'field':
+            return 'st_make(%s).m%d' % (args, n.field + 1), 11
+        if n.op == 'turn_field':
+            return 'st_turn(%s).m%d' % (n.src.name, n.field + 1), 11
+        if n.op == 'arrow':
+            return '%s->m%d' % (n.src.pointer, n.field + 1), 11
+        if n.op == 'arrow_set':
+            return '%s->m%d = %s' % (n.src.pointer, n.field + 1, self.paren(n.args[0], 1)), 1
+        source = {'copy': n.src.name, 'make': 'st_make(%s)' % args, 'turn': 'st_turn(%s)' % n.src.name}[n.op]
+        return ' = '.join([d.name for d in n.dsts] + [source]), 1
+
+    def structs(self, prog):
+        """The struct type, its globals and the functions that take and
+        give whole ones."""
+        ms = ['m%d' % (k + 1) for k in range(len(prog.struct_members))]
+        self.line(0, 'struct st { %s };' % ' '.join('%s %s;' % (e, m) for e, m in zip(prog.struct_members, ms)))
+        for sv in prog.structs:
+            given = [m.initial[0] for m in sv.members if m.initial]
+            init = ' = {%s}' % ', '.join(str(v) for v in given) if given else ''
+            self.line(0, 'struct st %s%s;' % (sv.name, init))
+            if sv.pointer:
+                self.line(0, 'struct st *%s = &%s;' % (sv.pointer, sv.name))
+        self.lines.append('')
+        params = ', '.join('%s a%d' % (e, k + 1) for k, e in enumerate(prog.struct_members))
+        self.line(0, 'static struct st st_make(%s)' % params)
+        self.line(0, '{')
+        self.line(1, 'struct st r;')
+        for k, m in enumerate(ms):
+            self.line(1, 'r.%s = a%d;' % (m, k + 1))
+        self.line(1, 'return r;')
+        self.line(0, '}')
+        self.line(0, 'static struct st st_turn(struct st v)')
+        self.line(0, '{')
+        self.line(1, 'v.m1 ^= 1;')
+        self.line(1, 'return v;')
+        self.line(0, '}')
+        self.line(0, 'static int st_sum(struct st v)')
+        self.line(0, '{')
+        self.line(1, 'return %s;' % ' ^ '.join('v.' + m for m in ms))
+        self.line(0, '}')
+        self.line(0, 'static int st_via(const struct st *p)')
+        self.line(0, '{')
+        self.line(1, 'return %s;' % ' ^ '.join('p->' + m for m in ms))
+        self.line(0, '}')
+        self.lines.append('')
 
     def line(self, indent, text):
         """Writes text, broken at blanks outside quotes, within 72 columns."""
@@ -1857,6 +2296,10 @@ class Writer:
         if isinstance(s.initial, list):
             if s.kind == 'var':
                 return ' = %d' % s.initial[0]
+            if s.cols and self.rng.chance(50):
+                # The rows in braces of their own (else the braces are left out).
+                rows = [s.initial[k:k + s.cols] for k in range(0, len(s.initial), s.cols)]
+                return ' = {%s}' % ', '.join('{%s}' % ', '.join(str(v) for v in row) for row in rows)
             return ' = {%s}' % ', '.join(str(v) for v in s.initial)
         st = s.initial
         if st is not None and isinstance(st.e, Assign) and isinstance(st.e.e, Const):
@@ -1869,11 +2312,13 @@ class Writer:
         for s in syms:
             if s.kind == 'var':
                 parts.append(s.name + self.initialiser(s))
+            elif s.kind == 'array' and s.cols:
+                parts.append('%s[%d][%d]%s' % (s.name, s.rows, s.cols, self.initialiser(s)))
             elif s.kind == 'array':
                 parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
             else:
                 parts.append('*' + s.name)
-        self.line(indent, '%s %s;' % (syms[0].elem, ', '.join(parts)))
+        self.line(indent, '%s %s;' % (c_type(syms[0].elem), ', '.join(parts)))
 
     def stmt(self, st, indent):
         if id(st) in self.skipped:
@@ -1935,12 +2380,22 @@ class Writer:
             self.stmt(st, indent)
 
     def param_text(self, s):
-        return '%s %s%s' % (s.elem, '*' if s.kind == 'ptr' else '', s.name)
+        return '%s %s%s' % (c_type(s.elem), '*' if s.kind == 'ptr' else '', s.name)
 
     def prototype(self, f):
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
 
     def function(self, f):
+        if self.c89 and self.use_printf and f.name == 'pn':
+            # The number and a newline, as the program's own pd writes them.
+            m = f.params[0].name
+            self.line(0, self.prototype(f))
+            self.line(0, '{')
+            self.line(1, 'printf("%%d\\n", %s);' % m)
+            self.line(1, 'return %s;' % m)
+            self.line(0, '}')
+            self.lines.append('')
+            return
         if self.c89:
             self.line(0, self.prototype(f))
             self.line(0, '{')
@@ -1965,10 +2420,17 @@ class Writer:
 
     def program(self, prog, seed):
         self.lines.append('/* Random program %d. */' % seed)
+        # Two C89 programs in three print their numbers through the
+        # library's printf.
+        self.use_printf = self.c89 and seed % 3 != 0
+        if self.use_printf:
+            self.lines.append('int printf(const char *, ...);')
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
+        if prog.structs:
+            self.structs(prog)
         i = 0
-        gs = prog.globals
+        gs = [g for g in prog.globals if g.owner is None]
         while i < len(gs):
             j = i + 1
             while j < len(gs) and gs[j].elem == gs[i].elem and self.rng.chance(60):

@@ -58,5 +58,13 @@ main()
     ok(isspace(0), 0);
     ok(isdigit('/'), 0);
     ok(isdigit(':'), 0);
+    /* outside 0..255 nothing is a digit, a blank or a letter, whatever
+       the low byte */
+    ok(isdigit(256 + '5'), 0);
+    ok(isdigit('5' - 256), 0);
+    ok(isspace(256 + ' '), 0);
+    ok(isspace(9 - 256), 0);
+    ok(toupper(256 + 'a'), 256 + 'a');
+    ok(toupper('a' - 256), 'a' - 256);
     return done();
 }

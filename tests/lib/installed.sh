@@ -19,7 +19,7 @@ fail() {
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; exit 1; }
 for dir in lib lib-O; do
-  want=$(cd "$here/../../lib" && ls *.c *.a80 | sed 's/\.[^.]*$/.asm/' | sort | xargs)
+  want=$(cd "$here/../../lib" && ls *.c *.a80 c89/*.c | sed 's|^c89/||; s/\.[^.]*$/.asm/' | sort | xargs)
   got=$(cd "$work/prefix/share/quindle/$dir" && ls -A | sort | xargs)
   [ "$got" = "$want" ] || fail "share/quindle/$dir holds: $got"
 done

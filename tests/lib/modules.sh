@@ -20,7 +20,7 @@ strlen    | strlen
 putdec    | putdec putudec utoa
 itoa      | itoa utoa
 isalnum   | isalnum isalpha isdigit islower isupper
-atoi      | atoi isdigit isspace
+atoi      | atoi
 gets      | gets
 alloc     | alloc heap memory
 free      | free heap
@@ -32,6 +32,9 @@ fputs     | fputs putc files fslot fputb fxfer bdos
 fgets     | fgets getc files fslot fgetb fxfer bdos
 fclose    | fclose files fslot fputb fxfer bdos
 fopen     | fopen files fname fxfer bdos isalnum isalpha isdigit islower isupper strchr toupper
+printf    | printf vprintf format
+sprintf   | sprintf vsprintf format
+fprintf   | fprintf vfprintf format putc files fslot fputb fxfer bdos
 _ladd     | l32add
 _lmul     | l32mul
 _ldiv     | l32div l32mem l32unary

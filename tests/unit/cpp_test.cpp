@@ -100,6 +100,15 @@ TEST(Cpp, Conditionals) {
          "#if (2 || 1/0) && !(0 && 1/0) && (1 ? 2 : 1/0) == 2 && 'A' == 65 && '\\377' == 255\nlazy\n#endif\n"
          "#if 10 % 4 == 2 && -7 / 2 == -3 && (1 << 4 | 3 ^ 1) == 18 && ~0 == -1 && 017 == 15 && 10L == 10u\nops\n#endif\n",
          "main.c:2| wrap\nmain.c:5| lazy\nmain.c:8| ops\n"},
+        // Each of the first four holds only in unsigned long arithmetic (a
+        // u suffix, a constant above LONG_MAX, an unsigned operand of an
+        // operator, of ?:), the last only in long.
+        {"unsigned long where C makes it so",
+         "#if -1 > 0u\na\n#endif\n#if 0xFFFFFFFF > 0 && 2147483648 > 0 && 4294967295 / 2 == 2147483647\nb\n#endif\n"
+         "#if -1 / 2u == 2147483647 && -2 % 3u == 2 && -1 >> 31u == -1 && (-1u >> 31) == 1\nc\n#endif\n"
+         "#if (1 ? -1 : 0u) > 0 && -(1u) > 0 && ~0u > 0 && (0u - 1 < 0) == 0\nd\n#endif\n"
+         "#if -1 < 0 && -1 / 2 == 0 && -1 >> 31 == -1 && (2147483647 + 1 > 0) == 0 && 1 ? 1 : 0\ne\n#endif\n",
+         "main.c:2| a\nmain.c:5| b\nmain.c:8| c\nmain.c:11| d\nmain.c:14| e\n"},
         {"the null directive and #pragma", "#\n# /* */\n#pragma once\nx\n", "main.c:4| x\n"},
         {"macros in #if are expanded", "#define N 4\n#define F(x) (x * 2)\n#if F(N) == 8\nok\n#endif\n",
          "main.c:4| ok\n"},

@@ -196,6 +196,12 @@ void cpm_destroy(struct cpm_machine *m);
    006CH: 0, or -1 when the image is larger than CPM_PROGRAM_ROOM. */
 int cpm_load(struct cpm_machine *m, const unsigned char *image, size_t size, int argc, char *const *argv);
 
+/* After cpm_load: the TPA ends at `top` instead of CPM_BDOS, as when a
+   resident program (a debugger, say) sits below the BDOS: the word at 0006H
+   is `top`, where a JMP to the BDOS lies. 0, or -1 when `top` is not in
+   0200H..CPM_BDOS (CPM_BDOS changes nothing). */
+int cpm_set_tpa_top(struct cpm_machine *m, unsigned top);
+
 /* Runs at most `count` instructions and says why it stopped. After
    CPM_STOP_SLICE and CPM_STOP_INPUT the run goes on with the next call;
    after the others the program has ended. */

@@ -125,3 +125,17 @@ int cpm_load(struct cpm_machine *m, const unsigned char *image, size_t size, int
     set_up_cpm(m, argc, argv);
     return 0;
 }
+
+int cpm_set_tpa_top(struct cpm_machine *m, unsigned top)
+{
+    if (top < 0x0200 || top > CPM_BDOS)
+        return -1;
+    if (top == CPM_BDOS)
+        return 0;
+    set_mem(m, top, 0xC3); /* JMP CPM_BDOS */
+    set_mem(m, top + 1, CPM_BDOS & 0xFF);
+    set_mem(m, top + 2, CPM_BDOS >> 8);
+    set_mem(m, 0x0006, top & 0xFF);
+    set_mem(m, 0x0007, top >> 8);
+    return 0;
+}

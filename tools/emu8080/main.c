@@ -1,8 +1,8 @@
 /*
  * emu8080: runs an Intel 8080 program for CP/M 2.2 on the z80ex CPU core.
  *
- * Usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N]
- *                [--z80] PROGRAM.COM [ARG...]
+ * Usage: emu8080 [-l LIMIT] [--cycles] [--z80] [--disk-limit BYTES] [--dir-limit N]
+ *                [--tpa-top ADDRESS] PROGRAM.COM [ARG...]
  *        emu8080 --help
  *
  *   -l LIMIT            stop after LIMIT instructions (default 100000000)
@@ -17,6 +17,10 @@
  *   --dir-limit N       the CP/M disk's directory holds at most N entries
  *                       (one for every 16 KiB extent of a file, and one for
  *                       an empty file)
+ *   --tpa-top ADDRESS   the TPA ends at ADDRESS (hexadecimal, 0200 to FE06,
+ *                       an H after it allowed) instead of FE06H, as with a
+ *                       resident program below the BDOS: the word at 0006H
+ *                       is ADDRESS, where a jump to the BDOS lies
  *   --z80               the processor is a Z80 (the z80ex core's own
  *                       instruction set, undocumented opcodes and flags
  *                       included) instead of the 8080; --cycles then counts
@@ -191,7 +195,8 @@ static int is_com_name(const char *name)
 }
 
 static const char usage_line[] =
-    "usage: emu8080 [-l LIMIT] [--cycles] [--disk-limit BYTES] [--dir-limit N] [--z80] PROGRAM.COM [ARG...]\n";
+    "usage: emu8080 [-l LIMIT] [--cycles] [--z80] [--disk-limit BYTES] [--dir-limit N]\n"
+    "               [--tpa-top ADDRESS] PROGRAM.COM [ARG...]\n";
 
 static void usage(void)
 {
@@ -209,6 +214,7 @@ static int help(void)
           "  --cycles            write \"emu8080: N states\" last on standard error\n"
           "  --disk-limit BYTES  the disk holds at most BYTES bytes of records\n"
           "  --dir-limit N       the disk's directory holds at most N entries\n"
+          "  --tpa-top ADDRESS   the TPA ends at ADDRESS (hexadecimal) instead of FE06H\n"
           "  --z80               run the program on a Z80 instead of an 8080\n"
           "  -h, --help          this text\n"
           "\n"
@@ -229,6 +235,24 @@ static int number_option(const char *text, const char *what, unsigned long long 
         fprintf(stderr, "emu8080: bad %s: %s\n", what, text);
         return -1;
     }
+    return 0;
+}
+
+/* An address option: hexadecimal digits, an H after them allowed, from
+   0200H to the BDOS entry. */
+static int address_option(const char *text, const char *what, unsigned *value)
+{
+    char *end = NULL;
+    errno = 0;
+    unsigned long n = strtoul(text, &end, 16);
+    if (end != text && (*end == 'H' || *end == 'h'))
+        ++end;
+    if (errno != 0 || end == text || *end != '\0' || !isxdigit((unsigned char)text[0]) || n < 0x0200 ||
+        n > CPM_BDOS) {
+        fprintf(stderr, "emu8080: bad %s: %s (0200H to %04XH)\n", what, text, (unsigned)CPM_BDOS);
+        return -1;
+    }
+    *value = (unsigned)n;
     return 0;
 }
 
@@ -291,6 +315,7 @@ int main(int argc, char **argv)
     unsigned long long limit = DEFAULT_LIMIT;
     unsigned long long disk_limit = CPM_NO_LIMIT, dir_limit = CPM_NO_LIMIT;
     enum cpm_processor processor = CPM_8080;
+    unsigned tpa_top = CPM_BDOS;
     /* The options stop at the program's name ("+"): what follows it is the
        program's command tail, options or not. */
     static const struct option long_options[] = {
@@ -298,6 +323,7 @@ int main(int argc, char **argv)
         {"disk-limit", required_argument, NULL, 'd'},
         {"dir-limit", required_argument, NULL, 'n'},
         {"z80", no_argument, NULL, 'z'},
+        {"tpa-top", required_argument, NULL, 't'},
         {"help", no_argument, NULL, 'h'},
         {NULL, 0, NULL, 0},
     };
@@ -317,6 +343,9 @@ int main(int argc, char **argv)
             report_states = 1;
         } else if (option == 'z') {
             processor = CPM_Z80;
+        } else if (option == 't') {
+            if (address_option(optarg, "top of the TPA", &tpa_top) != 0)
+                return STATUS_LOAD_ERROR;
         } else if (option == 'h') {
             return help();
         } else {
@@ -351,6 +380,7 @@ int main(int argc, char **argv)
     if (report_states)
         posix_catch_signals(write_states);
     cpm_load(&machine, image, (size_t)size, argc - arg - 1, argv + arg + 1);
+    cpm_set_tpa_top(&machine, tpa_top);
     posix_console(&console);
     int status = run(limit);
     cpm_destroy(&machine);

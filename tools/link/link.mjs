@@ -13,7 +13,9 @@
 //   modules  [{ name, text }] the assembly modules, in the order given
 //   library  [{ name, text }] the C library's modules (each NAME.asm of the
 //                             library folder), in name order
-//   runtime  { name, text }   the run-time library (runtime/runtime.a80)
+//   runtime  { name, text }   the run-time library (runtime/runtime.a80),
+//                             cut into modules at its ";;; module NAME"
+//                             lines
 //   sources  [{ name, text }] the C files of the program (optional): a name
 //                             used and defined nowhere is reported at the
 //                             line of the C file that uses it
@@ -22,12 +24,16 @@
 //   cpu      its Intel 8080 table (Monolith.I8080 of asm80's monolith.js)
 //
 // The assembly text is: the start-up module, the program, the modules, the
-// library modules the program needs, the run-time library. A library
-// module is taken in when a name it defines (a line that begins QZNAME:, or
-// QZNAME EQU) is used and not defined by what is in already; what it uses
-// is looked up the same way; each module is taken once. The whole is
-// assembled for the 8080, and the image from 0100H to the last byte
-// assembled is the .COM file.
+// library modules the program needs, the head of the run-time library and
+// its modules that the program needs, and last the zero storage (every
+// "LABEL: DS size" line of the pieces, moved) between the labels CCZERO
+// and CCEND. A library or run-time module is taken in when a name it
+// defines (a line that begins QZNAME: or CCNAME:, or NAME EQU) is used and
+// not defined by what is in already; what it uses is looked up the same
+// way; each module is taken once, and a name the run-time library defines
+// is taken from it. The whole is assembled for the 8080, and the image from
+// 0100H to the last byte assembled is the .COM file: the zero storage is
+// not in it, and the start-up code clears it.
 //
 // The result:
 //   status     0 (the program is made) or 3 (the assembler refused it, or
@@ -35,6 +41,8 @@
 //              under the top of the TPA)
 //   assembly   the assembler's input (qcc's program.a80)
 //   taken      the names of the library modules taken in, in their order
+//   routines   the names of the run-time modules taken in (CCDIV, ...), in
+//              the file's order
 //   listing    asm80's listing with its table of symbols (program.lst),
 //              or null when the assembler refused the text
 //   hex        the Intel HEX records (program.hex), or null likewise
@@ -57,10 +65,12 @@
 //                with --labels N" when two pieces' labels clash
 
 // The stack's room: the start-up code sets the stack at the top of the TPA
-// (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with the
-// run-time library's buffers above it up to CCEND, must end at or below
-// FD00H, which leaves the 262 bytes of the command processor's page to the
-// stack; that is also the most the machine loads (FC00H bytes from 0100H).
+// (FE06H on the CP/M machine, the BDOS entry at 0006H). A program, with its
+// zero storage above it up to CCEND, must end at or below FD00H, which
+// leaves the 262 bytes of the command processor's page to the stack; that
+// is also the most the machine loads (FC00H bytes from 0100H). The
+// start-up code checks the same room (its CCROOM) against the TPA of the
+// machine it runs on.
 export const TPA_TOP = 0xfe06;
 export const STACK_FLOOR = 0xfd00;
 const TPA = 0x100;
@@ -75,19 +85,45 @@ function lines(text) {
   return all;
 }
 
-// The QZ names a text defines (label lines QZNAME: and QZNAME EQU) and uses
-// (outside comments), in upper case, as the assembler compares them.
+// The names a text defines (label lines NAME: and NAME EQU) and uses
+// (outside comments), in upper case, as the assembler compares them: the
+// program's and the library's names (QZ and the C name) and the run-time
+// library's own (CC and a letter; the compiler's labels, CC and a number,
+// are each piece's own and never looked up).
+const DEFINED = /^(?:QZ|CC[A-Z])[A-Z0-9_]*(?=:|[ \t]+EQU[ \t])/;
+const USED = /(?:^|[^A-Z0-9_])(QZ[A-Z0-9_]*|CC[A-Z][A-Z0-9_]*)/g;
 export function names(text) {
   const defined = [];
   const used = [];
   for (const raw of lines(text)) {
     let line = raw.replace(/[a-z]+/g, (s) => s.toUpperCase()).replace(/\r$/, "");
-    const d = /^QZ[A-Z0-9_]*(?=:|[ \t]+EQU[ \t])/.exec(line);
+    const d = DEFINED.exec(line);
     if (d) defined.push(d[0]);
     line = line.replace(/;.*$/, "");
-    for (const u of line.matchAll(/(?:^|[^A-Z0-9_])(QZ[A-Z0-9_]*)/g)) used.push(u[1]);
+    for (const u of line.matchAll(USED)) used.push(u[1]);
   }
   return { defined, used };
+}
+
+// The run-time library's modules: runtime.a80 is cut at its lines
+// ";;; module NAME"; what comes before the first (comments and EQUs, no
+// bytes) is its head, which every program takes. A module is taken as a
+// library module is, for a name it defines.
+const MODULE_LINE = /^;;; module ([A-Za-z0-9_]+)/;
+export function runtimeModules(runtime) {
+  const head = { name: runtime.name, first: 1, lines: [] };
+  const modules = [];
+  let current = head;
+  lines(runtime.text).forEach((line, i) => {
+    const m = MODULE_LINE.exec(line);
+    if (m) {
+      current = { name: runtime.name + ":" + m[1], first: i + 1, lines: [] };
+      modules.push(current);
+    }
+    current.lines.push(line);
+  });
+  const text = (m) => ({ name: m.name, first: m.first, text: m.lines.map((l) => l + "\n").join("") });
+  return { head: text(head), modules: modules.map(text) };
 }
 
 // The library modules the pieces need, in the order they are taken: each
@@ -137,29 +173,61 @@ function unsignedStorage(line) {
   return line.replace(/\tDS -[0-9]+/, "\tDS " + (65536 - Number(m[1])));
 }
 
-// The pieces as one text, and where each begins (its first line less one),
-// so that a message of the assembler can name the piece and its own line.
+// Storage that starts as zero is not written into the .COM file: a line
+// that gives a label nothing but DS and a size ("QZBUF:\tDS 128", the
+// compiler's globals without an initialiser, the library's buffers) is
+// moved after the last byte of the image, between CCZERO and CCEND, which
+// the start-up code clears. A DS line with a fill byte gives bytes and
+// stays; so does a labelled DS that an unlabelled DB, DW or DS line
+// continues (an object that begins with zeros and goes on with data).
+const ZERO_STORAGE = /^[A-Za-z_][A-Za-z0-9_]*:[ \t]*DS[ \t]+[^,;]*?[ \t]*(;.*)?\r?$/i;
+const CONTINUED_DATA = /^[ \t]+(DB|DW|DS|DD|DEFB|DEFW|DEFS)[ \t]/i;
+const BLANK_OR_COMMENT = /^[ \t]*(;.*)?\r?$/;
+
+function zeroStorage(text, i) {
+  if (!ZERO_STORAGE.test(text[i])) return false;
+  let next = i + 1;
+  while (next < text.length && BLANK_OR_COMMENT.test(text[next])) next++;
+  return next >= text.length || !CONTINUED_DATA.test(text[next]);
+}
+
+// The pieces as one text, the zero storage last, and where every line of
+// it comes from (the piece and its own line), so that a message of the
+// assembler can name them.
 function assemble_text(parts) {
   const out = [];
-  const map = [];
+  const origin = [];
+  const zero = [];
   for (const p of parts) {
-    map.push({ start: out.length, label: p.label });
-    for (const line of lines(p.text)) out.push(unsignedStorage(line));
+    const text = lines(p.text).map(unsignedStorage);
+    const first = p.first || 1;
+    text.forEach((line, i) => {
+      const from = { label: p.label, line: first + i };
+      if (zeroStorage(text, i)) {
+        zero.push({ line, from });
+      } else {
+        out.push(line);
+        origin.push(from);
+      }
+    });
   }
-  return { text: out.map((l) => l + "\n").join(""), map };
+  const last = origin.length > 0 ? origin[origin.length - 1] : { label: "", line: 0 };
+  const add = (line, from) => { out.push(line); origin.push(from); };
+  add("; Storage that starts as zero: cleared by the start-up code, not in the .COM file.", last);
+  add("CCZERO:", last);
+  for (const z of zero) add(z.line, z.from);
+  add("; CCEND: the first address above the program.", last);
+  add("CCEND:", last);
+  return { text: out.map((l) => l + "\n").join(""), origin };
 }
 
 // "PIECE, line N: MESSAGE (TEXT)" for an error of asm80's at a line of the
 // whole text.
-function where(map, error) {
+function where(origin, error) {
   const msg = String(error.msg).replace(/\r/g, "").split("\n")[0];
   const at = error.s && error.s.numline ? Number(error.s.numline) : 0;
   let place = "";
-  if (at > 0) {
-    let i = map.length - 1;
-    while (i > 0 && map[i].start >= at) i--;
-    place = map[i].label + ", line " + (at - map[i].start) + ": ";
-  }
+  if (at > 0 && at <= origin.length) place = origin[at - 1].label + ", line " + origin[at - 1].line + ": ";
   let text = error.s && typeof error.s.line === "string" ? error.s.line.replace(/\r/g, "") : "";
   text = text.replace(/\t/g, " ").replace(/^ +/, "");
   return place + msg + (text !== "" ? " (" + text + ")" : "");
@@ -195,6 +263,7 @@ export function comImage(hex, ccend) {
     end = Math.max(end, address + bytes[0]);
   }
   const top = Math.max(end, typeof ccend === "number" ? ccend : 0);
+  if (top > 0x10000) return { message: "the program does not fit in 64 KiB" };
   if (top > STACK_FLOOR) {
     return {
       message: "the program does not fit in the TPA: it ends at " + hex4(top) + ", above " + hex4(STACK_FLOOR) +
@@ -274,7 +343,8 @@ function codeLines(text) {
 // "FILE:LINE: undefined reference to 'name'" for every QZ name used and
 // defined nowhere, at its first use in the C files, else in the modules.
 function undefinedReferences(parts, pieces) {
-  const defined = new Set();
+  // The bounds of the zero storage are the link step's own.
+  const defined = new Set(["CCZERO", "CCEND"]);
   const used = [];
   for (const p of parts) {
     const n = names(p.text);
@@ -309,7 +379,7 @@ function moduleUse(name, parts) {
     const text = lines(p.text);
     for (let i = 0; i < text.length; i++) {
       if (names(text[i]).used.includes(name)) {
-        return p.label + ":" + (i + 1) + ": undefined reference to '" + name + "'";
+        return p.label + ":" + ((p.first || 1) + i) + ": undefined reference to '" + name + "'";
       }
     }
   }
@@ -318,26 +388,35 @@ function moduleUse(name, parts) {
 
 export function link(pieces, assembler) {
   const { ASM, cpu } = assembler;
+  const runtime = runtimeModules(pieces.runtime);
   const taken = selectLibrary(
-    [pieces.program.text, ...pieces.modules.map((m) => m.text), pieces.runtime.text],
-    pieces.library,
+    [pieces.startup.text, pieces.program.text, ...pieces.modules.map((m) => m.text), runtime.head.text],
+    // The run-time library's names come first: a library module that
+    // defines one of them again is not taken for it.
+    [...runtime.modules, ...pieces.library],
   );
-  const parts = [
-    { label: pieces.startup.name, text: pieces.startup.text },
+  const library = taken.filter((m) => pieces.library.includes(m));
+  const routines = runtime.modules.filter((m) => taken.includes(m));
+  const own = [
     { label: pieces.program.label, text: pieces.program.text },
     ...pieces.modules.map((m) => ({ label: m.name, text: m.text })),
-    ...taken.map((m) => ({ label: m.name, text: m.text })),
-    { label: pieces.runtime.name, text: pieces.runtime.text },
+    ...library.map((m) => ({ label: m.name, text: m.text })),
   ];
-  const { text, map } = assemble_text(parts);
+  const parts = [
+    { label: pieces.startup.name, text: pieces.startup.text },
+    ...own,
+    ...[runtime.head, ...routines].map((m) => ({ label: pieces.runtime.name, text: m.text, first: m.first })),
+  ];
+  const { text, origin } = assemble_text(parts);
   const result = {
-    status: 3, assembly: text, taken: taken.map((m) => m.name),
+    status: 3, assembly: text, taken: library.map((m) => m.name),
+    routines: routines.map((m) => m.name.slice(m.name.lastIndexOf(":") + 1)),
     listing: null, hex: null, com: null, output: "", message: "",
   };
   // What mends a refusal, when it comes from a module that is a whole
   // program or from labels that clash, follows the refusal's own message.
   const refuse = (message) => {
-    result.message = [message, wholeProgram(pieces.modules), labelClash(parts.slice(1, -1))]
+    result.message = [message, wholeProgram(pieces.modules), labelClash(own)]
       .filter((m) => m !== "").join("\n");
     return result;
   };
@@ -349,7 +428,7 @@ export function link(pieces, assembler) {
     // for every such name; asm80 itself names only the first.
     const undefined = /^undefined variable/.test(String(error.msg)) ? undefinedReferences(parts, pieces) : "";
     if (undefined) return refuse(undefined);
-    if (error.msg) return refuse("asm80: " + where(map, error));
+    if (error.msg) return refuse("asm80: " + where(origin, error));
     result.output = (typeof error === "string" ? error : JSON.stringify(error)) + "\n";
     return refuse("asm80 refused the program");
   }

@@ -34,7 +34,7 @@ int main(void)
     print_str("tab\there\n");
     print_str("oct\101\102hex\x43\x44\n");
     show("joined-size", sizeof "ab" "cd");
-    /* Constants that C types long: compared as 16-bit values here. */
+    /* Constants that C types long: the int compared as a long. */
     i = 30000;
     show("long-compare", (i < 40000) + (12l == i - 29988) * 2);
     return 0;

@@ -22,7 +22,7 @@ unsigned uid(unsigned v) { return v; }
     si(x & K); si(K & x); si(x | K); si(x ^ K); \
     si(x == K); si(x != K); si(x < K); si(x <= K); si(x > K); si(x >= K); si(K < x); si(K >= x); \
     t(x == K); t(x != K); t(x < K); t(x <= K); t(x > K); t(x >= K); t(K < x); t(K >= x); \
-    t(x < K && x != 0); t(x > K || x == 1)
+    t(x < K && x != 0); t(x > K || x == 1); t(x & K); t((x & K) == 0); t((K & x) != 0)
 #define SIGNED_DIV(K) si(x / K); si(x % K); si(K / (x | 1))
 
 #define UNSIGNED_OPS(K) \
@@ -65,7 +65,16 @@ void signed_values(int x)
     SIGNED_DIV(1);
     SIGNED_DIV(-1);
     SIGNED_DIV(2);
+    SIGNED_DIV(4);
     SIGNED_DIV(8);
+    SIGNED_DIV(16);
+    SIGNED_DIV(10);
+    SIGNED_DIV(3);
+    SIGNED_DIV(100);
+    SIGNED_DIV(127);
+    SIGNED_DIV(128);
+    SIGNED_DIV(4096);
+    SIGNED_DIV(16384);
     SIGNED_DIV(256);
     SIGNED_DIV(-256);
     SIGNED_DIV(32767);
@@ -101,6 +110,9 @@ void unsigned_values(unsigned u)
     UNSIGNED_DIV(32768u);
     UNSIGNED_DIV(65535u);
     UNSIGNED_DIV(10u);
+    UNSIGNED_DIV(3u);
+    UNSIGNED_DIV(127u);
+    UNSIGNED_DIV(128u);
     putchar('\n');
 }
 

@@ -1,7 +1,7 @@
-/* 64000 bytes of arrays: the program fits in 64 KiB, but not below the
+/* 64600 bytes of arrays: the program fits in 64 KiB, but not below the
    stack at the top of the TPA. */
-char a[32000];
-char b[32000];
+char a[32300];
+char b[32300];
 
 main()
 {

@@ -1,0 +1,5 @@
+/* puts and nothing else. */
+main()
+{
+    puts("hello");
+}
