@@ -37,7 +37,7 @@ const char* const storage_words[] = {"typedef", "extern", "static", "auto", "reg
 bool is_type_word(const Token& t) {
     if (t.kind != TokenKind::Keyword) return false;
     for (const char* w : type_words) {
-        if (std::strcmp(w, t.name.data()) == 0) return true;
+        if (same_text(w, t.name.data())) return true;
     }
     return false;
 }
@@ -45,7 +45,7 @@ bool is_type_word(const Token& t) {
 bool is_storage_word(const Token& t) {
     if (t.kind != TokenKind::Keyword) return false;
     for (const char* w : storage_words) {
-        if (std::strcmp(w, t.name.data()) == 0) return true;
+        if (same_text(w, t.name.data())) return true;
     }
     return false;
 }

@@ -312,7 +312,7 @@ const BinaryOperator binary_operators[] = {
 const BinaryOperator* binary_at(const Token& t) {
     if (t.kind != TokenKind::Punct) return nullptr;
     for (const BinaryOperator& op : binary_operators) {
-        if (std::strcmp(op.text, t.punct.data()) == 0) return &op;
+        if (same_text(op.text, t.punct.data())) return &op;
     }
     return nullptr;
 }
@@ -1080,7 +1080,7 @@ Node* parse_assignment() {
     const Token& t = peek();
     if (t.kind != TokenKind::Punct) return lhs;
     for (const AssignmentOperator& op : assignment_operators) {
-        if (std::strcmp(op.text, t.punct.data()) != 0) continue;
+        if (!same_text(op.text, t.punct.data())) continue;
         Token at = next_token();
         Node* rhs = parse_assignment();
         if (!check_modifiable(lhs, at, "left operand of assignment")) return error_node(at);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "cparse/dialect.h"
 #include "ctree/ctree.h"
@@ -62,6 +63,22 @@ const char* const puncts[] = {
     "%=",  "+=",  "-=",  "&=", "^=", "|=", "[",  "]",  "(",  ")",  "{",  "}",  ".",  "&",  "*",  "+",
     "-",   "~",   "!",   "/",  "%",  "<",  ">",  "^",  "|",  "?",  ":",  ";",  "=",  ",",
 };
+
+// The punctuators by their first character, in the order of puncts (the
+// longer first): each line lists their indexes, ended by -1. At most four
+// begin with one character (<<=, <<, <=, <).
+using PunctList = std::array<int8_t, 5>;
+std::array<PunctList, 128> puncts_by_first = [] {
+    std::array<PunctList, 128> by_first{};
+    for (PunctList& list : by_first) list.fill(-1);
+    for (int k = 0; k < static_cast<int>(std::size(puncts)); ++k) {
+        PunctList& list = by_first[static_cast<std::size_t>(puncts[k][0])];
+        std::size_t n = 0;
+        while (list[n] >= 0) ++n;
+        list[n] = static_cast<int8_t>(k);
+    }
+    return by_first;
+}();
 
 void keep_line() {
     KeptLine& k = kept[static_cast<std::size_t>(kept_next)];
@@ -190,8 +207,12 @@ void lex_name(Token& t) {
         ++cursor;
     }
     t.name[static_cast<std::size_t>(n)] = 0;
+    if (n < 2 || n > 8 || t.name[0] < 'a') return;  // every keyword is 2 to 8 small letters
     for (const char* k : keywords) {
-        if (std::strcmp(k, t.name.data()) == 0) t.kind = TokenKind::Keyword;
+        if (same_text(k, t.name.data())) {
+            t.kind = TokenKind::Keyword;
+            return;
+        }
     }
 }
 
@@ -342,7 +363,10 @@ void lex_string(Token& t) {
 
 void lex_punct(Token& t) {
     start_token(t, TokenKind::Punct);
-    for (const char* p : puncts) {
+    int first = char_at(cursor);
+    const PunctList& candidates = puncts_by_first[static_cast<std::size_t>(first & 127)];
+    for (int k = 0; first < 128 && candidates[static_cast<std::size_t>(k)] >= 0; ++k) {
+        const char* p = puncts[candidates[static_cast<std::size_t>(k)]];
         std::size_t n = std::strlen(p);
         if (cursor + static_cast<int>(n) <= current.length && std::memcmp(current.text.data() + cursor, p, n) == 0) {
             std::memcpy(t.punct.data(), p, n + 1);
@@ -455,8 +479,8 @@ const Token& next_token() {
 
 const Token& here() { return peek(0); }
 
-bool is_punct(const Token& t, const char* text) { return t.kind == TokenKind::Punct && std::strcmp(t.punct.data(), text) == 0; }
-bool is_keyword(const Token& t, const char* word) { return t.kind == TokenKind::Keyword && std::strcmp(t.name.data(), word) == 0; }
+bool is_punct(const Token& t, const char* text) { return t.kind == TokenKind::Punct && same_text(t.punct.data(), text); }
+bool is_keyword(const Token& t, const char* word) { return t.kind == TokenKind::Keyword && same_text(t.name.data(), word); }
 bool at_end() { return peek().kind == TokenKind::End; }
 long tokens_taken() { return taken; }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include <cstring>
+
 #include "cpp/cpp.h"
 
 namespace quindle::cparse {
@@ -39,6 +41,10 @@ const Token& next_token();
 const Token& here();
 
 bool is_punct(const Token& t, const char* text);
+// Two texts are the same: the first characters compared before the rest,
+// which settles nearly every comparison of a word or punctuator with one
+// it is not.
+inline bool same_text(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 bool is_keyword(const Token& t, const char* word);
 bool at_end();
 // How many tokens have been taken: a parser that took none makes no progress.

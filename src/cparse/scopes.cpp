@@ -13,6 +13,20 @@ namespace {
 
 std::array<Symbol*, ctree::global_symbol_capacity> globals{};
 int global_fill = 0;
+// The names of file scope by a hash of the name: each bucket holds the
+// index (plus one) of the latest global whose name falls in it, and each
+// global the index (plus one) of the one before it in its bucket; so a
+// name is found in the few globals that share its bucket, the latest
+// first, as a search from the end of the whole list would find it.
+constexpr int global_bucket_count = 256;
+std::array<int16_t, global_bucket_count> global_buckets{};
+std::array<int16_t, ctree::global_symbol_capacity> global_before{};
+
+std::size_t global_bucket(const char* name) {
+    unsigned h = 0;
+    for (; *name != 0; ++name) h = h * 31 + static_cast<unsigned char>(*name);
+    return h % global_bucket_count;
+}
 std::array<Symbol*, scope_capacity> chains{};  // the last symbol of each open scope
 
 struct Tag {
@@ -45,9 +59,9 @@ bool same_label(const char* a, const char* b) {
 }  // namespace
 
 Symbol* lookup_global(const char* name) {
-    for (int k = global_fill - 1; k >= 0; --k) {
-        Symbol* s = globals[static_cast<std::size_t>(k)];
-        if (std::strcmp(s->name, name) == 0) return s;
+    for (int k = global_buckets[global_bucket(name)]; k != 0; k = global_before[static_cast<std::size_t>(k - 1)]) {
+        Symbol* s = globals[static_cast<std::size_t>(k - 1)];
+        if (same_text(s->name, name)) return s;
     }
     return nullptr;
 }
@@ -55,7 +69,7 @@ Symbol* lookup_global(const char* name) {
 Symbol* lookup_in_scope(const char* name) {
     if (scope_depth == 0) return lookup_global(name);
     for (Symbol* s = chains[static_cast<std::size_t>(scope_depth)]; s != nullptr; s = s->next) {
-        if (std::strcmp(s->name, name) == 0) return s;
+        if (same_text(s->name, name)) return s;
     }
     return nullptr;
 }
@@ -63,7 +77,7 @@ Symbol* lookup_in_scope(const char* name) {
 Symbol* lookup(const char* name) {
     for (int depth = scope_depth; depth >= 1; --depth) {
         for (Symbol* s = chains[static_cast<std::size_t>(depth)]; s != nullptr; s = s->next) {
-            if (std::strcmp(s->name, name) == 0) return s;
+            if (same_text(s->name, name)) return s;
         }
     }
     return lookup_global(name);
@@ -74,7 +88,10 @@ Symbol* add_global(const char* name, const Token& at) {
     if (s == nullptr) give_up("global symbol table full");
     fill_symbol(s, name, at);
     s->scope = 0;
-    globals[static_cast<std::size_t>(global_fill++)] = s;
+    std::size_t bucket = global_bucket(s->name);
+    globals[static_cast<std::size_t>(global_fill)] = s;
+    global_before[static_cast<std::size_t>(global_fill)] = global_buckets[bucket];
+    global_buckets[bucket] = static_cast<int16_t>(++global_fill);
     return s;
 }
 
@@ -140,6 +157,7 @@ void check_label_clash(Symbol* symbol) {
 
 void reset_scopes() {
     global_fill = 0;
+    global_buckets.fill(0);
     tag_fill = 0;
     scope_depth = 0;
     chains.fill(nullptr);
