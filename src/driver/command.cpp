@@ -471,40 +471,37 @@ bool may_go_through_trees(const Options& options) {
     return true;
 }
 
-// The V1.2 front end reads the program first, writing no code, for its
-// reports and status, which stay exactly those of the V1.2 path; the lines
-// it read then go through the trees (v12tree.h). A program that the trees
-// refuse is compiled by the V1.2 path once more, into a new output file,
-// with its warnings (already shown) silenced.
-void compile_v12_through_trees(const Options& options, int16_t first_label) {
+// A new output file in place of the one written so far.
+bool start_output_again(const Options& options, int16_t first_label) {
     int file = output_file;
-    output_file = 0;
-    optimize_code = false;
-    discard_output(true);
+    restart_v12_run(options, first_label);
+    drop_file(file);
+    output_file = create_file(output_name);
+    if (output_file != 0) return true;
+    say_failed(output_name, "cannot open");
+    ++error_count;
+    return false;
+}
+
+// The V1.2 path compiles the program first, as without the trees, for its
+// reports, status and code. When it found no error and the lines it read
+// were all kept and looked over (v12tree.h), they go through the trees
+// into a new output file in place of its code. Most programs too large
+// for the kept lines are left with that first code, read once; a program
+// that the trees refuse is compiled by the V1.2 path once more, into a new
+// output file, with its warnings (already shown) silenced.
+void compile_v12_through_trees(const Options& options, int16_t first_label) {
     start_keeping_v12_lines();
     open_input();
     compile_program();
     if (block_depth != 0) report_error("missing closing bracket");
     stop_keeping_v12_lines();
     restore_output();
-    discard_output(false);
-    if (error_count != 0) {
-        output_file = file;
-        optimize_code = true;
-        return;
-    }
+    if (error_count != 0 || !v12_lines_kept()) return;
     int warnings = warning_count;
-    restart_v12_run(options, first_label);
-    output_file = file;
+    if (!start_output_again(options, first_label)) return;
     if (compile_kept_v12_lines(input_names[0], define_globals != 0)) return;
-    restart_v12_run(options, first_label);
-    drop_file(file);
-    output_file = create_file(output_name);
-    if (output_file == 0) {
-        say_failed(output_name, "cannot open");
-        ++error_count;
-        return;
-    }
+    if (!start_output_again(options, first_label)) return;
     WarningMode shown = warning_mode;
     warning_mode = WarningMode::silenced;
     open_input();

@@ -20,8 +20,10 @@ namespace quindle {
 namespace {
 
 // The lines, each ended by a 0. A program whose lines do not fit is left
-// to the V1.2 path.
-constexpr int kept_capacity = 1 << 20;
+// to the V1.2 path: the trees take the lines, one function's nodes and the
+// types of the program on top of what the V1.2 path takes, and a larger
+// room would take the compilation of a large program past 2 MiB.
+constexpr int kept_capacity = 128 * 1024;
 std::array<char, kept_capacity> kept{};
 int kept_fill = 0;
 int read_at = 0;
@@ -208,6 +210,8 @@ void start_keeping_v12_lines() {
 }
 
 void stop_keeping_v12_lines() { preprocessed_line_observer = nullptr; }
+
+bool v12_lines_kept() { return !refused; }
 
 bool compile_kept_v12_lines(const char* file_name, bool define_globals) {
     if (refused) return false;

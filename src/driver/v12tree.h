@@ -12,6 +12,8 @@ namespace quindle {
 // numbers, C's other words and operators, in-line assembly, ...).
 void start_keeping_v12_lines();
 void stop_keeping_v12_lines();
+// Every line was kept and nothing in them was refused.
+bool v12_lines_kept();
 
 // Compiles the kept lines into the output as it stands (the header, the
 // code, the globals, the trailer). False when the dialect refused the

@@ -20,14 +20,9 @@ int16_t next_label = 0;
 static std::array<char, 8192> pending{};
 static int pending_fill = 0;
 
-// Set while the text for the output file is thrown away as it is made
-// (discard_output).
-static bool discarding = false;
-
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
-    if (discarding) return;
     if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
 
@@ -126,7 +121,7 @@ static void finish_window() {
 
 // Text for the file goes straight into the block: there is a file and no
 // optimizer.
-static inline bool to_block() { return (output_file != 0 || discarding) && !optimize_code; }
+static inline bool to_block() { return output_file != 0 && !optimize_code; }
 // Text for the file goes through the optimizer's window.
 static inline bool to_window() { return output_file != 0 && optimize_code; }
 
@@ -145,13 +140,7 @@ void out_copied_line(const char* text) {
     gather('\n');
 }
 
-void discard_output(bool discard) {
-    discarding = discard;
-    pending_fill = 0;
-}
-
 void start_output() {
-    discarding = false;
     output_file = 0;
     held_output = 0;
     pending_fill = 0;
@@ -163,7 +152,7 @@ void start_output() {
 
 void flush_output() {
     if (to_window()) finish_window();
-    if (output_file != 0 || discarding) send_pending();
+    if (output_file != 0) send_pending();
     pending_fill = 0;
 }
 
@@ -192,7 +181,7 @@ static inline void gather(char c) {
 
 int out_char(int c) {
     if (c == 0) return 0;
-    if (output_file != 0 || discarding) {
+    if (output_file != 0) {
         if (optimize_code) {
             take_for_window(static_cast<char>(c));
             return c;
@@ -249,7 +238,7 @@ void out_text_upper(const char* s) {
 }
 
 void out_newline() {
-    if (output_file == 0 && !discarding) {
+    if (output_file == 0) {
         write_console_char('\n');
         return;
     }

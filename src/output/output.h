@@ -106,11 +106,6 @@ void out_copied_line(const char* text);
 // written out.
 void out_code_boundary();
 
-// While set, with no output file and no optimizer, the text for the
-// output file is made and thrown away, not written to the console: a
-// reading of the program for its reports alone.
-void discard_output(bool discard);
-
 void divert_to_console();
 void restore_output();
 
