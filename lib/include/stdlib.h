@@ -12,10 +12,12 @@ char *itoa(int, char *);  /* a buffer of 7 bytes */
 char *utoa(int, char *);  /* a buffer of 6 bytes */
 int abs(int);
 
-/* Blocks of memory between the program and the stack; free gives 0, or
-   -1 for an address that is no block in use. */
+/* Blocks of memory between the program and the stack: alloc and malloc
+   give a block of n bytes (1 to 65535), or 0 when none fits; free gives
+   0, or -1 for an address that is no block in use. */
 char *alloc(int);
-int free(char *);
+void *malloc(unsigned);
+int free(void *);
 
 /* Ends the program with a return code (CP/M 3's function 108). */
 int exit(int);
