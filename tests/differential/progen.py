@@ -29,8 +29,13 @@ nothing outside their own frame and print nothing.
 
 With --c89 the program is one for quindle -std=c89: prototypes and
 ANSI definitions, for and do loops, switch statements, &&, || and ?:,
-compound assignments and initialisers, and no macros (the same tree
-otherwise; the C89 level follows C, as the host reading does).
+compound assignments and initialisers, and no macros; its variables also
+have the types unsigned, unsigned char and short (the host reading converts
+as C does with a 32-bit int, the target reading with a 16-bit one), and it
+has casts, unsigned constants, enum constants, typedef names, arrays of
+arrays, structs (objects and pointers to them, members of any of the
+types), pointers to pointers and a table of pointers to functions (the
+C89 level follows C, as the host reading does).
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -87,6 +92,37 @@ def wrap8(v):
     return v - 0x100 if v & 0x80 else v
 
 
+MASK32 = (1 << 32) - 1
+
+# The C89 level's scalar types: 'uint' is unsigned int, 'uchar' unsigned
+# char; the C names each has.
+ELEMS89 = ['int', 'char', 'uint', 'uchar', 'short']
+C_SPELLINGS = {'int': ['int', 'int', 'signed', 'signed int'], 'char': ['char'],
+               'uint': ['unsigned', 'unsigned int'], 'uchar': ['unsigned char'],
+               'short': ['short', 'short int', 'signed short']}
+COMPARISONS = ('==', '!=', '<', '<=', '>', '>=')
+
+
+def elem_bytes(elem):
+    return 1 if elem in ('char', 'uchar') else 2
+
+
+def convert(v, elem, bits):
+    """v converted to elem on a machine whose int has bits bits."""
+    if elem == 'char':
+        return wrap8(v)
+    if elem == 'uchar':
+        return v & 0xFF
+    if elem == 'short':
+        return wrap16(v)
+    if elem == 'uint':
+        return v & ((1 << bits) - 1)
+    if bits == 16:
+        return wrap16(v)
+    v &= MASK32
+    return v - (1 << 32) if v >> 31 else v
+
+
 def trunc_div(a, b):
     q = abs(a) // abs(b)
     return q if (a < 0) == (b < 0) else -q
@@ -96,7 +132,10 @@ def trunc_div(a, b):
 # The tree.
 
 class Sym:
-    """A variable: kind 'var', 'array' or 'ptr'; elem 'int' or 'char'."""
+    """A variable: kind 'var', 'array' or 'ptr'; elem 'int' or 'char'. At
+    the C89 level also the kinds 'array2' (an array of arrays), 'struct',
+    'sptr' (a pointer to a struct) and 'pptr' (a pointer to a pointer),
+    and the elems 'uint', 'uchar' and 'short'."""
 
     def __init__(self, name, kind, elem, size=1, scope='global'):
         self.name = name
@@ -110,9 +149,26 @@ class Sym:
         self.depth = False        # a recursion depth argument
         self.addressed = False    # a scalar whose address may be taken
         self.initial = None       # a global's initialiser (values), a local's (its statement)
+        self.stype = None         # a struct object's or struct pointer's StructType
+        self.target = None        # what a struct pointer or pointer to pointer points to
+        self.rows = self.cols = 0  # an array of arrays
 
     def elem_size(self):
-        return 2 if self.elem == 'int' else 1
+        return elem_bytes(self.elem)
+
+
+class StructType:
+    def __init__(self, name, fields):
+        self.name = name
+        self.fields = fields      # Syms of kind 'var' or 'array', scope 'member'
+
+
+class Table:
+    """A table of pointers to functions int (int, int)."""
+
+    def __init__(self, name, funcs):
+        self.name = name
+        self.funcs = funcs
 
 
 class Func:
@@ -208,6 +264,69 @@ class Cond(Node):          # c ? a : b
         self.cond, self.a, self.b = cond, a, b
 
 
+class Cast(Node):          # (type) e, to a scalar type
+    def __init__(self, elem, e):
+        self.elem, self.e = elem, e
+
+
+class Index2(Node):        # a[i][j], a an array of arrays
+    def __init__(self, sym, i, j):
+        self.sym, self.i, self.j = sym, i, j
+
+
+class Row(Node):           # a[k] of an array of arrays: its row's address
+    def __init__(self, sym, k):
+        self.sym, self.k = sym, k
+
+
+class Member(Node):        # s.m, p->m, s.m[i], p->m[i]
+    def __init__(self, base, field, idx=None):
+        self.base, self.field, self.idx = base, field, idx
+
+
+class PP(Node):            # **pp, (*pp)[i]
+    def __init__(self, sym, idx=None):
+        self.sym, self.idx = sym, idx
+
+
+class TCall(Node):         # table[i](a, b), (*table[i])(a, b)
+    def __init__(self, table, idx, args, star):
+        self.table, self.idx, self.args, self.star = table, idx, args, star
+
+
+def place_elem(n):
+    """The element type of a place of the C89 level."""
+    if isinstance(n, (Name, Index, Index2)):
+        return n.sym.elem
+    if isinstance(n, Member):
+        return n.field.elem
+    if isinstance(n, PP):
+        return n.sym.elem
+    return n.elem
+
+
+def ctype(n):
+    """The C89 type of a number expression after the integer promotions:
+    'unsigned' or 'int' (char, unsigned char and short promote to int)."""
+    if isinstance(n, Const):
+        return 'unsigned' if getattr(n, 'unsigned', False) else 'int'
+    if isinstance(n, (Name, Index, Deref, Index2, Member, PP, Cast)):
+        return 'unsigned' if place_elem(n) == 'uint' else 'int'
+    if isinstance(n, Bin):
+        if n.op in COMPARISONS or (n.op == '-' and is_ptr_node(n.left)):
+            return 'int'
+        if n.op in ('<<', '>>'):
+            return ctype(n.left)
+        return 'unsigned' if 'unsigned' in (ctype(n.left), ctype(n.right)) else 'int'
+    if isinstance(n, Neg):
+        return ctype(n.e)
+    if isinstance(n, (Step, Assign)):
+        return ctype(n.lv)
+    if isinstance(n, Cond):
+        return 'unsigned' if 'unsigned' in (ctype(n.a), ctype(n.b)) else 'int'
+    return 'int'
+
+
 def mask_node(e, m):
     """e & m: its operand may differ between the readings, by a multiple
     of 2^16 (or of 2^8 when m < 256)."""
@@ -289,7 +408,7 @@ def rec_sym(n):
 
 
 def is_ptr_node(n):
-    if isinstance(n, (ArrName, AddrOf, Str, PAdd)):
+    if isinstance(n, (ArrName, AddrOf, Str, PAdd, Row)):
         return True
     if isinstance(n, Name):
         return n.sym.kind == 'ptr'
@@ -323,6 +442,19 @@ class Obj:
         self.init = bytearray(b'\1' * nbytes if zero else nbytes)
         self.readonly = readonly
         self.ptr = None           # the value of a pointer variable
+
+
+class StructObj:
+    """A struct object: an object for each member."""
+
+    def __init__(self, name, stype, zero):
+        self.name = name
+        self.elem = 'struct'
+        self.data = b''
+        self.fields = {}
+        for f in stype.fields:
+            n = f.size * f.elem_size() if f.kind == 'array' else f.elem_size()
+            self.fields[f] = Obj(f.name, f.elem, n, zero=zero)
 
 
 class Ptr:
@@ -370,6 +502,7 @@ class Machine:
         self.step_limit = step_limit
         self.globals = {}
         self.depth = 0
+        self.c89 = program.c89
         for s in program.globals:
             self.globals[s] = self.new_obj(s, zero=True)
             for k, v in enumerate(s.initial or []):
@@ -377,12 +510,14 @@ class Machine:
         self.frame = None
 
     def new_obj(self, s, zero=False):
-        if s.kind == 'ptr':
+        if s.kind in ('ptr', 'pptr', 'sptr'):
             o = Obj(s.name, 'ptr', 0)
             if zero:
                 o.ptr = 'null'
             return o
-        n = s.size * s.elem_size() if s.kind == 'array' else s.elem_size()
+        if s.kind == 'struct':
+            return StructObj(s.name, s.stype, zero)
+        n = s.size * s.elem_size() if s.kind in ('array', 'array2') else s.elem_size()
         return Obj(s.name, s.elem, n, zero=zero)
 
     def fix(self, node, how, arg=None):
@@ -406,26 +541,27 @@ class Machine:
     def load(self, obj, off, elem, node):
         if obj.elem != elem:
             raise Reject('type pun')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
         if not all(obj.init[off:off + size]):
             raise Reject('uninitialised read of ' + obj.name)
-        if elem == 'int':
-            return wrap16(obj.data[off] | obj.data[off + 1] << 8)
-        return wrap8(obj.data[off])
+        if size == 2:
+            v = obj.data[off] | obj.data[off + 1] << 8
+            return v if elem == 'uint' else wrap16(v)
+        return obj.data[off] if elem == 'uchar' else wrap8(obj.data[off])
 
     def store(self, obj, off, elem, value, node):
         if obj.elem != elem:
             raise Reject('type pun')
         if obj.readonly:
             raise Reject('store into a literal')
-        size = 2 if elem == 'int' else 1
+        size = elem_bytes(elem)
         if off < 0 or off + size > len(obj.data) or off % size:
             raise Fix(node, 'bounds')
         obj.data[off] = value & 0xFF
         obj.init[off] = 1
-        if elem == 'int':
+        if size == 2:
             obj.data[off + 1] = (value >> 8) & 0xFF
             obj.init[off + 1] = 1
 
@@ -441,6 +577,34 @@ class Machine:
             m = node.right.host
             return h & m
         return h
+
+    def settle(self, node, v, elem):
+        """v, node's value (both readings agree on it), as it is stored into
+        elem: where the readings would store different values (an unsigned
+        above 32767 into an int, a negative number into an unsigned), node
+        is masked."""
+        if not self.c89:
+            return v
+        if (elem == 'int' and v > 32767) or (elem == 'uint' and v < 0):
+            self.fix(node, 'diverge', (v + 65536, v))
+            v &= node.right.host
+        return v
+
+    def checked_index(self, idx, room):
+        """The value of an index expression, repaired to 0 .. room - 1."""
+        i = self.int_value(idx)
+        if not 0 <= i < room:
+            self.fix(idx, 'index', room)
+            i = idx.host if isinstance(idx, Const) else i & idx.right.host
+        return i
+
+    def struct_of(self, base):
+        if base.kind == 'struct':
+            return self.obj(base)
+        o = self.pointer_of(base).obj
+        if not isinstance(o, StructObj):
+            raise Reject('struct pointer to no struct')
+        return o
 
     def ptr_value(self, node):
         v = self.eval(node)
@@ -478,9 +642,9 @@ class Machine:
             p = self.ptr_value(lv.ptr)
             rs = rec_sym(lv.ptr)
             target_elem = rs.elem if rs is not None else 'int'
-            if target_elem != lv.elem:
+            if target_elem != lv.elem and not self.c89:
                 raise Reject('dereference types differ')
-            size = 2 if lv.elem == 'int' else 1
+            size = elem_bytes(lv.elem)
             if p.host < 0 or p.host + size > len(p.obj.data):
                 if isinstance(lv.ptr, PAdd):
                     base = self.ptr_value(lv.ptr.ptr).host
@@ -488,6 +652,26 @@ class Machine:
                     raise Fix(lv.ptr.e, 'index', room)
                 raise Reject('pointer out of its object')
             return p.obj, p.host, lv.elem
+        if isinstance(lv, Index2):
+            s = lv.sym
+            i = self.checked_index(lv.i, s.rows)
+            j = self.checked_index(lv.j, s.cols)
+            return self.obj(s), (i * s.cols + j) * s.elem_size(), s.elem
+        if isinstance(lv, Member):
+            f = lv.field
+            o = self.struct_of(lv.base).fields[f]
+            if lv.idx is None:
+                return o, 0, f.elem
+            return o, self.checked_index(lv.idx, f.size) * f.elem_size(), f.elem
+        if isinstance(lv, PP):
+            p = self.pointer_of(lv.sym).obj.ptr
+            if not isinstance(p, Ptr):
+                raise Reject('pointer to an unset pointer')
+            size = elem_bytes(lv.sym.elem)
+            i = 0
+            if lv.idx is not None:
+                i = self.checked_index(lv.idx, (len(p.obj.data) - p.host) // size)
+            return p.obj, p.host + i * size, lv.sym.elem
         raise Reject('not an lvalue')
 
     def pointer_of(self, s):
@@ -508,7 +692,7 @@ class Machine:
                 return self.pointer_of(s)
             v = self.load(self.obj(s), 0, s.elem, n)
             return (v, v)
-        if isinstance(n, (Index, Deref)):
+        if isinstance(n, (Index, Deref, Index2, Member, PP)):
             obj, off, elem = self.location(n)
             v = self.load(obj, off, elem, n)
             return (v, v)
@@ -522,10 +706,30 @@ class Machine:
                 r = int(self.int_value(n.right) != 0)
             return (r, r)
         if isinstance(n, Cond):
-            return self.eval(n.a if self.int_value(n.cond) else n.b)
+            unsigned = self.c89 and ctype(n) == 'unsigned'
+            branch = n.a if self.int_value(n.cond) else n.b
+            v = self.eval(branch)
+            if unsigned and not isinstance(v, Ptr):
+                # the usual arithmetic conversions of the two branches
+                return (v[0] & MASK32, v[1] & 0xFFFF)
+            return v
         if isinstance(n, Neg):
+            unsigned = self.c89 and ctype(n.e) == 'unsigned'
             v = self.int_value(n.e)
+            if unsigned:
+                return (-v & MASK32, -v & 0xFFFF)
             return (-v, wrap16(-v))
+        if isinstance(n, Cast):
+            elem = n.elem
+            v = self.int_value(n.e)
+            return (convert(v, elem, 32), convert(v, elem, 16))
+        if isinstance(n, Row):
+            s = n.sym
+            off = n.k * s.cols * s.elem_size()
+            return Ptr(self.obj(s), off, off)
+        if isinstance(n, TCall):
+            funcs, args = n.table.funcs, n.args
+            return self.call(Call(funcs[self.checked_index(n.idx, len(funcs))], args))
         if isinstance(n, Step):
             return self.step(n)
         if isinstance(n, Assign):
@@ -560,7 +764,9 @@ class Machine:
             i = self.int_value(e)
             rs = rec_sym(base)
             tscale = 2 if (rs is not None and rs.kind == 'ptr' and rs.elem == 'int') else 1
-            hscale = 2 if n.elem == 'int' else 1
+            hscale = elem_bytes(n.elem)
+            if self.c89:
+                tscale = hscale
             return Ptr(p.obj, p.host + i * hscale, p.target + wrap16(i * tscale))
         raise Reject('unknown node')
 
@@ -598,8 +804,13 @@ class Machine:
             if v[0] & m != v[1] & m:
                 raise Reject('readings differ beyond a mask')
             return (v[0] & m, v[1] & m)
+        types = (ctype(left), ctype(right)) if self.c89 else None
         a = self.int_value(left)
         b = self.int_value(right)
+        if self.c89:
+            v = self.unsigned_binary(op, types, left, right, a, b)
+            if v is not None:
+                return v
         if op in ('+', '-'):
             # The compiler doubles the right operand when the left one's
             # record names a pointer to int, even for a number.
@@ -652,6 +863,42 @@ class Machine:
                 self.fix(right, 'diverge', (b, b & 0xFFFF))
                 b &= right.right.host
 
+    def unsigned_binary(self, op, types, left, right, a, b):
+        """An operation of the C89 level in unsigned int (a shift of an
+        unsigned, or an operand unsigned; types: the operands' types):
+        None for one in int."""
+        if op in ('<<', '>>'):
+            if types[0] != 'unsigned':
+                return None
+            if not 0 <= b <= 15:
+                self.fix(right, 'count')
+                b &= 15
+            if op == '<<':
+                return ((a << b) & MASK32, (a << b) & 0xFFFF)
+            return (a >> b, a >> b)
+        if 'unsigned' not in types:
+            return None
+        if op in COMPARISONS or op in ('/', '%'):
+            # A negative operand would become 2^32 - n on the host and
+            # 2^16 - n on the 8080: it is made positive.
+            if a < 0:
+                self.fix(left, 'diverge', (a + 65536, a))
+                a &= left.right.host
+            if b < 0:
+                self.fix(right, 'diverge', (b + 65536, b))
+                b &= right.right.host
+            if op in COMPARISONS:
+                r = int(compare(op, a, b))
+                return (r, r)
+            if b == 0:
+                self.fix(right, 'nonzero')
+                b = 1
+            r = a // b if op == '/' else a % b
+            return (r, r)
+        f = {'+': lambda x, y: x + y, '-': lambda x, y: x - y, '*': lambda x, y: x * y,
+             '&': lambda x, y: x & y, '|': lambda x, y: x | y, '^': lambda x, y: x ^ y}[op]
+        return (f(a & MASK32, b & MASK32) & MASK32, f(a & 0xFFFF, b & 0xFFFF) & 0xFFFF)
+
     def step(self, n):
         lv = n.lv
         if isinstance(lv, Name) and lv.sym.kind == 'ptr':
@@ -661,9 +908,21 @@ class Machine:
             new = Ptr(p.obj, p.host + d, p.target + d)
             o.ptr = new
             return new if n.pre else p
+        if isinstance(lv, Name) and lv.sym.kind in ('pptr', 'sptr'):
+            raise Reject('step of a pointer to a pointer or struct')
         obj, off, elem = self.location(lv)
         old = self.load(obj, off, elem, lv)
         new = old + n.delta
+        if elem in ('uint', 'uchar', 'short'):
+            # C89 only: the value stays in the type's range on both machines
+            # (an unsigned char wraps round as C says).
+            if new != convert(new, elem, 16) and elem != 'uchar':
+                self.fix(n, 'drop')
+                return (old, old)
+            new = convert(new, elem, 16)
+            self.store(obj, off, elem, new, lv)
+            v = new if n.pre else old
+            return (v, v)
         if elem == 'int' and new != wrap16(new):
             self.fix(n, 'drop')
             return (old, old)
@@ -675,13 +934,16 @@ class Machine:
 
     def assign(self, n):
         lv, e = n.lv, n.e
-        if isinstance(lv, Name) and lv.sym.kind == 'ptr':
+        if isinstance(lv, Name) and lv.sym.kind in ('ptr', 'pptr', 'sptr'):
             p = self.ptr_value(e)
             self.obj(lv.sym).ptr = p
             return p
         obj, off, elem = self.location(lv)
-        v = self.int_value(e)
+        v = self.settle(e, self.int_value(e), elem)
         self.store(obj, off, elem, v, lv)
+        if elem in ('uint', 'uchar', 'short'):
+            v = convert(v, elem, 16)
+            return (v, v)
         host = wrap8(v) if elem == 'char' else v
         return (host, v)
 
@@ -693,7 +955,7 @@ class Machine:
             if s.kind == 'ptr':
                 o.ptr = self.ptr_value(a)
             else:
-                self.store(o, 0, s.elem, self.int_value(a), a)
+                self.store(o, 0, s.elem, self.settle(a, self.int_value(a), s.elem), a)
             frame[s] = o
         saved = self.frame
         self.frame = frame
@@ -747,7 +1009,9 @@ class Machine:
             while self.loop_body(st.body) and self.int_value(st.cond):
                 pass
         elif isinstance(st, Switch):
-            v = self.int_value(st.e)
+            # An unsigned above 32767 would match a negative case on the
+            # 8080 only.
+            v = self.settle(st.e, self.int_value(st.e), 'int')
             start = [k for k, (c, _) in enumerate(st.arms) if c == v]
             if not start:
                 start = [k for k, (c, _) in enumerate(st.arms) if c is None]
@@ -763,7 +1027,7 @@ class Machine:
                     self.declare(s)
             self.run_list(st.stmts)
         elif isinstance(st, Return):
-            raise ReturnSig(self.int_value(st.e))
+            raise ReturnSig(self.settle(st.e, self.int_value(st.e), 'int'))
         elif isinstance(st, Break):
             raise BreakSig()
         elif isinstance(st, Empty):
@@ -799,6 +1063,11 @@ class Program:
         self.macros = []      # (name, value text, host, target)
         self.funcs = []       # the helpers, the generated functions, main
         self.main = None
+        self.c89 = False
+        self.structs = []     # StructTypes
+        self.enums = []       # (tag, [(name, value, written with its value)])
+        self.typedefs = {}    # an elem or a StructType: the typedef name for it
+        self.table = None     # a Table of pointers to functions
 
 
 class Ctx:
@@ -826,6 +1095,8 @@ class Gen:
         self.c89 = c89
         self.rng = Rng(seed)
         self.program = Program()
+        self.program.c89 = c89
+        self.table = None
         self.counter = 0
         # Now and then a program of deeply nested expressions.
         self.max_depth = 7 if self.rng.chance(15) else 4
@@ -837,6 +1108,8 @@ class Gen:
     # --- constants and leaves
     def const(self):
         r = self.rng
+        if self.c89 and r.chance(20):
+            return self.const89()
         kind = r.below(10)
         if kind < 4:
             v = r.between(0, 10)
@@ -862,6 +1135,23 @@ class Gen:
         if r.chance(5):
             text = '+' + text
         return Const(v, v, text)
+
+    def const89(self):
+        """An unsigned constant (up to 65535) or an enum constant."""
+        r = self.rng
+        consts = [c for _, cs in self.program.enums for c in cs]
+        if consts and r.chance(40):
+            name, v, _ = r.pick(consts)
+            return Const(v, v, name)
+        v = r.pick([0, 1, 2, 7, 255, 256, 4095, 32767, 32768, 40000, 65534, 65535, r.between(0, 65535)])
+        c = Const(v, v, str(v) + r.pick(['u', 'U']))
+        c.unsigned = True
+        return c
+
+    def pick_elem(self):
+        if self.c89:
+            return self.rng.weighted([(4, 'int'), (2, 'char'), (4, 'uint'), (2, 'uchar'), (2, 'short')])
+        return self.rng.pick(['int', 'char'])
 
     def scalars(self, ctx, writable=False):
         out = []
@@ -900,7 +1190,51 @@ class Gen:
             return mask_node(e, n - 1)
         return e
 
+    def index_within(self, ctx, n, depth):
+        """An index expression for n elements (as index_expr)."""
+        r = self.rng
+        if r.chance(40):
+            v = r.below(n)
+            return Const(v, v, None)
+        e = self.int_expr(ctx, depth + 1)
+        if n & (n - 1) == 0:
+            return mask_node(e, n - 1)
+        return e
+
+    def element89(self, ctx, depth, writable):
+        """An element of an array of arrays, a struct's member, or what a
+        pointer to a pointer reaches; None when there is none."""
+        r = self.rng
+        places = []
+        for s in ctx.visible():
+            mine = not (ctx.pure() and s.scope == 'global')
+            if s.kind == 'array2' and (mine or not writable):
+                places.append(s)
+            elif s.kind == 'struct' and (mine or not writable):
+                places.append(s)
+            elif s.kind == 'sptr' and not (writable and (ctx.pure() or s.target.scope == 'global')):
+                places.append(s)
+            elif s.kind == 'pptr' and not (writable and (ctx.pure() or s.target.readonly)):
+                places.append(s)
+        if not places:
+            return None
+        s = r.pick(places)
+        if s.kind == 'array2':
+            return Index2(s, self.index_within(ctx, s.rows, depth), self.index_within(ctx, s.cols, depth))
+        if s.kind == 'pptr':
+            if r.chance(50) or s.target.window < 2:
+                return PP(s)
+            return PP(s, self.index_within(ctx, s.target.window, depth))
+        f = r.pick(s.stype.fields)
+        if f.kind == 'array':
+            return Member(s, f, self.index_within(ctx, f.size, depth))
+        return Member(s, f)
+
     def element(self, ctx, depth, writable=False):
+        if self.c89 and self.rng.chance(35):
+            e = self.element89(ctx, depth, writable)
+            if e is not None:
+                return e
         arrs = self.arrays(ctx, writable)
         if not arrs:
             return None
@@ -955,6 +1289,8 @@ class Gen:
             if c is not None:
                 return c
         if self.c89 and k < 97:
+            if r.chance(25):
+                return Cast(r.pick(ELEMS89), self.int_expr(ctx, depth + 1))
             if r.chance(60):
                 return Logic(r.pick(['&&', '||']), self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
             # A comparison of its own, without the side effect cond() may
@@ -989,6 +1325,10 @@ class Gen:
     def pure_call(self, ctx, depth):
         if depth > 2:
             return None
+        if self.c89 and self.table is not None and self.rng.chance(35):
+            t = self.table
+            return TCall(t, self.index_within(ctx, len(t.funcs), depth),
+                         [self.int_expr(ctx, depth + 2) for _ in range(2)], self.rng.chance(30))
         cands = [f for f in self.callable(ctx) if f.pure]
         if not cands:
             return None
@@ -1041,6 +1381,8 @@ class Gen:
                     out.append(PAdd(Name(s), Const(k, k, None), elem))
             elif s.kind == 'var' and s.addressed and window == 1 and s.scope != 'param':
                 out.append(AddrOf(Name(s)))
+            elif s.kind == 'array2' and s.cols >= window:
+                out.append(Row(s, r.below(s.rows)))
         return out
 
     def ptr_arg(self, ctx, s):
@@ -1205,7 +1547,7 @@ class Gen:
                 isinstance(lv, Deref) or contains_call(lv) or contains_pointer_access(lv) for lv in lvs) or any(
                 count_uses(lv, o) for lv in lvs for o in objs if o is not node_object(lv)):
             return self.assign_stmt(ctx)
-        if any(s.kind == 'ptr' for s in objs):
+        if any(s is not None and s.kind == 'ptr' for s in objs):
             return self.assign_stmt(ctx)
         e = self.int_expr(ctx)
         for lv in reversed(lvs):
@@ -1339,7 +1681,7 @@ class Gen:
     def walk_stmt(self, ctx):
         """A pointer walks an array: *p++ = e or a sum of *p++."""
         r = self.rng
-        elem = r.pick(['int', 'char'])
+        elem = self.pick_elem()
         srcs = self.ptr_sources(ctx, elem, 2, True)
         srcs = [p for p in srcs if not isinstance(p, Name)]
         if not srcs:
@@ -1400,7 +1742,20 @@ class Gen:
                 out.append(Block([[i]], [ExprStmt(Assign(Name(i), Const(0, 0, '0'))),
                                          While(Bin('<', Name(i), N), body)]))
                 ctx.scopes.pop()
+            elif s.kind == 'array2':
+                # a[i / cols][i % cols] for i from 0 to rows * cols - 1
+                C = Const(s.cols, s.cols, str(s.cols))
+                out.append(self.fill_loop(ctx, s.rows * s.cols, lambda i: Index2(
+                    s, Bin('/', Name(i), C), Bin('%', Name(i), clone(C)))))
+            elif s.kind == 'struct':
+                for f in s.stype.fields:
+                    if f.kind == 'var':
+                        out.append(ExprStmt(Assign(Member(s, f), self.int_expr(ctx, 2))))
+                    else:
+                        out.append(self.fill_loop(ctx, f.size, lambda i, f=f: Member(s, f, Name(i))))
         for s in syms:
+            if s.kind in ('sptr', 'pptr'):
+                out.append(ExprStmt(Assign(Name(s), AddrOf(Name(s.target)))))
             if s.kind == 'ptr':
                 srcs = self.ptr_sources(ctx, s.elem, s.window, not s.readonly)
                 srcs = [x for x in srcs if not (isinstance(x, Name) and x.sym is s)]
@@ -1418,12 +1773,65 @@ class Gen:
         ctx.hidden = set()
         return out
 
+    def fill_loop(self, ctx, n, place):
+        """A loop that gives the n elements place(i) values, i from 0."""
+        r = self.rng
+        ctx.scopes.append([])
+        i = self.new_local(ctx, 'var', 'int')
+        i.counter = True
+        e = self.int_expr(ctx, 2)
+        if r.chance(50):
+            e = Bin(r.pick(['+', '*', '^', '-']), e, Name(i))
+        body = Block([], [ExprStmt(Assign(place(i), e)), ExprStmt(Step(Name(i), r.chance(50), 1))])
+        ctx.scopes.pop()
+        return Block([[i]], [ExprStmt(Assign(Name(i), Const(0, 0, '0'))),
+                             While(Bin('<', Name(i), Const(n, n, str(n))), body)])
+
+    def decl89(self, ctx, k, elem, syms, scope):
+        """A C89 declaration of kind k (10 to 13): an array of arrays, a
+        struct, a pointer to a struct or a pointer to a pointer; None when
+        there is nothing for the pointer to point to."""
+        r = self.rng
+        name = self.fresh('v' if scope == 'local' else 'g')
+        if k == 10:
+            s = Sym(name, 'array2', elem, 1, scope)
+            s.rows, s.cols = r.pick([1, 2, 3, 4]), r.pick([1, 2, 3, 4, 8])
+            s.size = s.rows * s.cols
+            return s
+        if k == 11:
+            s = Sym(name, 'struct', None, 1, scope)
+            s.stype = r.pick(self.program.structs)
+            return s
+        if scope != 'local':
+            return None
+        if k == 12:
+            ts = [t for t in ctx.visible() if t.kind == 'struct' and t not in syms]
+            if not ts:
+                return None
+            s = Sym(name, 'sptr', None, 1, scope)
+            s.target = r.pick(ts)
+            s.stype = s.target.stype
+            return s
+        ts = [t for t in ctx.visible() if t.kind == 'ptr' and t.window >= 1 and not t.counter and t not in syms]
+        if not ts:
+            return None
+        t = r.pick(ts)
+        s = Sym(name, 'pptr', t.elem, 1, scope)
+        s.target = t
+        return s
+
     def local_decls(self, ctx, n):
         r = self.rng
         syms = []
         for _ in range(n):
-            k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            k = r.below(14 if self.c89 else 10)
+            elem = self.pick_elem()
+            if k >= 10:
+                s = self.decl89(ctx, k, elem, syms, 'local')
+                if s is not None:
+                    ctx.scopes[-1].append(s)
+                    syms.append(s)
+                continue
             if k < 5:
                 s = self.new_local(ctx, 'var', elem)
                 s.addressed = r.chance(20)
@@ -1465,8 +1873,9 @@ class Gen:
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
             g = r.pick(self.program.globals)
-            syms[0].name = g.name
-            ctx.shadowed.add(g)
+            if syms[0].target is None:    # (a pointer must not point at itself)
+                syms[0].name = g.name
+                ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
         decls = group_decls(syms + self.pending_decl, r)
         if recursive:
@@ -1497,7 +1906,7 @@ class Gen:
         ps = []
         for _ in range(r.between(0, 8 if r.chance(15) else 5)):
             k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            elem = self.pick_elem()
             if k < 7:
                 ps.append(Sym(self.fresh('v'), 'var', elem, 1, 'param'))
             else:
@@ -1513,9 +1922,18 @@ class Gen:
         for i in range(0 if self.c89 else r.between(0, 3)):
             v = r.pick(EDGES + [r.between(0, 500)])
             prog.macros.append(('K%d' % i, str(v), v, v))
+        if self.c89:
+            self.types89()
         for _ in range(r.between(2, 9)):
-            k = r.below(10)
-            elem = r.pick(['int', 'char'])
+            k = r.below(12 if self.c89 else 10)
+            elem = self.pick_elem()
+            if k >= 10:
+                s = self.decl89(None, k, elem, [], 'global')
+                if self.c89 and s.kind == 'array2' and r.chance(40):
+                    s.initial = [initial_value(elem, r.pick(EDGES + [r.between(-500, 500)]))
+                                 for _ in range(s.size)]
+                prog.globals.append(s)
+                continue
             if k < 5:
                 s = Sym(self.fresh('g'), 'var', elem)
                 s.addressed = r.chance(25)
@@ -1527,7 +1945,7 @@ class Gen:
                 s.readonly = elem == 'char' and r.chance(50)
             if self.c89 and s.kind != 'ptr' and r.chance(40):
                 n = 1 if s.kind == 'var' else r.between(1, s.size)
-                s.initial = [wrap8(v) if elem == 'char' else v
+                s.initial = [initial_value(elem, v)
                              for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
         # Every global pointer gets a global array (or literal) it can
@@ -1539,6 +1957,16 @@ class Gen:
                 prog.globals.append(a)
         self.helpers = make_helpers()
         self.user_funcs = []
+        table_funcs = []
+        if self.c89 and r.chance(60):
+            # Functions int (int, int) that the table points to: they call
+            # nothing, so they are made first.
+            for _ in range(r.between(2, 4)):
+                f = Func(self.fresh('h'), [Sym(self.fresh('v'), 'var', 'int', 1, 'param') for _ in range(2)],
+                         pure=True)
+                self.function(f)
+                table_funcs.append(f)
+            self.table = prog.table = Table(self.fresh('t'), table_funcs)
         for i in range(r.between(1, 5)):
             params = self.make_params()
             f = Func(self.fresh('f'), params, pure=r.chance(50))
@@ -1571,18 +1999,71 @@ class Gen:
                 body.append(ExprStmt(Call(self.helpers['pn'], [Name(s)])))
             elif s.kind == 'array':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Index(s, Const(s.size - 1, s.size - 1, None))])))
+            elif s.kind == 'array2':
+                i, j = s.rows - 1, s.cols - 1
+                body.append(ExprStmt(Call(self.helpers['pn'], [Index2(s, Const(i, i, None), Const(j, j, None))])))
+            elif s.kind == 'struct':
+                f = s.stype.fields[-1]
+                last = Const(f.size - 1, f.size - 1, None) if f.kind == 'array' else None
+                body.append(ExprStmt(Call(self.helpers['pn'], [Member(s, f, last)])))
         body.append(Return(self.int_expr(ctx, 1)))
         main.body = [Block(decls, body)]
         prog.main = main
-        prog.funcs = list(self.helpers.values()) + self.user_funcs + [main]
+        prog.funcs = list(self.helpers.values()) + table_funcs + self.user_funcs + [main]
         return prog
+
+    def types89(self):
+        """The program's struct types, enums and typedef names."""
+        r = self.rng
+        prog = self.program
+        for _ in range(r.between(1, 2)):
+            fields = []
+            for _ in range(r.between(1, 4)):
+                elem = self.pick_elem()
+                if r.chance(30):
+                    fields.append(Sym(self.fresh('m'), 'array', elem, r.pick([2, 3, 4]), 'member'))
+                else:
+                    fields.append(Sym(self.fresh('m'), 'var', elem, 1, 'member'))
+            prog.structs.append(StructType(self.fresh('s'), fields))
+        for _ in range(r.between(0, 2)):
+            consts = []
+            v = -1
+            for _ in range(r.between(1, 4)):
+                if r.chance(50) or v >= 32767:
+                    v = r.pick(EDGES + [-1, -7, -300, -32768])
+                    consts.append((self.fresh('E'), v, True))
+                else:
+                    v += 1
+                    consts.append((self.fresh('E'), v, False))
+            prog.enums.append((self.fresh('e'), consts))
+        for key in ELEMS89 + prog.structs:
+            if r.chance(30):
+                prog.typedefs[key] = self.fresh('T')
+
+
+def number_text(v):
+    """A constant as written: above 32767 it is an unsigned one."""
+    return '%du' % v if v > 32767 else str(v)
+
+
+def initial_value(elem, v):
+    """v as a global of elem holds it, on both machines (an unsigned one
+    gets a number that is not negative)."""
+    if elem == 'uint':
+        return abs(v)
+    return convert(v, elem, 16)
+
+
+def decl_key(s):
+    """Syms of one key may share a declaration line."""
+    return s.elem, s.stype
 
 
 def group_decls(syms, r):
     """Declaration lines: runs of one type, in order."""
     lines = []
     for s in syms:
-        if lines and lines[-1][0].elem == s.elem and r.chance(60):
+        if lines and decl_key(lines[-1][0]) == decl_key(s) and r.chance(60):
             lines[-1].append(s)
         else:
             lines.append([s])
@@ -1629,6 +2110,14 @@ def clone_tree(n):
 
 
 def children(n):
+    if isinstance(n, Index2):
+        return [n.i, n.j]
+    if isinstance(n, (Member, PP)):
+        return [n.idx] if n.idx is not None else []
+    if isinstance(n, Cast):
+        return [n.e]
+    if isinstance(n, TCall):
+        return [n.idx] + list(n.args)
     if isinstance(n, Logic):
         return [n.left, n.right]
     if isinstance(n, Cond):
@@ -1669,7 +2158,9 @@ def collect_reads(n, out):
 
 def count_uses(n, s):
     k = 0
-    if isinstance(n, (Name, Index, ArrName)) and n.sym is s:
+    if isinstance(n, (Name, Index, ArrName, Index2, Row, PP)) and n.sym is s:
+        k += 1
+    if isinstance(n, Member) and n.base is s:
         k += 1
     for c in children(n):
         k += count_uses(c, s)
@@ -1677,13 +2168,15 @@ def count_uses(n, s):
 
 
 def contains_call(n):
-    if isinstance(n, Call):
+    if isinstance(n, (Call, TCall)):
         return True
     return any(contains_call(c) for c in children(n))
 
 
 def contains_pointer_access(n):
-    if isinstance(n, Deref) or (isinstance(n, Index) and n.sym.kind == 'ptr'):
+    if isinstance(n, (Deref, PP)) or (isinstance(n, Index) and n.sym.kind == 'ptr'):
+        return True
+    if isinstance(n, Member) and n.base.kind == 'sptr':
         return True
     return any(contains_pointer_access(c) for c in children(n))
 
@@ -1825,6 +2318,26 @@ class Writer:
             return '%s = %s' % (self.paren(n.lv, 10), self.paren(n.e, 1)), 1
         if isinstance(n, Call):
             return '%s(%s)' % (n.func.name, ', '.join(self.paren(a, 1) for a in n.args)), 11
+        if isinstance(n, Index2):
+            return '%s[%s][%s]' % (n.sym.name, self.expr(n.i)[0], self.expr(n.j)[0]), 11
+        if isinstance(n, Row):
+            return '%s[%d]' % (n.sym.name, n.k), 11
+        if isinstance(n, Member):
+            text = '%s%s%s' % (n.base.name, '.' if n.base.kind == 'struct' else '->', n.field.name)
+            if n.idx is not None:
+                text += '[%s]' % self.expr(n.idx)[0]
+            return text, 11
+        if isinstance(n, PP):
+            if n.idx is None:
+                return '**' + n.sym.name, 10
+            return '(*%s)[%s]' % (n.sym.name, self.expr(n.idx)[0]), 11
+        if isinstance(n, Cast):
+            return '(%s) %s' % (self.scalar_type(n.elem), self.paren(n.e, 10)), 10
+        if isinstance(n, TCall):
+            args = ', '.join(self.paren(a, 1) for a in n.args)
+            if n.star:
+                return '(*%s[%s])(%s)' % (n.table.name, self.expr(n.idx)[0], args), 11
+            return '%s[%s](%s)' % (n.table.name, self.expr(n.idx)[0], args), 11
         if isinstance(n, Builtin):
             return '%s(%s)' % (n.name, self.paren(n.arg, 1)), 11
         raise ValueError(n)
@@ -1856,8 +2369,11 @@ class Writer:
     def initialiser(self, s):
         if isinstance(s.initial, list):
             if s.kind == 'var':
-                return ' = %d' % s.initial[0]
-            return ' = {%s}' % ', '.join(str(v) for v in s.initial)
+                return ' = %s' % number_text(s.initial[0])
+            if s.kind == 'array2':
+                rows = [s.initial[k:k + s.cols] for k in range(0, s.size, s.cols)]
+                return ' = {%s}' % ', '.join('{%s}' % ', '.join(number_text(v) for v in row) for row in rows)
+            return ' = {%s}' % ', '.join(number_text(v) for v in s.initial)
         st = s.initial
         if st is not None and isinstance(st.e, Assign) and isinstance(st.e.e, Const):
             self.skipped.add(id(st))
@@ -1871,9 +2387,61 @@ class Writer:
                 parts.append(s.name + self.initialiser(s))
             elif s.kind == 'array':
                 parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
+            elif s.kind == 'array2':
+                parts.append('%s[%d][%d]%s' % (s.name, s.rows, s.cols, self.initialiser(s)))
+            elif s.kind == 'struct':
+                parts.append(s.name)
+            elif s.kind == 'pptr':
+                parts.append('**' + s.name)
             else:
                 parts.append('*' + s.name)
-        self.line(indent, '%s %s;' % (syms[0].elem, ', '.join(parts)))
+        self.line(indent, '%s %s;' % (self.type_name(syms[0]), ', '.join(parts)))
+
+    def scalar_type(self, elem):
+        """A C name of a scalar type: a spelling of it, or its typedef name."""
+        t = self.prog.typedefs.get(elem)
+        if t and self.rng.chance(50):
+            return t
+        return self.rng.pick(C_SPELLINGS[elem])
+
+    def type_name(self, s):
+        if not self.c89:
+            return s.elem
+        if s.stype is not None:
+            t = self.prog.typedefs.get(s.stype)
+            if t and self.rng.chance(50):
+                return t
+            return 'struct ' + s.stype.name
+        return self.scalar_type(s.elem)
+
+    def types89(self, prog):
+        """The typedef names, the enums, the struct types and the table of
+        functions' type."""
+        for key, name in prog.typedefs.items():
+            if not isinstance(key, StructType):
+                self.lines.append('typedef %s %s;' % (self.rng.pick(C_SPELLINGS[key]), name))
+        for tag, consts in prog.enums:
+            items = ['%s = %d' % (n, v) if explicit else n for n, v, explicit in consts]
+            self.line(0, 'enum %s { %s };' % (tag, ', '.join(items)))
+        for st in prog.structs:
+            self.lines.append('struct %s {' % st.name)
+            for f in st.fields:
+                size = '[%d]' % f.size if f.kind == 'array' else ''
+                self.line(1, '%s %s%s;' % (self.scalar_type(f.elem), f.name, size))
+            self.lines.append('};')
+            if st in prog.typedefs:
+                self.lines.append('typedef struct %s %s;' % (st.name, prog.typedefs[st]))
+        self.lines.append('')
+
+    def table(self, t):
+        names = ', '.join(('&' if self.rng.chance(30) else '') + f.name for f in t.funcs)
+        static = 'static ' if self.rng.chance(50) else ''
+        if self.rng.chance(50):
+            self.lines.append('typedef int (*F%s)(int, int);' % t.name)
+            self.line(0, '%sF%s %s[%d] = {%s};' % (static, t.name, t.name, len(t.funcs), names))
+        else:
+            self.line(0, '%sint (*%s[%d])(int, int) = {%s};' % (static, t.name, len(t.funcs), names))
+        self.lines.append('')
 
     def stmt(self, st, indent):
         if id(st) in self.skipped:
@@ -1935,7 +2503,7 @@ class Writer:
             self.stmt(st, indent)
 
     def param_text(self, s):
-        return '%s %s%s' % (s.elem, '*' if s.kind == 'ptr' else '', s.name)
+        return '%s %s%s' % (self.type_name(s), '*' if s.kind == 'ptr' else '', s.name)
 
     def prototype(self, f):
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
@@ -1964,14 +2532,17 @@ class Writer:
         self.lines.append('')
 
     def program(self, prog, seed):
+        self.prog = prog
         self.lines.append('/* Random program %d. */' % seed)
+        if self.c89:
+            self.types89(prog)
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
         i = 0
         gs = prog.globals
         while i < len(gs):
             j = i + 1
-            while j < len(gs) and gs[j].elem == gs[i].elem and self.rng.chance(60):
+            while j < len(gs) and decl_key(gs[j]) == decl_key(gs[i]) and self.rng.chance(60):
                 j += 1
             self.decl_line(0, gs[i:j])
             i = j
@@ -1981,6 +2552,8 @@ class Writer:
                 if f is not prog.main:
                     self.line(0, self.prototype(f) + ';')
             self.lines.append('')
+            if prog.table is not None:
+                self.table(prog.table)
         for f in prog.funcs:
             self.function(f)
         return '\n'.join(self.lines) + '\n'
