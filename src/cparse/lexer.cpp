@@ -414,6 +414,7 @@ void start_lexer(char** files, int count, const cpp::Options& options) {
     next_file = 0;
     line_options = options;
     line_options.report = report_from_preprocessor;
+    line_options.file_read = note_file_read;
     reading = false;
     current.length = 0;
     current.line = 0;

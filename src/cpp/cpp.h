@@ -24,6 +24,8 @@ enum class Severity { note, warning, error };
 // How the preprocessor reports. Line 0 means the report is about the file
 // as a whole (a main file that cannot be opened).
 using ReportFn = void (*)(Severity, const char* file, int line, int column, const char* message);
+// Told the path of each file that #include opens (for the make rule).
+using FileReadFn = void (*)(const char* path);
 
 // A logical line after preprocessing holds at most this many characters.
 constexpr int max_line = 4096;
@@ -38,6 +40,7 @@ struct Options {
     // takes default_system_dir().
     const char* system_dir = nullptr;
     ReportFn report = nullptr;
+    FileReadFn file_read = nullptr;
     // Files included inside each other, at most (up to max_include_depth).
     int include_depth = max_include_depth;
 };

@@ -141,7 +141,9 @@ bool open_in(const char* folder, int n, const char* name) {
         if (path[static_cast<std::size_t>(at - 1)] != '/') path[static_cast<std::size_t>(at++)] = '/';
     }
     std::memcpy(path.data() + at, name, static_cast<std::size_t>(length) + 1);
-    return push_file(path.data(), depth);
+    if (!push_file(path.data(), depth)) return false;
+    if (options().file_read != nullptr) options().file_read(path.data());
+    return true;
 }
 
 bool open_in(const char* folder, const char* name) {

@@ -386,6 +386,28 @@ TEST(CommandLine, AFileIsWrittenOnlyWhenTheCompilationSucceeds) {
     EXPECT_EQ(names_in(f), (Names{"prog.asm", "prog.c", "prog.d"}));
 }
 
+// At the C89 level the rule names every file the preprocessor opened, as
+// gcc -MD does: the main file, quoted includes from the includer's folder,
+// <...> ones from -I folders and the library's headers, each once.
+TEST(CommandLine, TheC89MakeRuleNamesEveryHeaderRead) {
+    Folder f;
+    fs::create_directories(f.path() / "sub");
+    fs::create_directories(f.path() / "inc");
+    f.write("m.c", "#include \"a.h\"\n#include <sys.h>\n#include \"a.h\"\n#include <stdio.h>\n"
+                   "int main(void) { return A + S; }\n");
+    f.write("a.h", "#ifndef A\n#include \"sub/b.h\"\n#define A B\n#endif\n");
+    f.write("sub/b.h", "#include \"c.h\"\n#define B 3\n");
+    f.write("sub/c.h", "\n");
+    f.write("inc/sys.h", "#define S 1\n");
+    Outcome o = run_command(f, "-std=c89 -MD -Iinc m.c");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::string rule = f.read("m.d");
+    const std::string start = "m.asm: \\\n m.c \\\n a.h \\\n sub/b.h \\\n sub/c.h \\\n inc/sys.h \\\n ";
+    EXPECT_EQ(rule.substr(0, start.size()), start) << rule;
+    EXPECT_TRUE(rule.size() > start.size() + 8 && rule.substr(rule.size() - 9) == "/stdio.h\n") << rule;
+    EXPECT_EQ(rule.find('\n', start.size()), rule.size() - 1) << rule;
+}
+
 TEST(CommandLine, AnAbortedCompilationLeavesTheOldFile) {
     Folder f;
     f.write("deep.c", "main() { x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }\n");
