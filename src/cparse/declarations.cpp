@@ -477,6 +477,7 @@ Type* parse_declarator(Type* base, Declarator& d, bool abstract) {
 // ---- Initialisers ------------------------------------------------------------------
 
 Node* parse_initializer_for(Type* t, bool static_storage);
+int initialised_length(const Node* init);
 
 // The elements of a brace list for an array (or the one value of a scalar
 // in braces); the list's '{' is taken.
@@ -532,11 +533,19 @@ Node* parse_brace_list(Type* t, bool static_storage, const Token& at) {
 Node* parse_initializer_for(Type* t, bool static_storage) {
     Token at = peek();
     if (accept("{")) return parse_brace_list(t, static_storage, at);
-    if (ctree::is_array(t) && ctree::is_byte(t->base) && peek().kind == TokenKind::String) {
+    bool wide = peek().kind == TokenKind::String && peek().wide;
+    bool int_array = ctree::is_array(t) && t->base->unqualified->kind == TypeKind::Int;
+    if (ctree::is_array(t) && (ctree::is_byte(t->base) || (int_array && wide)) && peek().kind == TokenKind::String) {
         Node* s = parse_assignment();
         if (s->kind != NodeKind::String) return s;
-        if (t->length >= 0 && s->length - 1 > t->length) {
-            diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of 'char' is too long");
+        if (ctree::string_unit(s) != t->base->size) {
+            std::array<char, 128> name{};
+            ctree::type_name(t->base, name.data(), static_cast<int>(name.size()));
+            diagnose(Level::error, at.file, at.line, at.column,
+                     "cannot initialize array of '%s' from a string literal with type array of 'int'", name.data());
+        } else if (t->length >= 0 && initialised_length(s) - 1 > t->length) {
+            diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of '%s' is too long",
+                     wide ? "int" : "char");
         }
         return s;
     }
@@ -555,7 +564,7 @@ Node* parse_initializer_for(Type* t, bool static_storage) {
 // The length an initialiser gives an array declared without one.
 int initialised_length(const Node* init) {
     if (init == nullptr) return 0;
-    if (init->kind == NodeKind::String) return init->length;
+    if (init->kind == NodeKind::String) return init->length / ctree::string_unit(init);
     if (init->kind == NodeKind::InitList) return static_cast<int>(init->value);
     return 1;
 }
@@ -816,8 +825,7 @@ void declare_local(const Declarator& d, Type* t, StorageClass sc, Node*& first, 
     for (int k = 0; k < s->type->length; ++k) {
         Node* value = nullptr;
         if (init->kind == NodeKind::String) {
-            value = make_constant(k < init->length ? static_cast<signed char>(ctree::string_bytes(static_cast<int>(init->value))[k]) : 0,
-                                  ctree::int_type(), at);
+            value = make_constant(k < initialised_length(init) ? ctree::string_element(init, k) : 0, ctree::int_type(), at);
         } else if (item != nullptr) {
             value = item;
             item = item->next;

@@ -90,6 +90,14 @@ int keep_string_bytes(const char* bytes, int length) {
 
 const char* string_bytes(int offset) { return strings.data() + offset; }
 
+int string_unit(const Node* s) { return s->type->base->size; }
+
+long string_element(const Node* s, int k) {
+    const char* bytes = string_bytes(static_cast<int>(s->value));
+    if (string_unit(s) == 1) return static_cast<signed char>(bytes[k]);
+    return static_cast<unsigned char>(bytes[2 * k]) | static_cast<unsigned char>(bytes[2 * k + 1]) << 8;
+}
+
 void reset_arenas() {
     type_fill = 0;
     global_symbol_fill = 0;

@@ -1873,7 +1873,9 @@ class Gen:
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
             g = r.pick(self.program.globals)
-            if syms[0].target is None:    # (a pointer must not point at itself)
+            # (not when a pointer of the block points to the global: the
+            # local's name would hide it)
+            if syms[0].target is None and not any(t.target is g for t in syms):
                 syms[0].name = g.name
                 ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
