@@ -1,6 +1,7 @@
-// The constant expressions of #if and #elif, evaluated in 32-bit long
-// arithmetic (wrapping around, as two's complement does); a name that is
-// left after expansion counts as 0. A part that is not evaluated (after
+// The constant expressions of #if and #elif, evaluated in 32-bit long and
+// unsigned long arithmetic (wrapping around, as two's complement does),
+// with C's usual arithmetic conversions; a name that is left after
+// expansion counts as 0. A part that is not evaluated (after
 // && with 0, || with 1, and the branch ?: does not take) reports no
 // division by zero.
 #include <cstdint>
@@ -41,6 +42,12 @@ void advance(Parser& p) { p.t = token(p.t).next; }
 
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
+// The value of an operand: its bits, and whether it is unsigned long.
+struct Value {
+    std::int32_t v = 0;
+    bool is_unsigned = false;
+};
+
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -63,7 +70,7 @@ bool is_suffix(const char* s, int n) {
     return true;
 }
 
-std::int32_t number(Parser& p) {
+Value number(Parser& p) {
     const Token& k = token(p.t);
     const char* s = k.text;
     int n = k.length;
@@ -84,7 +91,7 @@ std::int32_t number(Parser& p) {
     }
     if (base == 16 && i == digits_from) {
         fail_token(p, "invalid integer constant \"%.*s\" in #if");
-        return 0;
+        return {};
     }
     if (!is_suffix(s + i, n - i)) {
         bool floating = std::memchr(s, '.', static_cast<std::size_t>(n)) != nullptr ||
@@ -97,10 +104,13 @@ std::int32_t number(Parser& p) {
         } else {
             fail_token(p, "invalid integer constant \"%.*s\" in #if");
         }
-        return 0;
+        return {};
     }
     if (too_large) report(Severity::warning, place_at(p), "integer constant is too large for its type");
-    return wrap(static_cast<std::uint32_t>(value));
+    // A u suffix makes it unsigned long, and so does a value above long's.
+    bool u = std::memchr(s + i, 'u', static_cast<std::size_t>(n - i)) != nullptr ||
+             std::memchr(s + i, 'U', static_cast<std::size_t>(n - i)) != nullptr || (value & 0xFFFFFFFFu) > 0x7FFFFFFFu;
+    return {wrap(static_cast<std::uint32_t>(value)), u};
 }
 
 // One character of a character constant, from s[i]; i moves past it.
@@ -135,6 +145,22 @@ int character_of(const char* s, int n, int& i) {
 // characters has them side by side, the last in the lowest byte.
 std::int32_t character(Parser& p) {
     const Token& k = token(p.t);
+    if (k.text[0] == 'L') {
+        // A wide one (wchar_t is int): the last character's value.
+        int n = k.length - 1;
+        const char* text = k.text + 1;
+        if (n < 2 || text[n - 1] != '\'') {
+            fail(p, place_at(p), "missing terminating ' character");
+            return 0;
+        }
+        if (n == 2) {
+            fail(p, place_at(p), "empty character constant");
+            return 0;
+        }
+        int value = 0;
+        for (int i = 1; i < n - 1;) value = character_of(text, n - 1, i);
+        return value;
+    }
     int n = k.length;
     if (n < 2 || k.text[n - 1] != '\'') {
         fail(p, place_at(p), "missing terminating ' character");
@@ -151,36 +177,39 @@ std::int32_t character(Parser& p) {
     return wrap(value);
 }
 
-std::int32_t conditional(Parser& p, bool evaluate);
+Value comma(Parser& p, bool evaluate);
 
-std::int32_t unary(Parser& p, bool evaluate) {
-    if (p.failed) return 0;
+Value unary(Parser& p, bool evaluate) {
+    if (p.failed) return {};
     if (p.t == no_token) {
         fail(p, p.directive, "expected value in expression");
-        return 0;
+        return {};
     }
     if (++p.depth > max_depth) {
         fail(p, place_at(p), "#if expression nested too deeply");
-        return 0;
+        return {};
     }
-    std::int32_t v = 0;
+    Value v;
     const Token& k = token(p.t);
     if (at(p, "+") || at(p, "-") || at(p, "~") || at(p, "!")) {
         char op = k.text[0];
         advance(p);
-        std::int32_t a = unary(p, evaluate);
-        v = op == '+' ? a : op == '-' ? wrap(0u - static_cast<std::uint32_t>(a)) : op == '~' ? ~a : (a == 0);
+        Value a = unary(p, evaluate);
+        v = a;
+        if (op == '-') v.v = wrap(0u - static_cast<std::uint32_t>(a.v));
+        if (op == '~') v.v = ~a.v;
+        if (op == '!') v = {a.v == 0, false};
     } else if (at(p, "(")) {
         int open = p.t;
         advance(p);
-        v = conditional(p, evaluate);
+        v = comma(p, evaluate);
         if (!p.failed && !at(p, ")")) fail(p, {presumed_name(), token(open).line, token(open).column}, "missing ')' in expression");
         if (!p.failed) advance(p);
     } else if (k.kind == Kind::number) {
         v = number(p);
         advance(p);
     } else if (k.kind == Kind::character) {
-        v = character(p);
+        v.v = character(p);
         advance(p);
     } else if (k.kind == Kind::identifier) {
         advance(p);
@@ -191,46 +220,57 @@ std::int32_t unary(Parser& p, bool evaluate) {
     return v;
 }
 
-std::int32_t shift(std::int32_t a, std::int32_t count, bool left) {
+// a shifted by count (of either type): an unsigned a shifts in zeros.
+Value shift(Value a, std::int32_t count, bool left) {
     if (count < 0) {
         left = !left;
         count = count == INT32_MIN ? 32 : -count;
     }
-    if (count >= 32) return left || a >= 0 ? 0 : -1;
-    return left ? wrap(static_cast<std::uint32_t>(a) << count) : a >> count;
+    auto bits = static_cast<std::uint32_t>(a.v);
+    if (count >= 32) return {left || a.is_unsigned || a.v >= 0 ? 0 : -1, a.is_unsigned};
+    if (left) return {wrap(bits << count), a.is_unsigned};
+    return {a.is_unsigned ? wrap(bits >> count) : a.v >> count, a.is_unsigned};
 }
 
-std::int32_t divide(Parser& p, std::int32_t a, std::int32_t b, bool remainder, bool evaluate, const Place& where) {
+std::int32_t divide(Parser& p, Value a, Value b, bool remainder, bool evaluate, const Place& where) {
     if (!evaluate) return 0;
-    if (b == 0) {
+    if (b.v == 0) {
         fail(p, where, "division by zero in #if");
         return 0;
     }
-    if (b == -1) return remainder ? 0 : wrap(0u - static_cast<std::uint32_t>(a));
-    return remainder ? a % b : a / b;
+    if (a.is_unsigned || b.is_unsigned) {
+        auto ua = static_cast<std::uint32_t>(a.v), ub = static_cast<std::uint32_t>(b.v);
+        return wrap(remainder ? ua % ub : ua / ub);
+    }
+    if (b.v == -1) return remainder ? 0 : wrap(0u - static_cast<std::uint32_t>(a.v));
+    return remainder ? a.v % b.v : a.v / b.v;
 }
 
-std::int32_t apply(Parser& p, const char* op, std::int32_t a, std::int32_t b, bool evaluate, const Place& where) {
-    auto ua = static_cast<std::uint32_t>(a);
-    auto ub = static_cast<std::uint32_t>(b);
+// a op b after the usual arithmetic conversions: unsigned long when either
+// is (comparisons then compare without sign).
+Value apply(Parser& p, const char* op, Value a, Value b, bool evaluate, const Place& where) {
+    bool u = a.is_unsigned || b.is_unsigned;
+    auto ua = static_cast<std::uint32_t>(a.v);
+    auto ub = static_cast<std::uint32_t>(b.v);
+    auto less = [&](bool or_equal) { return u ? (ua < ub || (or_equal && ua == ub)) : (a.v < b.v || (or_equal && a.v == b.v)); };
     switch (op[0]) {
-    case '*': return wrap(ua * ub);
-    case '/': return divide(p, a, b, false, evaluate, where);
-    case '%': return divide(p, a, b, true, evaluate, where);
-    case '+': return wrap(ua + ub);
-    case '-': return wrap(ua - ub);
-    case '^': return a ^ b;
-    case '=': return a == b;
-    case '!': return a != b;
-    case '|': return op[1] == '|' ? (a != 0 || b != 0) : (a | b);
-    case '&': return op[1] == '&' ? (a != 0 && b != 0) : (a & b);
+    case '*': return {wrap(ua * ub), u};
+    case '/': return {divide(p, a, b, false, evaluate, where), u};
+    case '%': return {divide(p, a, b, true, evaluate, where), u};
+    case '+': return {wrap(ua + ub), u};
+    case '-': return {wrap(ua - ub), u};
+    case '^': return {a.v ^ b.v, u};
+    case '=': return {a.v == b.v, false};
+    case '!': return {a.v != b.v, false};
+    case '|': return op[1] == '|' ? Value{a.v != 0 || b.v != 0, false} : Value{a.v | b.v, u};
+    case '&': return op[1] == '&' ? Value{a.v != 0 && b.v != 0, false} : Value{a.v & b.v, u};
     case '<':
-        if (op[1] == '<') return shift(a, b, true);
-        return op[1] == '=' ? a <= b : a < b;
+        if (op[1] == '<') return shift(a, b.v, true);
+        return {less(op[1] == '='), false};
     case '>':
-        if (op[1] == '>') return shift(a, b, false);
-        return op[1] == '=' ? a >= b : a > b;
-    default: return 0;
+        if (op[1] == '>') return shift(a, b.v, false);
+        return {!less(op[1] != '='), false};
+    default: return {};
     }
 }
 
@@ -247,42 +287,54 @@ const char* operator_at(const Parser& p, int level) {
     return nullptr;
 }
 
-std::int32_t binary(Parser& p, int level, bool evaluate) {
+Value binary(Parser& p, int level, bool evaluate) {
     if (level == level_count) return unary(p, evaluate);
-    std::int32_t a = binary(p, level + 1, evaluate);
+    Value a = binary(p, level + 1, evaluate);
     while (!p.failed) {
         const char* op = operator_at(p, level);
         if (op == nullptr) break;
         Place where = place_at(p);
         advance(p);
         bool right_evaluated = evaluate;
-        if (op[1] == '&' && op[0] == '&') right_evaluated = evaluate && a != 0;
-        if (op[1] == '|' && op[0] == '|') right_evaluated = evaluate && a == 0;
-        std::int32_t b = binary(p, level + 1, right_evaluated);
+        if (op[1] == '&' && op[0] == '&') right_evaluated = evaluate && a.v != 0;
+        if (op[1] == '|' && op[0] == '|') right_evaluated = evaluate && a.v == 0;
+        Value b = binary(p, level + 1, right_evaluated);
         a = apply(p, op, a, b, right_evaluated, where);
     }
     return a;
 }
 
-std::int32_t conditional(Parser& p, bool evaluate) {
-    std::int32_t c = binary(p, 0, evaluate);
+Value conditional(Parser& p, bool evaluate) {
+    Value c = binary(p, 0, evaluate);
     if (p.failed || !at(p, "?")) return c;
     if (++p.depth > max_depth) {
         fail(p, place_at(p), "#if expression nested too deeply");
-        return 0;
+        return {};
     }
     Place question = place_at(p);
     advance(p);
-    std::int32_t a = conditional(p, evaluate && c != 0);
-    if (p.failed) return 0;
+    Value a = comma(p, evaluate && c.v != 0);
+    if (p.failed) return {};
     if (!at(p, ":")) {
         fail(p, question, "'?' without following ':'");
-        return 0;
+        return {};
     }
     advance(p);
-    std::int32_t b = conditional(p, evaluate && c == 0);
+    Value b = conditional(p, evaluate && c.v == 0);
     --p.depth;
-    return c != 0 ? a : b;
+    Value v = c.v != 0 ? a : b;
+    v.is_unsigned = a.is_unsigned || b.is_unsigned;
+    return v;
+}
+
+// The comma operator, which GCC takes in #if too: the last value.
+Value comma(Parser& p, bool evaluate) {
+    Value v = conditional(p, evaluate);
+    while (!p.failed && at(p, ",")) {
+        advance(p);
+        v = conditional(p, evaluate);
+    }
+    return v;
 }
 
 }  // namespace
@@ -293,9 +345,9 @@ bool evaluate_condition(int head, const Place& directive, const char* name) {
         report(Severity::error, directive, "#%s with no expression", name);
         return false;
     }
-    std::int32_t value = conditional(p, true);
+    Value value = comma(p, true);
     if (!p.failed && p.t != no_token) fail_token(p, "missing binary operator before token \"%.*s\"");
-    return !p.failed && value != 0;
+    return !p.failed && value.v != 0;
 }
 
 }  // namespace quindle::cpp
