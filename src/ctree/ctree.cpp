@@ -3,18 +3,32 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace quindle::ctree {
 
 namespace {
 
-std::array<Type, type_capacity> types{};
+// Room for N items that starts as zero, so that it lies in the program's
+// zeroed storage: a run that makes no trees (a V1.2 compilation) touches
+// none of it, and the executable file holds none of it. Each item is made
+// when it is taken.
+template <typename T, std::size_t N>
+struct Room {
+    union Slot {
+        constexpr Slot() {}
+        T item;
+    };
+    std::array<Slot, N> slots;
+};
+
+Room<Type, type_capacity> types;
 int type_fill = 0;
 std::array<Symbol, global_symbol_capacity> global_symbols{};
 int global_symbol_fill = 0;
 std::array<Symbol, local_symbol_capacity> local_symbols{};
 int local_symbol_fill = 0;
-std::array<Node, node_capacity> nodes{};
+Room<Node, node_capacity> nodes;
 int node_fill = 0;
 std::array<Param, param_capacity> params{};
 int param_fill = 0;
@@ -34,6 +48,12 @@ T* take(std::array<T, N>& arena, int& fill) {
     T* item = &arena[static_cast<std::size_t>(fill++)];
     *item = T{};
     return item;
+}
+
+template <typename T, std::size_t N>
+T* take(Room<T, N>& room, int& fill) {
+    if (fill >= static_cast<int>(N)) return nullptr;
+    return ::new (&room.slots[static_cast<std::size_t>(fill++)].item) T{};
 }
 
 int size_of_basic(TypeKind kind) {

@@ -171,13 +171,13 @@ int compile_primary(LvalueInfo& record) {
     }
     std::array<char, name_size> name{};
     if (read_name(name.data())) {
-        if (SymbolEntry* s = find_local(name.data())) {
+        if (SymbolEntry* s = find_local(name)) {
             gen_address_local(s);
             record.symbol = s;
             record.indirect = s->identity == IdentityKind::Pointer ? ValueType::Int : s->type;
             return s->identity == IdentityKind::Array ? 0 : 1;
         }
-        SymbolEntry* s = find_global(name.data());
+        SymbolEntry* s = find_global(name);
         if (s != nullptr && s->identity != IdentityKind::Function) {
             record.symbol = s;
             record.indirect = ValueType::None;

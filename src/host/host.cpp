@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +29,18 @@ namespace {
 
 constexpr int no_pushback = -2;
 constexpr std::size_t buffer_size = 16384;
+using FileBuffer = std::array<unsigned char, buffer_size>;
+
+// The compiler holds its output files and, while it preprocesses C89
+// source, the main file and up to 16 include files inside each other; the
+// three console streams come after them.
+constexpr int max_files = 24;
+constexpr std::size_t console_slots = 3;
+
+// The buffers lie apart from the files' states, in storage that starts as
+// zero: a buffer takes memory only once its file is used, and looking over
+// the states of all files touches none of them.
+std::array<FileBuffer, max_files + console_slots> buffers;
 
 // One open file or console stream. Reads and writes go through the buffer;
 // a memory file is read straight from its bytes.
@@ -55,16 +68,18 @@ struct HostFile {
     int pushback = no_pushback;
     std::size_t fill = 0;
     std::size_t pos = 0;
-    std::array<unsigned char, buffer_size> buffer{};
+    FileBuffer* buffer = nullptr;
 };
 
-// The compiler holds its output files and, while it preprocesses C89
-// source, the main file and up to 16 include files inside each other.
-constexpr int max_files = 24;
-std::array<HostFile, max_files> files;
-HostFile console_in;
-HostFile console_out;
-HostFile console_err;
+template <std::size_t... slot>
+constexpr std::array<HostFile, sizeof...(slot)> files_with_buffers(std::index_sequence<slot...>) {
+    return {HostFile{.buffer = &buffers[slot]}...};
+}
+
+std::array<HostFile, max_files> files = files_with_buffers(std::make_index_sequence<max_files>{});
+HostFile console_in{.buffer = &buffers[max_files]};
+HostFile console_out{.buffer = &buffers[max_files + 1]};
+HostFile console_err{.buffer = &buffers[max_files + 2]};
 
 bool in_memory = false;
 MemoryHost memory_host;
@@ -299,13 +314,13 @@ bool close_descriptor(HostFile& f) {
 }
 
 void flush(HostFile& f) {
-    send(f, f.buffer.data(), f.fill);
+    send(f, f.buffer->data(), f.fill);
     f.fill = 0;
 }
 
 void put_byte(HostFile& f, unsigned char b) {
-    if (f.fill == f.buffer.size()) flush(f);
-    f.buffer[f.fill++] = b;
+    if (f.fill == f.buffer->size()) flush(f);
+    (*f.buffer)[f.fill++] = b;
 }
 
 // Writes with the host's text convention: a newline becomes CR LF.
@@ -326,13 +341,13 @@ int raw_byte(HostFile& f) {
     if (f.pos == f.fill) {
         ssize_t n;
         do {
-            n = ::read(f.fd, f.buffer.data(), f.buffer.size());
+            n = ::read(f.fd, f.buffer->data(), f.buffer->size());
         } while (n < 0 && errno == EINTR);
         if (n <= 0) return -1;
         f.fill = static_cast<std::size_t>(n);
         f.pos = 0;
     }
-    return f.buffer[f.pos++];
+    return (*f.buffer)[f.pos++];
 }
 
 // Reads with the host's text convention. A file's text ends for good at
@@ -1198,19 +1213,27 @@ int read_file_line(int handle, char* dest, int capacity, LineEnd& how) {
                 at = f->memory + f->memory_pos;
                 end = f->memory + f->memory_size;
             } else {
-                at = f->buffer.data() + f->pos;
-                end = f->buffer.data() + f->fill;
+                at = f->buffer->data() + f->pos;
+                end = f->buffer->data() + f->fill;
             }
             std::size_t run = std::min(ordinary_run(at, end), static_cast<std::size_t>(capacity - n));
             if (run != 0) {
                 std::memcpy(dest + n, at, run);
                 n += static_cast<int>(run);
                 f->after_cr = false;
-                if (f->memory != nullptr) {
-                    f->memory_pos += run;
-                } else {
-                    f->pos += run;
-                }
+            }
+            // The usual end of a line, a LF that follows no CR, is taken
+            // here too.
+            bool line_feed = at + run != end && at[run] == '\n' && !f->after_cr;
+            std::size_t taken = line_feed ? run + 1 : run;
+            if (f->memory != nullptr) {
+                f->memory_pos += taken;
+            } else {
+                f->pos += taken;
+            }
+            if (line_feed) {
+                how = LineEnd::newline;
+                return n;
             }
         }
         int c = get_text_char(*f, true);
@@ -1242,15 +1265,15 @@ int write_file_bytes(const char* data, int n, int handle) {
     // A block at least as large as the buffer goes out as it stands, with
     // what the buffer holds before it: copying it would gain nothing. The
     // background writer gathers its own blocks.
-    if (left >= f->buffer.size() || f->in_background) {
+    if (left >= f->buffer->size() || f->in_background) {
         flush(*f);
         send(*f, reinterpret_cast<const unsigned char*>(data), left);
         return f->failed ? -1 : 0;
     }
     while (left != 0) {
-        if (f->fill == f->buffer.size()) flush(*f);
-        std::size_t run = std::min(left, f->buffer.size() - f->fill);
-        std::memcpy(f->buffer.data() + f->fill, data, run);
+        if (f->fill == f->buffer->size()) flush(*f);
+        std::size_t run = std::min(left, f->buffer->size() - f->fill);
+        std::memcpy(f->buffer->data() + f->fill, data, run);
         f->fill += run;
         data += run;
         left -= run;

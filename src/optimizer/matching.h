@@ -13,7 +13,7 @@
 namespace quindle::peephole {
 
 // Instruction texts longer than this are never taken into the window.
-constexpr int text_capacity = 40;
+constexpr int text_capacity = window_text_capacity;
 // Lines held at most; the oldest leaves when a new one needs room.
 constexpr int window_capacity = 48;
 

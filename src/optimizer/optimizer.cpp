@@ -237,23 +237,36 @@ std::array<RuleSet, rule_lines + 1> fits_start{};
 std::array<RuleSet, rule_lines + 1> fits_end{};
 bool index_made = false;
 
+// A pattern line with what the index asks of it again and again.
+struct PatternLine {
+    const char* text = nullptr;
+    int before = -1;  // its text before the first name, or -1 when it has none
+    int length = 0;
+};
+
+PatternLine pattern_line(const char* text) {
+    return {text, text_before_name(text), static_cast<int>(std::strlen(text))};
+}
+
 // The pattern line can match a line of this key.
-bool may_match(const char* pattern, int key) {
-    int before = text_before_name(pattern);
+bool may_match(const PatternLine& pattern, int key) {
+    int before = pattern.before;
     if (index_failed || key == no_key) return before >= 0 || index_failed;
     if (key < literal_count) {
+        // A line without names matches the one text that it is.
+        if (before < 0) return is_key_text(key, pattern.text, pattern.length);
         WindowLine line;
         int n = key_lengths[static_cast<std::size_t>(key)];
         std::memcpy(line.text.data(), key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(n));
         line.length = n;
         Bindings fresh;
-        return match_line(line, pattern, fresh);
+        return match_line(line, pattern.text, fresh);
     }
     // A line beginning with the key's text, and with no longer one (a text
     // before a name too long to be a key may be there).
     if (before > head_bytes) return true;
     return before >= 0 && before <= key_lengths[static_cast<std::size_t>(key)] &&
-           std::memcmp(pattern, key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(before)) == 0;
+           std::memcmp(pattern.text, key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(before)) == 0;
 }
 
 void enter_keys() {
@@ -381,11 +394,13 @@ void make_index() {
             fits_start[static_cast<std::size_t>(fill)].add(r);
             fits_end[static_cast<std::size_t>(fill)].add(e);
         }
+        std::array<PatternLine, rule_lines> lines{};
+        for (int i = 0; i < length; ++i) lines[static_cast<std::size_t>(i)] = pattern_line(rules[r].find[static_cast<std::size_t>(i)]);
         for (int key = 0; key <= key_capacity; ++key) {
             if (key >= key_count && key != no_key) continue;
             auto k = static_cast<std::size_t>(key);
             for (int i = 0; i < length; ++i) {
-                if (may_match(rules[r].find[static_cast<std::size_t>(i)], key)) {
+                if (may_match(lines[static_cast<std::size_t>(i)], key)) {
                     by_start[static_cast<std::size_t>(i)][k].add(r);
                     if (tried) reaching[static_cast<std::size_t>(i)][k].add(r);
                     by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
@@ -427,7 +442,7 @@ bool matches_at(int r, int start, Bindings& bound) {
     return conditions_hold(rule, bound);
 }
 
-void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
+[[gnu::always_inline]] inline void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
 
 // The lines the last replacement put in: from start up to end (the place
 // where lines were taken out, when it put in none).
@@ -595,11 +610,9 @@ void start_optimizer(LineSink sink) {
     all_matches_new = true;
 }
 
-bool optimizer_line(const char* line, int length) {
-    if (!is_instruction_line(line, length)) {
-        optimizer_flush();
-        return false;
-    }
+namespace {
+
+void take_line(const char* line, int length) {
     // The index is made when the first line comes, so that a compilation
     // without -O does not pay for it.
     make_index();
@@ -611,6 +624,25 @@ bool optimizer_line(const char* line, int length) {
     entry.length = length - 1;
     number_line(entry);
     apply_rules();
+}
+
+}  // namespace
+
+bool optimizer_line(const char* line, int length) {
+    if (!is_instruction_line(line, length)) {
+        optimizer_flush();
+        return false;
+    }
+    take_line(line, length);
+    return true;
+}
+
+bool optimizer_made_line(const char* line, int length) {
+    if (length - 1 > text_capacity) {
+        optimizer_flush();
+        return false;
+    }
+    take_line(line, length);
     return true;
 }
 

@@ -15,8 +15,13 @@ namespace quindle {
 // Set by the command line's -O; never in the dialogue.
 extern bool optimize_code;
 
+// The longest instruction text the window takes.
+constexpr int window_text_capacity = 40;
+
 // Where the window's lines go: the instruction text, without its tab and
-// without a line end.
+// without a line end; window_text_capacity bytes from text on may be read
+// (those past length are of no meaning), so that a sink may copy them as
+// one block.
 using LineSink = void (*)(const char* text, int length);
 
 // An empty window whose lines go to sink.
@@ -27,6 +32,11 @@ void start_optimizer(LineSink sink);
 // Any other line writes the window out first and is left to the caller
 // (false).
 bool optimizer_line(const char* line, int length);
+
+// optimizer_line for a line that its maker knows begins with a tab and a
+// character that is no blank, and holds no other tab: only its length is
+// looked at.
+bool optimizer_made_line(const char* line, int length);
 
 // Writes out what the window holds.
 void optimizer_flush();

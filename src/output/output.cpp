@@ -56,11 +56,12 @@ static char* put_line_end(char* out);
 static void end_put(char* out);
 
 // A line out of the window: a tab, its text (which holds no newline) and
-// the line end, put in one go.
+// the line end, put in one go; the text's whole room is copied, a block of
+// fixed size, and the fill moves by its length.
 static void write_window_line(const char* text, int length) {
-    char* out = room_for(length + 1 + static_cast<int>(sizeof host_line_end));
+    char* out = room_for(1 + window_text_capacity + static_cast<int>(sizeof host_line_end));
     *out++ = '\t';
-    std::memcpy(out, text, static_cast<std::size_t>(length));
+    std::memcpy(out, text, window_text_capacity);
     end_put(put_line_end(out + length));
 }
 
@@ -96,6 +97,15 @@ static inline bool window_line_free() { return window_line_fill == 0 && !passing
 // newline, without a call for each character.
 static void take_whole_line(const char* line, int length) {
     if (!optimizer_line(line, length)) {
+        gather_bytes(line, length);
+        gather('\n');
+    }
+}
+
+// take_whole_line for an instruction line made of a plain operation text
+// and an operand.
+static void take_made_line(const char* line, int length) {
+    if (!optimizer_made_line(line, length)) {
         gather_bytes(line, length);
         gather('\n');
     }
@@ -266,8 +276,10 @@ constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
 static char* put_unsigned(char* out, unsigned value) {
-    int n = 1;
-    for (unsigned rest = value; rest >= 10; rest /= 10) ++n;
+    // The digits of the 16-bit values that nearly all numbers are, by
+    // comparisons; a longer number counts the rest.
+    int n = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    for (unsigned rest = value / 100000; rest != 0; rest /= 10) ++n;
     char* at = out + n;
     while (value >= 100) {
         at -= 2;
@@ -329,7 +341,11 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 [[gnu::noinline]] static void write_operation_to_console(const OperationText& s, bool newline) {
     if (newline && to_window() && window_line_free()) {
         // A whole line for the window, in one piece.
-        take_whole_line(s.line.data(), 1 + s.length);
+        if (s.plain) {
+            take_made_line(s.line.data(), 1 + s.length);
+        } else {
+            take_whole_line(s.line.data(), 1 + s.length);
+        }
         return;
     }
     out_tab();
@@ -397,7 +413,11 @@ template <typename Put, typename Write, typename Fits>
     if (to_window() && window_line_free() && fits()) {
         std::array<char, window_line_room> line{};
         char* end = put(put_operation(line.data(), s));
-        take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        if (s.plain) {
+            take_made_line(line.data(), static_cast<int>(end - line.data()));
+        } else {
+            take_whole_line(line.data(), static_cast<int>(end - line.data()));
+        }
         return;
     }
     out_operation(s);

@@ -38,6 +38,10 @@ struct OperationText {
     static constexpr int capacity = 32;
     std::array<char, capacity> line{};
     int length = 0;  // of the text, without the tab and the line end
+    // The text begins with neither a blank nor a tab and holds no tab: with
+    // an operand (which holds none) it makes a line that the optimizer's
+    // window may take.
+    bool plain = false;
 
     explicit consteval OperationText(const char* s) : OperationText("", s) {}
 
@@ -47,6 +51,8 @@ struct OperationText {
         append(prefix);
         append(s);
         for (int k = 0; host_line_end[k] != 0; ++k) line[static_cast<std::size_t>(1 + length + k)] = host_line_end[k];
+        plain = length > 0 && line[1] != ' ';
+        for (int k = 1; k <= length; ++k) plain = plain && line[static_cast<std::size_t>(k)] != '\t';
     }
 
     // The text without the tab or the line end.

@@ -156,10 +156,22 @@ static const char* find_comment_stop(const char* at) {
     return at;
 }
 
+// On the command line, the place where a comment began, noted only when it
+// may be needed: when the comment goes on past its first line, or the input
+// has ended. The place is the cursor's at the comment's start, which stays
+// the same while its line is the one read.
+static void note_comment_at(int16_t start) {
+    int16_t here = line_pos;
+    line_pos = start;
+    note_comment_start();
+    line_pos = here;
+}
+
 // A comment, from "/*" to the first "*/", over any number of lines. Nothing
 // of it is kept, so the text before and after it is joined.
 static void skip_comment() {
-    if (command_mode) note_comment_start();
+    int16_t start = line_pos;
+    bool noted = false;
     take_raw_char();
     take_raw_char();
     for (;;) {
@@ -167,6 +179,8 @@ static void skip_comment() {
         line_pos = static_cast<int16_t>(at - source_line.data());
         if (current_char() == '*' && peek_char() == '/') break;
         if (at_line_end()) {
+            if (command_mode && !noted) note_comment_at(start);
+            noted = true;
             read_source_line();
         } else {
             take_raw_char();
@@ -175,7 +189,10 @@ static void skip_comment() {
     }
     take_raw_char();
     take_raw_char();
-    if (command_mode) note_comment_end();
+    if (command_mode) {
+        if (!noted && end_of_input) note_comment_at(start);
+        note_comment_end();
+    }
 }
 
 // The characters of the expanded line are kept through a cursor; like

@@ -29,18 +29,25 @@ void reset_line_reader();
 void skip_more_blanks();
 int names_equal(const char* a, const char* b, int limit);
 bool match_keyword(const char* word, int length);
-// The character classes look at the low 7 bits only.
-constexpr bool is_letter(int c) {
-    c &= 127;
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+// The character classes look at the low 7 bits only, through a table made
+// when the compiler is built: one load in place of a chain of ranges.
+enum CharClass : unsigned char { class_letter = 1, class_digit = 2 };
 
-constexpr bool is_digit(int c) {
-    c &= 127;
-    return c >= '0' && c <= '9';
-}
+inline constexpr std::array<unsigned char, 128> char_classes = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>((letter ? class_letter : 0) | (digit ? class_digit : 0));
+    }
+    return table;
+}();
 
-constexpr bool is_name_char(int c) { return is_letter(c) || is_digit(c); }
+constexpr bool is_letter(int c) { return (char_classes[static_cast<std::size_t>(c & 127)] & class_letter) != 0; }
+
+constexpr bool is_digit(int c) { return (char_classes[static_cast<std::size_t>(c & 127)] & class_digit) != 0; }
+
+constexpr bool is_name_char(int c) { return char_classes[static_cast<std::size_t>(c & 127)] != 0; }
 bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);

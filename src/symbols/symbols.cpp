@@ -31,10 +31,6 @@ static std::array<uint64_t, 64> local_buckets{};
 static int indexed = 0;
 static_assert(local_capacity + 1 <= 64, "every local entry has a bit of its own");
 
-static int global_slot(const char* name) {
-    return name_slot(global_index, name,
-                     [](int entry) { return global_table[static_cast<std::size_t>(entry)].name.data(); });
-}
 
 // On the command line, where each symbol was defined (the place of its
 // name) and, for one defined in an include file, the #include's place.
@@ -110,10 +106,22 @@ static uint64_t name_word(const char* name) {
     return word;
 }
 
+// name_word of a name in a buffer of name_size bytes: its first 8 bytes
+// read as one word, those from the terminator on cleared.
+static uint64_t buffer_name_word(const std::array<char, name_size>& name) {
+    uint64_t word;
+    std::memcpy(&word, name.data(), sizeof word);
+    // The lowest byte that is 0 sets its top bit here (bytes above it may
+    // too, and are cleared with it).
+    uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros == 0) return name[8] == 0 ? word : 0;
+    int terminator = __builtin_ctzll(zeros) / 8;
+    return word & ((uint64_t{1} << (8 * terminator)) - 1);
+}
+
 static std::size_t local_bucket(uint64_t word) { return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> 58); }
 
-SymbolEntry* find_local(const char* name) {
-    uint64_t word = name_word(name);
+static SymbolEntry* find_local_word(uint64_t word, const char* name) {
     if (word == 0) {
         for (int i = 0; i < next_local; ++i) {
             if (same_name(name, local_table[static_cast<std::size_t>(i)].name.data())) {
@@ -130,9 +138,50 @@ SymbolEntry* find_local(const char* name) {
     return nullptr;
 }
 
-SymbolEntry* find_global(const char* name) {
-    int16_t entry = global_index[static_cast<std::size_t>(global_slot(name))];
-    return entry == 0 ? nullptr : &global_table[static_cast<std::size_t>(entry - 1)];
+SymbolEntry* find_local(const char* name) { return find_local_word(name_word(name), name); }
+
+SymbolEntry* find_local(const std::array<char, name_size>& name) {
+    return find_local_word(buffer_name_word(name), name.data());
+}
+
+// The global table's names as words (name_word), entry by entry; the
+// index finds a name by its word, so a lookup hashes and compares one word.
+// A name of more than 8 characters is never in the table (its entries keep
+// at most 8), so it is looked for nowhere.
+static std::array<uint64_t, global_capacity> global_words{};
+
+static unsigned global_slot_of(uint64_t word) {
+    return static_cast<unsigned>((word * 0x9E3779B97F4A7C15u) >> 54) & (global_index_size - 1);
+}
+
+static_assert(global_index_size == 1024, "global_slot_of takes 10 bits of the hash");
+
+static SymbolEntry* find_global_word(uint64_t word, const char* name) {
+    if (word == 0 && name[0] != 0) return nullptr;
+    for (unsigned slot = global_slot_of(word);; slot = (slot + 1) & (global_index_size - 1)) {
+        int16_t entry = global_index[slot];
+        if (entry == 0) return nullptr;
+        if (global_words[static_cast<std::size_t>(entry - 1)] == word) {
+            return &global_table[static_cast<std::size_t>(entry - 1)];
+        }
+    }
+}
+
+SymbolEntry* find_global(const char* name) { return find_global_word(name_word(name), name); }
+
+SymbolEntry* find_global(const std::array<char, name_size>& name) {
+    return find_global_word(buffer_name_word(name), name.data());
+}
+
+// Enters the global table's entry at position into the index, after any
+// entry of the same word (the index keeps an empty slot: it has more
+// slots than the table has entries).
+static void index_global(int position) {
+    uint64_t word = name_word(global_table[static_cast<std::size_t>(position)].name.data());
+    global_words[static_cast<std::size_t>(position)] = word;
+    unsigned slot = global_slot_of(word);
+    while (global_index[slot] != 0) slot = (slot + 1) & (global_index_size - 1);
+    global_index[slot] = static_cast<int16_t>(position + 1);
 }
 
 static void fill_entry(SymbolEntry& entry, const char* name, IdentityKind identity, ValueType type,
@@ -157,10 +206,10 @@ SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type,
         report_error("global symbol table overflow");
         return nullptr;
     }
-    global_index[static_cast<std::size_t>(global_slot(name))] = static_cast<int16_t>(next_global + 1);
     if (command_mode) note_definition(global_places[static_cast<std::size_t>(next_global)]);
-    SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global++)];
+    SymbolEntry& entry = global_table[static_cast<std::size_t>(next_global)];
     fill_entry(entry, name, identity, type, StorageClass::Static, value);
+    index_global(next_global++);
     return &entry;
 }
 

@@ -73,6 +73,10 @@ void note_name_place();
 
 SymbolEntry* find_global(const char* name);
 SymbolEntry* find_local(const char* name);
+// The same for a name in a buffer of name_size bytes, as read_name leaves
+// it: the buffer's first 8 bytes are read at once.
+SymbolEntry* find_global(const std::array<char, name_size>& name);
+SymbolEntry* find_local(const std::array<char, name_size>& name);
 SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type, int16_t value);
 SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, int16_t value);
 

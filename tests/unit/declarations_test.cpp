@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ void reset_state() {
     quindle::error_count = 0;
     quindle::source_line[0] = 0;
     quindle::line_pos = 0;
-    quindle::next_global = 0;
-    quindle::next_local = 0;
+    // The tables with their indexes, as a compilation starts them.
+    quindle::clear_symbol_tables();
     quindle::literal_fill = 0;
 }
 
@@ -244,6 +245,32 @@ TEST_F(SymbolTables, NamesAreCaseSensitiveAndComparedWhole) {
     EXPECT_EQ(quindle::find_global("a"), nullptr);
     EXPECT_EQ(quindle::find_global("abcd"), nullptr);
     EXPECT_EQ(quindle::find_global("cOUNT"), nullptr);
+}
+
+// A name read into a buffer is looked up by the buffer's first 8 bytes at
+// once; what follows its terminator (read_name leaves stale bytes there)
+// must never count.
+TEST_F(SymbolTables, ANameInABufferIsFoundAsItsText) {
+    static const char* const entered[] = {"a", "ab", "abcdefg", "abcdefgh", "x_1", "_"};
+    console_of([] {
+        for (const char* name : entered) {
+            quindle::add_global(name, IdentityKind::Variable, ValueType::Int, 1);
+            quindle::add_local(name, IdentityKind::Variable, ValueType::Int, 2);
+        }
+    });
+    const char* looked_for[] = {"a", "ab", "abc", "abcdefg", "abcdefgh", "abcdefgi", "x_1", "x_", "_", "b", ""};
+    for (const char* name : looked_for) {
+        for (char stale : {'\0', 'h', '\x80', '\xff'}) {
+            std::array<char, quindle::name_size> buffer{};
+            buffer.fill(stale);
+            std::memcpy(buffer.data(), name, std::strlen(name) + 1);
+            EXPECT_EQ(quindle::find_global(buffer), quindle::find_global(name)) << name << " " << int(stale);
+            EXPECT_EQ(quindle::find_local(buffer), quindle::find_local(name)) << name << " " << int(stale);
+        }
+    }
+    EXPECT_NE(quindle::find_global("abcdefgh"), nullptr);
+    EXPECT_NE(quindle::find_local("abcdefgh"), nullptr);
+    EXPECT_EQ(quindle::find_global("abcdefgi"), nullptr);
 }
 
 TEST_F(SymbolTables, AnEntryHoldsItsNameCodesAndValueLowByteFirst) {
