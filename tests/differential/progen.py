@@ -1180,18 +1180,11 @@ class Gen:
         return out
 
     def index_expr(self, ctx, sym, depth):
-        n = sym.size if sym.kind == 'array' else sym.window
-        r = self.rng
-        if r.chance(40):
-            v = r.below(n)
-            return Const(v, v, None)
-        e = self.int_expr(ctx, depth + 1)
-        if n & (n - 1) == 0:
-            return mask_node(e, n - 1)
-        return e
+        return self.index_within(ctx, sym.size if sym.kind == 'array' else sym.window, depth)
 
     def index_within(self, ctx, n, depth):
-        """An index expression for n elements (as index_expr)."""
+        """An index expression for n elements: a constant, or an expression
+        masked when n is a power of two (else repaired when it runs)."""
         r = self.rng
         if r.chance(40):
             v = r.below(n)
