@@ -1123,6 +1123,8 @@ class Gen:
             c = r.pick(CHAR_CONST_CHARS)
             if r.chance(25):
                 c2 = r.pick(CHAR_CONST_CHARS)
+                if self.c89 and c == c2 == '?':
+                    c2 = '!'    # '??' would begin the trigraph ??'
                 v = ord(c) * 256 + ord(c2)
                 return Const(v, v, "'%s%s'" % (c, c2))
             return Const(ord(c), ord(c), "'%s'" % c)
