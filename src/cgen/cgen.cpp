@@ -998,9 +998,10 @@ void write_initializer(const Type* t, Node* init) {
     }
     if (ctree::is_array(t)) {
         if (init->kind == NodeKind::String) {
-            int n = init->length < t->length ? init->length : t->length;
-            write_bytes(ctree::string_bytes(static_cast<int>(init->value)), n);
-            define_space(t->length - n);
+            int unit = ctree::string_unit(init);  // 2 for a wide string into an array of int
+            int n = init->length / unit < t->length ? init->length / unit : t->length;
+            write_bytes(ctree::string_bytes(static_cast<int>(init->value)), n * unit);
+            define_space((t->length - n) * unit);
             return;
         }
         int count = 0;
