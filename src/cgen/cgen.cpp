@@ -1051,15 +1051,21 @@ void show_progress(const Symbol* f) {
 
 // The entry of a variadic function, with A the number of argument words
 // the caller pushed: its fixed parameters (the first argument word at SP +
-// 2A) pushed again word by word, the first one's high word first, so that
-// their copies lie at the tops of the frame in their layout as arguments
-// (the automatic objects the parser gave them); then the address of the
-// last one, the frame's next word (__va_args).
+// 2A, or SP + 2A + 2 when the function returns a struct: the result's
+// address, which A does not count, lies between the arguments and the
+// return address) pushed again word by word, the first one's high word
+// first, so that their copies lie at the tops of the frame in their layout
+// as arguments (the automatic objects the parser gave them); then the
+// address of the last one, the frame's next word (__va_args).
 void copy_fixed_arguments(const Type* function) {
     out_line("MOV L,A"_op);
     out_line("MVI H,0"_op);
     out_line("DAD H"_op);
     out_line("DAD SP"_op);
+    if (ctree::is_struct_or_union(function->base)) {
+        out_line("INX H"_op);
+        out_line("INX H"_op);
+    }
     int words = 0;
     for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += ctree::argument_size(p->type) / 2;
     for (int k = 0; k < words; ++k) {
