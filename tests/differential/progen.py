@@ -1044,6 +1044,11 @@ class Machine:
             raise Reject('step of a pointer to a pointer or a struct')
         obj, off, elem = self.location(lv)
         old = self.load(obj, off, elem, lv)
+        if not isinstance(n, Step):
+            # Dropped by a run of itself in its operand (a recursive call
+            # there): it reads the operand now, and that run is checked
+            # anew.
+            return (old, old)
         new = old + delta
         if elem not in ('int', 'char'):
             # The new value must be the same in both readings (an unsigned
