@@ -46,7 +46,7 @@ struct range widen(int n, ...)
     return r;
 }
 
-static void show(const char *name, struct range r)
+static void report(const char *name, struct range r)
 {
     printf("%s: %c %d %d %ld\n", name, r.tag, r.low, r.high, r.total);
 }
@@ -55,14 +55,14 @@ int main(void)
 {
     struct range (*f)(char, int, ...) = span;
     struct range a, b;
-    show("none", span('n', 0));
-    show("one", span('o', 1, 42));
-    show("limits", span('l', 4, 32767, -32767 - 1, -1, 1));
+    report("none", span('n', 0));
+    report("one", span('o', 1, 42));
+    report("limits", span('l', 4, 32767, -32767 - 1, -1, 1));
     a = f('p', 5, 10, 20, 30, 40, -100);
-    show("pointer", a);
+    report("pointer", a);
     b = widen(3, a, 100000L, -1L, 2147483647L - 200000L);
-    show("widen", b);
-    show("member", span('m', 2, span('x', 2, 5, 6).high, widen(0, b).low));
+    report("widen", b);
+    report("member", span('m', 2, span('x', 2, 5, 6).high, widen(0, b).low));
     printf("%d\n", span('s', 3, 7, 8, 9).low + f('t', 1, 3).high);
     return 0;
 }

@@ -20,9 +20,19 @@ static void print_wide(const int *s)
     print_str("\n");
 }
 
+struct words {
+    int w[4];
+    char c[3];
+};
+static struct words kept = {L"ab", "cd"};
+
 int main(void)
 {
     int local[] = L"loc";
+    int padded[6] = L"ab";          /* the rest zero */
+    int braced[] = {L"br"};
+    struct words inner = {L"xy", "z"};
+    int rows[2][3] = {L"ab", L"c"};
     int high = L'\xff', zero = L'\0';
     show("L'x'", L'x');
     show("L'\\xff'", high);
@@ -40,5 +50,19 @@ int main(void)
     print_wide(sized);
     print_wide(L"join" L"ed");
     print_wide(L"mixed " "with plain");
+    show("padded[2]", padded[2]);
+    show("padded[5]", padded[5]);
+    show("sizeof-braced", (int) sizeof braced);
+    print_wide(braced);
+    print_wide(inner.w);
+    show("inner.w[3]", inner.w[3]);
+    print_str(inner.c);
+    print_str("\n");
+    print_wide(kept.w);
+    print_str(kept.c);
+    print_str("\n");
+    show("rows[0][1]", rows[0][1]);
+    show("rows[1][0]", rows[1][0]);
+    show("rows[1][1]", rows[1][1]);
     return 0;
 }
