@@ -41,7 +41,9 @@ the same on both sides (there is no unsigned int), but a constant like
 65536 or -32768 is an int on the host and a long on the target. A value
 converted differently by the two (a negative one to unsigned long, a long
 cut to an int) is masked as other differences are; two programs in three print their
-numbers through the library's printf. The C89 variables also have the
+numbers through the library's printf, and C89 programs print values
+cast to int, unsigned, long and unsigned long through printf's
+conversions of those types, with flags, widths and precisions. The C89 variables also have the
 types unsigned, unsigned char and short (unsigned is 32 bits on the host
 and 16 on the target, so its arithmetic is masked where the two part),
 and the programs have casts, unsigned constants, enum constants, typedef
@@ -364,6 +366,33 @@ class PP(Node):            # **pp, (*pp)[i]
 class TCall(Node):         # table[i](a, b), (*table[i])(a, b)
     def __init__(self, table, idx, args, star):
         self.table, self.idx, self.args, self.star = table, idx, args, star
+
+
+class Printf(Node):        # printf("FORMAT\n", e): a statement of its own
+    def __init__(self, flags, width, precision, conv, e):
+        self.flags, self.width, self.precision, self.conv, self.e = flags, width, precision, conv, e
+
+    def fmt(self):
+        return '%' + self.flags + self.width + self.precision + self.conv
+
+    def text(self, v):
+        """What C's printf writes for v (Python's % less the l, and without
+        the 0 flag where a precision is given, which C then ignores)."""
+        flags = self.flags.replace('0', '') if self.precision else self.flags
+        if self.precision == '.0' and v == 0:
+            # No digits at all for 0 at precision 0: the sign flag and the
+            # width's blanks alone.
+            text = '+' if '+' in flags else ' ' if ' ' in flags else ''
+            width = int(self.width or 0)
+            return text.ljust(width) if '-' in flags else text.rjust(width)
+        return ('%' + flags + self.width + self.precision + self.conv.replace('l', '')) % v
+
+
+# The printf conversions whose output is the same on both sides for an
+# agreed value of each type: signed ones for the signed types, unsigned
+# (decimal, hex and octal) for the unsigned ones, at the type's own width.
+PRINTF_CONVERSIONS = {'int': ['d', 'i'], 'uint': ['u', 'x', 'X', 'o'], 'long': ['ld', 'li'],
+                      'ulong': ['lu', 'lx', 'lX', 'lo']}
 
 
 def place_elem(n):
@@ -846,6 +875,11 @@ class Machine:
             return self.struct_op(n)
         if isinstance(n, Call):
             return self.call(n)
+        if isinstance(n, Printf):
+            v = self.int_value(n.e)
+            text = n.text(v).encode() + b'\n'
+            self.out += text
+            return (len(text), len(text))
         if isinstance(n, Builtin):
             v = self.int_value(n.arg)
             if n.name == 'putchar':
@@ -1220,6 +1254,7 @@ class Program:
         self.enums = []       # (tag, [(name, value, written with its value)])
         self.typedefs = {}    # an elem or a StructType: the typedef name for it
         self.table = None     # a Table of pointers to functions
+        self.printf = False   # printf statements of its own
 
 
 class Ctx:
@@ -1786,10 +1821,28 @@ class Gen:
             if ro and r.chance(50):
                 return ExprStmt(Call(self.helpers['ps'], [Name(r.pick(ro))]))
             return ExprStmt(Call(self.helpers['ps'], [Str(self.string(1))]))
+        if self.c89 and r.chance(20):
+            return self.printf_stmt(ctx)
         e = self.int_expr(ctx)
         if r.chance(35):
             self.inject(ctx, e, [])
         return ExprStmt(Call(self.helpers['pn'], [e]))
+
+    def printf_stmt(self, ctx):
+        """printf of a value cast to a type, in a conversion of that type,
+        with flags, a width and a precision now and then."""
+        r = self.rng
+        ty = r.pick(['int', 'uint', 'long', 'ulong'])
+        conv = r.pick(PRINTF_CONVERSIONS[ty])
+        flags = ''
+        if r.chance(40):
+            flags += r.pick(['-', '0'])
+        if conv[-1] in 'di' and r.chance(30):
+            flags += r.pick(['+', ' '])
+        width = str(r.between(1, 12)) if r.chance(50) else ''
+        precision = '.%d' % r.between(0, 6) if r.chance(20) else ''
+        self.program.printf = True
+        return ExprStmt(Printf(flags, width, precision, conv, Cast(ty, self.int_expr(ctx))))
 
     def call_stmt(self, ctx):
         r = self.rng
@@ -2086,10 +2139,11 @@ class Gen:
         recursive = f.recursive
         f.recursive = False     # nothing before the base case calls deeper
         syms = self.local_decls(ctx, r.between(0, 5))
-        if syms and r.chance(30):
+        named = [x for x in self.program.globals if x.owner is None]
+        if syms and named and r.chance(30):
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
-            g = r.pick([x for x in self.program.globals if x.owner is None])
+            g = r.pick(named)
             # (not when a pointer of the block points to the global: the
             # local's name would hide it)
             if syms[0].target is None and not any(t.target is g for t in syms):
@@ -2338,6 +2392,8 @@ def children(n):
         return [n.e]
     if isinstance(n, TCall):
         return [n.idx] + list(n.args)
+    if isinstance(n, Printf):
+        return [n.e]
     if isinstance(n, Logic):
         return [n.left, n.right]
     if isinstance(n, Cond):
@@ -2549,6 +2605,8 @@ class Writer:
             return '%s(%s)' % (n.name, self.paren(n.arg, 1)), 11
         if isinstance(n, Row):
             return '%s[%d]' % (n.sym.name, n.k), 11
+        if isinstance(n, Printf):
+            return 'printf("%s\\n", %s)' % (n.fmt(), self.paren(n.e, 1)), 11
         if isinstance(n, Member):
             text = '%s%s%s' % (n.base.name, '.' if n.base.kind == 'struct' else '->', n.field.name)
             if n.idx is not None:
@@ -2825,7 +2883,7 @@ class Writer:
         # Two C89 programs in three print their numbers through the
         # library's printf.
         self.use_printf = self.c89 and seed % 3 != 0
-        if self.use_printf:
+        if self.use_printf or prog.printf:
             self.lines.append('int printf(const char *, ...);')
         if self.c89:
             self.types89(prog)
