@@ -35,6 +35,9 @@ static std::array<int16_t, macro_index_size> macro_index{};
 // a one-character name). A name that begins otherwise is no macro, and is
 // kept without a lookup.
 static std::array<uint64_t, 128 * 128 / 64> macro_starts{};
+// Which characters begin some macro's name: most names are told by their
+// first character alone.
+static std::array<uint64_t, 2> macro_firsts{};
 
 static int macro_slot(const char* name) {
     return name_slot(macro_index, name, [](int start) { return macro_table.data() + start; });
@@ -44,6 +47,7 @@ void clear_macros() {
     macro_fill = 0;
     macro_index.fill(0);
     macro_starts.fill(0);
+    macro_firsts.fill(0);
 }
 
 int keep_char(int c) {
@@ -242,6 +246,8 @@ std::size_t start_key(const char* name, int length) {
 }
 
 bool may_be_macro(const char* name, int length) {
+    unsigned first = static_cast<unsigned>(name[0] & 127);
+    if ((macro_firsts[first / 64] >> (first % 64) & 1) == 0) return false;
     std::size_t key = start_key(name, length);
     return (macro_starts[key / 64] >> (key % 64) & 1) != 0;
 }
@@ -249,6 +255,8 @@ bool may_be_macro(const char* name, int length) {
 void note_macro_start(const char* name) {
     std::size_t key = start_key(name, name[0] != 0 ? static_cast<int>(std::strlen(name)) : 0);
     macro_starts[key / 64] |= uint64_t{1} << (key % 64);
+    unsigned first = static_cast<unsigned>(name[0] & 127);
+    macro_firsts[first / 64] |= uint64_t{1} << (first % 64);
 }
 
 // A name, cut to 8 characters, or the text of the macro it names. Returns
