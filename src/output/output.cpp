@@ -17,8 +17,8 @@ int16_t next_label = 0;
 // Characters for the output file are gathered here, already in the host's
 // text form (each newline as the host's line end), and handed to the host in
 // blocks; a failed write shows when a block is handed over.
-static std::array<char, 8192> pending{};
-static int pending_fill = 0;
+std::array<char, pending_size> pending{};
+int pending_fill = 0;
 
 static void send_pending() {
     int n = pending_fill;
@@ -275,10 +275,38 @@ constexpr std::array<char, 200> digit_pairs = [] {
 constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
+// The texts of the numbers below 1000, which nearly all offsets and
+// constants are, made when the compiler is built: four bytes are copied
+// and the cursor moves by the length.
+struct SmallNumber {
+    std::array<char, 4> text{};
+    char length = 0;
+};
+
+constexpr int small_number_limit = 1000;
+
+constexpr std::array<SmallNumber, small_number_limit> small_numbers = [] {
+    std::array<SmallNumber, small_number_limit> numbers{};
+    for (int v = 0; v < small_number_limit; ++v) {
+        SmallNumber& number = numbers[static_cast<std::size_t>(v)];
+        int n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        for (int k = n - 1, rest = v; k >= 0; --k, rest /= 10) number.text[static_cast<std::size_t>(k)] = static_cast<char>('0' + rest % 10);
+        number.length = static_cast<char>(n);
+    }
+    return numbers;
+}();
+
+// Puts the number and returns its end; up to four bytes after the end may
+// be written over.
 static char* put_unsigned(char* out, unsigned value) {
+    if (value < small_number_limit) {
+        const SmallNumber& number = small_numbers[value];
+        std::memcpy(out, number.text.data(), number.text.size());
+        return out + number.length;
+    }
     // The digits of the 16-bit values that nearly all numbers are, by
     // comparisons; a longer number counts the rest.
-    int n = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    int n = value < 10000 ? 4 : 5;
     for (unsigned rest = value / 100000; rest != 0; rest /= 10) ++n;
     char* at = out + n;
     while (value >= 100) {
@@ -363,7 +391,7 @@ static inline void write_operation(const OperationText& s, bool newline) {
 }
 
 void out_operation(const OperationText& s) { write_operation(s, false); }
-void out_line(const OperationText& s) { write_operation(s, true); }
+void out_line_elsewhere(const OperationText& s) { write_operation(s, true); }
 
 static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
 

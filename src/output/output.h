@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "host/host.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle {
 
@@ -87,7 +89,30 @@ consteval const OperationText& operator""_op() {
 }
 
 void out_operation(const OperationText& s);
-void out_line(const OperationText& s);
+
+// Characters for the output file are gathered in this block, already in
+// the host's text form, and handed to the host when it is full (see
+// output.cpp). It is seen here for out_line alone.
+constexpr int pending_size = 8192;
+extern std::array<char, pending_size> pending;
+extern int pending_fill;
+
+// out_line when the line cannot go straight into the block.
+void out_line_elsewhere(const OperationText& s);
+
+// An instruction line of a fixed text. Most lines the compiler writes are
+// such, so the common case is in line at the call: with a file, no
+// optimizer and room in the block, the text's whole capacity (the tab, the
+// text and the line end, made when the compiler is built) is copied and
+// the fill moves by the line's length, a constant where the text is one.
+inline void out_line(const OperationText& s) {
+    if (output_file != 0 && !optimize_code && pending_fill <= pending_size - OperationText::capacity) {
+        std::memcpy(pending.data() + pending_fill, s.line.data(), OperationText::capacity);
+        pending_fill += 1 + s.length + static_cast<int>(sizeof host_line_end) - 1;
+        return;
+    }
+    out_line_elsewhere(s);
+}
 // Whole instruction lines: the operation, then a number, a user symbol or
 // a label, then the line end.
 void out_number_line(const OperationText& s, int16_t n);
