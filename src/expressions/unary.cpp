@@ -39,8 +39,8 @@ int compile_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)(
 }
 
 int compile_postfix_operand(LvalueInfo& record) {
+    // compile_postfix leaves the cursor past blanks.
     int flag = compile_postfix(record);
-    skip_blanks();
     int c = current_char();
     if (c != '+' && c != '-') return flag;
     if (match_text("++")) return compile_step(record, flag, gen_increment, gen_decrement);
@@ -89,6 +89,8 @@ int compile_unary(LvalueInfo& record) {
     return flag;
 }
 
+// Every way out leaves the cursor past blanks: this skip_blanks, or that
+// of the failed match_text that ends the loop, or of require_text.
 int compile_postfix(LvalueInfo& record) {
     int flag = compile_primary(record);
     SymbolEntry* s = record.symbol;
@@ -164,13 +166,15 @@ void compile_call(SymbolEntry* function) {
 }
 
 int compile_primary(LvalueInfo& record) {
-    if (match_text("(")) {
+    skip_blanks();
+    if (*cursor_text() == '(') {
+        line_pos = static_cast<int16_t>(line_pos + 1);
         int flag = compile_assignment(record);
         require_text(")");
         return flag;
     }
     std::array<char, name_size> name{};
-    if (read_name(name.data())) {
+    if (read_name_here(name.data())) {
         if (SymbolEntry* s = find_local(name)) {
             gen_address_local(s);
             record.symbol = s;

@@ -138,12 +138,11 @@ inline constexpr std::array<bool, 256> name_bytes = [] {
     return table;
 }();
 
-// After blanks, a name at the cursor into a buffer of 9 bytes: its first 8
-// characters are stored (by their low 7 bits, with the terminator) and the
-// rest is passed over. False, consuming nothing more, when no letter stands
+// A name at the cursor (read_name: after blanks) into a buffer of 9 bytes:
+// its first 8 characters are stored (by their low 7 bits, with the
+// terminator) and the rest is passed over. False, consuming nothing more, when no letter stands
 // there. What the buffer holds after the terminator is not to be relied on.
-inline bool read_name(char* buffer) {
-    skip_blanks();
+inline bool read_name_here(char* buffer) {
     const char* at = cursor_text();
     if (!is_letter(*at)) return false;
     // The preprocessor has cut every name to 8 characters; should a longer
@@ -164,6 +163,11 @@ inline bool read_name(char* buffer) {
     buffer[n] = 0;
     line_pos = static_cast<int16_t>(line_pos + length);
     return true;
+}
+
+inline bool read_name(char* buffer) {
+    skip_blanks();
+    return read_name_here(buffer);
 }
 
 }  // namespace quindle
