@@ -57,9 +57,10 @@ void compile_condition(int16_t label) {
     gen_test_jump(label);
 }
 
+// Both ways out leave the cursor past blanks, as compile_or does.
 int compile_assignment(LvalueInfo& record) {
     int flag = compile_or(record);
-    if (!match_text("=")) return flag;
+    if (!match_here("=")) return flag;
     if (flag == 0) {
         error_not_lvalue();
         return 0;
@@ -170,12 +171,16 @@ Level above(Level level) { return static_cast<Level>(static_cast<int>(level) + 1
 // operand's throughout, as every level keeps its first operand's record;
 // each right operand gets a fresh one. An operand with no operator after it
 // passes through with its flag. At the additive level the right operand is
-// doubled when the first operand names a pointer to int.
+// doubled when the first operand names a pointer to int. Every way out
+// leaves the cursor past blanks, and so does a right operand compiled by
+// the two-operand levels (not one of the multiplicative level, which is a
+// unary operand).
 int compile_levels(LvalueInfo& record, Level lowest) {
     if (lowest == Level::Unary) return compile_unary(record);
     int flag = compile_unary(record);
+    bool past_blanks = false;
     for (;;) {
-        skip_blanks();
+        if (!past_blanks) skip_blanks();
         BinaryOperator op;
         if (!operator_at(op) || op.level < lowest) return flag;
         if (flag) {
@@ -194,6 +199,7 @@ int compile_levels(LvalueInfo& record, Level lowest) {
         } else {
             op.generate();
         }
+        past_blanks = op.level != Level::Multiplicative;
     }
 }
 

@@ -51,6 +51,8 @@ int compile_additive(LvalueInfo& record);
 int compile_multiplicative(LvalueInfo& record);
 
 int compile_unary(LvalueInfo& record);
+// These two are entered with the cursor past blanks; compile_postfix
+// leaves it past blanks.
 int compile_postfix(LvalueInfo& record);
 int compile_primary(LvalueInfo& record);
 void compile_call(SymbolEntry* function);

@@ -154,7 +154,8 @@ void compile_call(SymbolEntry* function) {
         if (function == nullptr) gen_swap_stack();
         gen_push();
         count = static_cast<int16_t>(count + 2);
-        if (!match_text(",")) break;
+        // compile_expression leaves the cursor past blanks.
+        if (!match_here(",")) break;
     }
     require_text(")");
     if (function != nullptr) {
@@ -165,8 +166,9 @@ void compile_call(SymbolEntry* function) {
     stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + count));
 }
 
+// Entered past blanks: compile_unary_operand has passed over them to look
+// for a prefix operator.
 int compile_primary(LvalueInfo& record) {
-    skip_blanks();
     if (*cursor_text() == '(') {
         line_pos = static_cast<int16_t>(line_pos + 1);
         int flag = compile_assignment(record);

@@ -122,13 +122,19 @@ inline int prefix_length(const char* text, const char* literal) {
     }
 }
 
-// After blanks, consumes literal when the text begins with it.
-[[gnu::always_inline]] inline bool match_text(const char* literal) {
-    skip_blanks();
+// Consumes literal when the text at the cursor begins with it; for a
+// cursor that already stands past blanks (skip_blanks would leave it).
+[[gnu::always_inline]] inline bool match_here(const char* literal) {
     int n = prefix_length(cursor_text(), literal);
     if (n == 0) return false;
     line_pos = static_cast<int16_t>(line_pos + n);
     return true;
+}
+
+// After blanks, consumes literal when the text begins with it.
+[[gnu::always_inline]] inline bool match_text(const char* literal) {
+    skip_blanks();
+    return match_here(literal);
 }
 
 // The raw bytes that are name characters.
