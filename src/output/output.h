@@ -107,7 +107,13 @@ void out_line_elsewhere(const OperationText& s);
 // the fill moves by the line's length, a constant where the text is one.
 inline void out_line(const OperationText& s) {
     if (output_file != 0 && !optimize_code && pending_fill <= pending_size - OperationText::capacity) {
-        std::memcpy(pending.data() + pending_fill, s.line.data(), OperationText::capacity);
+        // A short line's first sixteen bytes hold it whole.
+        constexpr int half = OperationText::capacity / 2;
+        if (1 + s.length + static_cast<int>(sizeof host_line_end) - 1 <= half) {
+            std::memcpy(pending.data() + pending_fill, s.line.data(), half);
+        } else {
+            std::memcpy(pending.data() + pending_fill, s.line.data(), OperationText::capacity);
+        }
         pending_fill += 1 + s.length + static_cast<int>(sizeof host_line_end) - 1;
         return;
     }

@@ -169,7 +169,10 @@ void skip_junk() {
 
 bool read_number(int16_t& result) {
     bool negative = false;
-    for (;;) {
+    // Most numbers have no sign: the loop below begins only at one.
+    skip_blanks();
+    int first = *cursor_text();
+    while (first == '+' || first == '-') {
         bool matched = false;
         if (match_text("+")) matched = true;
         if (match_text("-")) {
