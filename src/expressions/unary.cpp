@@ -20,7 +20,7 @@ void step(const LvalueInfo& record, void (*generate)()) {
 }
 
 void load_address_of(const SymbolEntry* symbol) {
-    out_symbol_line("LXI H,"_op, symbol->name.data());
+    out_symbol_line("LXI H,"_op, symbol->name);
 }
 
 // "++" or "--" on an operand with the given flag: the object is updated, and
@@ -159,7 +159,7 @@ void compile_call(SymbolEntry* function) {
     }
     require_text(")");
     if (function != nullptr) {
-        gen_call(function->name.data());
+        gen_call(function);
     } else {
         gen_indirect_call();
     }

@@ -477,6 +477,39 @@ void out_symbol_line(const OperationText& s, const char* name) {
         [name] { out_symbol_name(name); }, [name] { return fits_symbol(name); });
 }
 
+// A name of a symbol table, upper-cased eight bytes at once: its bytes
+// from 'a' to 'z' lose 20H, the others stay. Returns the end of the name,
+// or nullptr when its buffer holds no terminator where a name of at most 8
+// characters has one.
+static char* put_table_symbol_name(char* out, const std::array<char, symbol_buffer_size>& name) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    uint64_t word;
+    std::memcpy(&word, name.data(), sizeof word);
+    uint64_t zeros = (word - ones) & ~word & (ones * 0x80);
+    int length = zeros != 0 ? __builtin_ctzll(zeros) / 8 : 8;
+    if (length == 8 && name[8] != 0) return nullptr;
+    uint64_t low = word & (ones * 0x7F);
+    uint64_t from_a = low + ones * (0x80 - 'a');
+    uint64_t past_z = low + ones * (0x80 - 'z' - 1);
+    uint64_t lower = from_a & ~past_z & ~word & (ones * 0x80);
+    word -= lower >> 2;
+    *out++ = 'Q';
+    *out++ = 'Z';
+    std::memcpy(out, &word, sizeof word);
+    return out + length;
+}
+
+void out_symbol_line(const OperationText& s, const std::array<char, symbol_buffer_size>& name) {
+    if (to_block()) {
+        char* start = room_for(OperationText::capacity + name_room + 2);
+        if (char* end = put_table_symbol_name(put_operation(start, s), name); end != nullptr) {
+            end_put(put_line_end(end));
+            return;
+        }
+    }
+    out_symbol_line(s, name.data());
+}
+
 void out_label_line(const OperationText& s, int16_t label) {
     write_line(
         s, to_block(), 2 + number_room, [label](char* out) { return put_label_name(out, label); },

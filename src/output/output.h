@@ -123,6 +123,10 @@ inline void out_line(const OperationText& s) {
 // a label, then the line end.
 void out_number_line(const OperationText& s, int16_t n);
 void out_symbol_line(const OperationText& s, const char* name);
+// The same for a name held as the symbol tables hold names: at most 8
+// characters and the terminator, in a buffer of 9 bytes.
+constexpr int symbol_buffer_size = 9;
+void out_symbol_line(const OperationText& s, const std::array<char, symbol_buffer_size>& name);
 void out_label_line(const OperationText& s, int16_t label);
 // A label's own line: its name and a colon.
 void out_label_definition(int16_t label);
