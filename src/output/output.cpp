@@ -275,27 +275,6 @@ constexpr std::array<char, 200> digit_pairs = [] {
 constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
-// The texts of the numbers below 1000, which nearly all offsets and
-// constants are, made when the compiler is built: four bytes are copied
-// and the cursor moves by the length.
-struct SmallNumber {
-    std::array<char, 4> text{};
-    char length = 0;
-};
-
-constexpr int small_number_limit = 1000;
-
-constexpr std::array<SmallNumber, small_number_limit> small_numbers = [] {
-    std::array<SmallNumber, small_number_limit> numbers{};
-    for (int v = 0; v < small_number_limit; ++v) {
-        SmallNumber& number = numbers[static_cast<std::size_t>(v)];
-        int n = v < 10 ? 1 : v < 100 ? 2 : 3;
-        for (int k = n - 1, rest = v; k >= 0; --k, rest /= 10) number.text[static_cast<std::size_t>(k)] = static_cast<char>('0' + rest % 10);
-        number.length = static_cast<char>(n);
-    }
-    return numbers;
-}();
-
 // Puts the number and returns its end; up to four bytes after the end may
 // be written over.
 static char* put_unsigned(char* out, unsigned value) {
@@ -465,7 +444,7 @@ static void write_line(const OperationText& s, bool direct, int room, Put put, W
     end_put(put_line_end(put(out)));
 }
 
-void out_number_line(const OperationText& s, int16_t n) {
+void out_number_line_elsewhere(const OperationText& s, int16_t n) {
     write_line(
         s, to_block(), number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); },
         [] { return true; });
