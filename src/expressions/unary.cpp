@@ -11,6 +11,8 @@
 
 namespace quindle {
 
+bool unary_left_past_blanks = false;
+
 namespace {
 
 // A pointer to int moves by two bytes.
@@ -38,13 +40,19 @@ int compile_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)(
     return 0;
 }
 
+// The last operand of a unary operand: whether it leaves the cursor past
+// blanks is noted here, as the prefix operators move the cursor no
+// further after their operand.
 int compile_postfix_operand(LvalueInfo& record) {
     // compile_postfix leaves the cursor past blanks.
     int flag = compile_postfix(record);
     int c = current_char();
+    unary_left_past_blanks = true;
     if (c != '+' && c != '-') return flag;
+    unary_left_past_blanks = false;
     if (match_text("++")) return compile_step(record, flag, gen_increment, gen_decrement);
     if (match_text("--")) return compile_step(record, flag, gen_decrement, gen_increment);
+    unary_left_past_blanks = true;
     return flag;
 }
 

@@ -152,11 +152,6 @@ bool match_keyword(const char* word, int length) {
     return true;
 }
 
-bool at_statement_end() {
-    skip_blanks();
-    return prefix_length(cursor_text(), ";") != 0 || current_char() == 0;
-}
-
 void skip_junk() {
     int c = take_input_char();
     if (is_name_char(c)) {

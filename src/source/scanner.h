@@ -48,7 +48,6 @@ constexpr bool is_letter(int c) { return (char_classes[static_cast<std::size_t>(
 constexpr bool is_digit(int c) { return (char_classes[static_cast<std::size_t>(c & 127)] & class_digit) != 0; }
 
 constexpr bool is_name_char(int c) { return char_classes[static_cast<std::size_t>(c & 127)] != 0; }
-bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
 // For the command line's passing over of C that V1.2 lacks: from the open
@@ -135,6 +134,14 @@ inline int prefix_length(const char* text, const char* literal) {
 [[gnu::always_inline]] inline bool match_text(const char* literal) {
     skip_blanks();
     return match_here(literal);
+}
+
+// After blanks, whether a semicolon or the line's end (a byte that is 0 in
+// its low 7 bits) stands at the cursor; nothing is consumed.
+inline bool at_statement_end() {
+    skip_blanks();
+    char c = *cursor_text();
+    return c == ';' || (c & 127) == 0;
 }
 
 // The raw bytes that are name characters.
