@@ -285,7 +285,7 @@ static char* put_unsigned(char* out, unsigned value) {
     }
     // The digits of the 16-bit values that nearly all numbers are, by
     // comparisons; a longer number counts the rest.
-    int n = value < 10000 ? 4 : 5;
+    int n = value < 1000 ? 3 : value < 10000 ? 4 : 5;
     for (unsigned rest = value / 100000; rest != 0; rest /= 10) ++n;
     char* at = out + n;
     while (value >= 100) {
