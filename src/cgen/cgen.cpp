@@ -485,8 +485,14 @@ bool may_be_variadic(const Type* function) { return function->variadic || !funct
 
 // The number of argument words the caller pushed, in A at the call, for a
 // callee that may be variadic; the parser refuses a call of more than 255.
+bool is_defined_fixed(const Node* callee) {
+    const Symbol* s = callee->lhs->sym;
+    return is_direct_call(callee) && s->defined && !s->type->variadic;
+}
+
 void tell_argument_words(const Node* call) {
     if (!may_be_variadic(call->lhs->type->base)) return;
+    if (hooks.count_only_when_read && is_defined_fixed(call->lhs)) return;
     int words = 0;
     for (const Node* a = call->args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
     out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));

@@ -44,6 +44,10 @@ struct Hooks {
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
     void (*entry)() = nullptr;  // after a function's frame is made, before its body
     bool (*statement)(ctree::Node* s) = nullptr;  // the code of the statement s
+    // A direct call of a function whose definition (without "...") came
+    // before it in this file passes no count of argument words in A: such a
+    // callee never reads A.
+    bool count_only_when_read = false;
 };
 void set_hooks(const Hooks& hooks);
 // What the hooks build on: HL = the value of n, through the hooks; HL =

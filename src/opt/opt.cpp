@@ -578,7 +578,16 @@ struct Pair {
     const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
     const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
     const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
+    const OperationText& xor_high() const { return bc ? "XRA B"_op : "XRA H"_op; }
 };
+
+// After the high bytes' SBB (or SBI), the carry is the unsigned borrow of
+// x - y; the signed one is that borrow xor both sign bits. RAR moves the
+// borrow to A's top bit, the xor's with the high bytes (a constant's
+// sign bit known here) leave the signed borrow in the sign flag.
+void jump_signed_borrow(bool below, bool inverted, int16_t label) {
+    jump_if(below != inverted, "JM "_op, "JP "_op, label);
+}
 
 // To label when x op k (op Eq or Ne): x - k is 0, or with a byte of k 0,
 // the other byte xor'ed with k's, or'ed with the byte that must be 0.
@@ -627,15 +636,20 @@ void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label, 
         jump_if(below, "JC "_op, "JNC "_op, label);
         return;
     }
-    if (is_signed) {
-        // XRI clears the carry: the high byte is flipped first, into D.
-        out_line(x.high());
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV D,A"_op);
-    }
     out_line(x.low());
+    if (is_signed) {
+        // k as the type reads it: its sign bit is the flipped one's inverse.
+        unsigned high = high_byte(k) ^ 128u;
+        out_byte_line("SUI "_op, low_byte(k));
+        out_line(x.high());
+        out_byte_line("SBI "_op, high);
+        out_line("RAR"_op);
+        out_line(x.xor_high());
+        jump_signed_borrow(below, (high & 128u) != 0, label);
+        return;
+    }
     out_byte_line("SUI "_op, low_byte(k));
-    out_line(is_signed ? "MOV A,D"_op : x.high());
+    out_line(x.high());
     out_byte_line("SBI "_op, high_byte(k));
     jump_if(below, "JC "_op, "JNC "_op, label);
 }
@@ -681,15 +695,6 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     }
     // DE > HL and DE <= HL are HL < DE and HL >= DE.
     bool swapped = op == NodeKind::Gt || op == NodeKind::Le;
-    if (is_signed) {
-        // With both sign bits flipped, signed order is unsigned order.
-        out_line("MOV A,H"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV H,A"_op);
-        out_line("MOV A,D"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV D,A"_op);
-    }
     if (!swapped) {
         out_line("MOV A,E"_op);
         out_line("SUB L"_op);
@@ -701,7 +706,15 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
         out_line("MOV A,H"_op);
         out_line("SBB D"_op);
     }
-    jump_if(op == NodeKind::Lt || op == NodeKind::Gt, "JC "_op, "JNC "_op, label);
+    bool below = op == NodeKind::Lt || op == NodeKind::Gt;
+    if (is_signed) {
+        out_line("RAR"_op);
+        out_line("XRA D"_op);
+        out_line("XRA H"_op);
+        jump_signed_borrow(below, false, label);
+        return;
+    }
+    jump_if(below, "JC "_op, "JNC "_op, label);
 }
 
 // A char widened to a word compared with a constant that a char can hold:
@@ -1284,6 +1297,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     hooks.branch = branch;
     hooks.entry = enter_function;
     hooks.statement = statement;
+    hooks.count_only_when_read = true;
     cgen::set_hooks(hooks);
     cgen::generate_function(function, body, frame_size);
     cgen::set_hooks(cgen::Hooks{});
