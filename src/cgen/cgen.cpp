@@ -29,6 +29,7 @@ struct Jumps {
 Jumps jumps;
 
 Hooks hooks;
+int compilations = 0;
 
 int16_t fresh_label() {
     int16_t l = new_label();
@@ -1094,7 +1095,10 @@ void generate_loop_body(Node* body, int16_t break_label, int16_t continue_label)
     gen_loop_body(body, break_label, continue_label);
 }
 
+int compilation_number() { return compilations; }
+
 void start_generator() {
+    ++compilations;
     hooks = Hooks{};
     pending_fill = 0;
     jumps = Jumps{};
@@ -1105,6 +1109,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     out_symbol_label(function);
     out_colon();
     out_newline();
+    if (hooks.prologue != nullptr) hooks.prologue();
     stack_offset = 0;
     jumps = Jumps{};
     if (function->type->variadic) copy_fixed_arguments(function->type);

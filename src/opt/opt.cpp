@@ -1104,9 +1104,80 @@ ctree::Symbol* choose_bc_local(Node* body) {
 
 
 
+// ---- A register entry ---------------------------------------------------------------
+//
+// A function whose one parameter, a word, is the local kept in BC gets a
+// second entry, a label of the compiler's, that takes the argument in HL:
+// the calls of it that come after its definition in this file (and its own
+// calls of itself) go there, with no push of the argument and no pop after
+// the call. Its external entry takes the argument from the stack and goes
+// on into the other, so that every other caller (a module, a pointer, the
+// start-up code) calls it as any function.
+struct RegisterEntry {
+    const ctree::Symbol* function = nullptr;
+    int16_t label = 0;
+};
+constexpr int register_entry_capacity = 512;
+std::array<RegisterEntry, register_entry_capacity> register_entries{};
+int register_entry_fill = 0;
+int register_entries_of = -1;  // the compilation they belong to
+
+// The function being compiled and whether it has a register entry.
+ctree::Symbol* current_function = nullptr;
+bool entered_by_register = false;
+
+bool takes_register_argument(const ctree::Symbol* function) {
+    const Type* t = function->type;
+    if (in_bc == nullptr || in_bc->storage != Storage::Parameter || t->variadic) return false;
+    if (ctree::is_struct_or_union(t->base) || t->params == nullptr || t->params->next != nullptr) return false;
+    return is_word(t->params->type);
+}
+
+int16_t register_entry_of(const ctree::Symbol* function) {
+    if (register_entries_of != cgen::compilation_number()) return 0;
+    for (int i = 0; i < register_entry_fill; ++i) {
+        const RegisterEntry& e = register_entries[static_cast<std::size_t>(i)];
+        if (e.function == function) return e.label;
+    }
+    return 0;
+}
+
+// Before the frame: the external entry's argument into HL, then the
+// register entry, which moves it to BC.
+void prologue() {
+    entered_by_register = false;
+    if (!takes_register_argument(current_function)) return;
+    if (register_entries_of != cgen::compilation_number()) {
+        register_entries_of = cgen::compilation_number();
+        register_entry_fill = 0;
+    }
+    if (register_entry_fill == register_entry_capacity) return;  // the function keeps its one entry
+    int16_t label = fresh_label();
+    register_entries[static_cast<std::size_t>(register_entry_fill++)] = RegisterEntry{current_function, label};
+    entered_by_register = true;
+    out_line("POP D"_op);
+    out_line("POP H"_op);
+    out_line("PUSH H"_op);
+    out_line("PUSH D"_op);
+    out_label_definition(label);
+    store_bc();
+}
+
+// f(x) for a function with a register entry: x in HL, and the call.
+bool register_call(Node* n) {
+    Node* callee = n->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return false;
+    int16_t label = register_entry_of(callee->lhs->sym);
+    if (label == 0 || n->sym != nullptr || n->args == nullptr || n->args->next != nullptr) return false;
+    if (!is_word(n->args->type)) return false;
+    gen(n->args);
+    out_label_line("CALL "_op, label);
+    return true;
+}
+
 // A parameter kept in BC is loaded there when the function starts.
 void enter_function() {
-    if (in_bc == nullptr || in_bc->storage != Storage::Parameter) return;
+    if (in_bc == nullptr || in_bc->storage != Storage::Parameter || entered_by_register) return;
     out_number_line("LXI H,"_op, static_cast<int16_t>(in_bc->offset - stack_offset));
     out_line("DAD SP"_op);
     out_line("MOV C,M"_op);
@@ -1183,6 +1254,7 @@ bool handle(Node* n) {
         case NodeKind::PostIncrement:
         case NodeKind::PostDecrement: return step_in_place(n);
         case NodeKind::Assign: return assign(n);
+        case NodeKind::Call: return register_call(n);
         default: return false;
     }
 }
@@ -1290,11 +1362,13 @@ bool statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
+    current_function = function;
     bypass = nullptr;
     keep_bc = in_bc != nullptr;
     cgen::Hooks hooks;
     hooks.expression = expression;
     hooks.branch = branch;
+    hooks.prologue = prologue;
     hooks.entry = enter_function;
     hooks.statement = statement;
     hooks.count_only_when_read = true;
