@@ -781,15 +781,92 @@ const Node* widened_char(const Node* n) {
     return n->kind == NodeKind::Convert && is_word(n->type) && ctree::is_byte(n->lhs->type) ? n->lhs : nullptr;
 }
 
+// A = the char that the load n reads, not widened.
+void load_byte(const Node* n) {
+    if (is_bc_pointee(n->lhs)) {
+        out_line("LDAX B"_op);
+        return;
+    }
+    cgen::generate_address(n->lhs);
+    out_line("MOV A,M"_op);
+}
+
+// A char's value as its type widens it (a plain char has a sign).
+bool is_unsigned_char(const Type* t) { return t->kind == TypeKind::UChar; }
+
+// A char read from an object, widened to a word and compared with a
+// constant that its type can hold: the byte compared in A, its sign bit
+// flipped for an order with signs. The constant as the char's type reads
+// it; < and >= by the carry of CPI, <= and > as < and >= the next value.
+bool branch_on_char_constant(Node* c, bool when, int16_t label) {
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return false;
+    const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
+    if (ch == nullptr || ch->kind != NodeKind::Load) return false;
+    bool byte_unsigned = is_unsigned_char(ch->type);
+    long v = static_cast<int16_t>(bits(k->value));
+    if (byte_unsigned && ctree::is_unsigned(c->lhs->type)) v = static_cast<long>(bits(k->value));
+    long low = byte_unsigned ? 0 : -128;
+    long high = byte_unsigned ? 255 : 127;
+    if (v < low || v > high) return false;
+    // With an unsigned comparison a signed char's negative values are above
+    // every constant: not a byte order.
+    bool is_signed_order = !ctree::is_unsigned(c->lhs->type);
+    if (!byte_unsigned && !is_signed_order && c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
+    NodeKind op = when ? c->kind : negated(c->kind);
+    if (k == c->lhs) op = mirrored(op);
+    if (op == NodeKind::Le || op == NodeKind::Gt) {
+        if (v == high) {  // <= the highest always holds, > it never
+            if (op == NodeKind::Le) gen_jump(label);
+            return true;
+        }
+        v += 1;
+        op = op == NodeKind::Le ? NodeKind::Lt : NodeKind::Ge;
+    }
+    load_byte(ch);
+    unsigned byte = static_cast<unsigned>(v) & 255u;
+    if (op == NodeKind::Eq || op == NodeKind::Ne) {
+        if (byte == 0) {
+            out_line("ORA A"_op);
+        } else {
+            out_byte_line("CPI "_op, byte);
+        }
+        jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
+        return true;
+    }
+    if (!byte_unsigned) {
+        out_byte_line("XRI "_op, 128);
+        byte ^= 128u;
+    }
+    out_byte_line("CPI "_op, byte);
+    jump_if(op == NodeKind::Lt, "JC "_op, "JNC "_op, label);
+    return true;
+}
+
 // Two chars of one kind compared for equality: their bytes compared, one
-// in A and the other in L or E.
+// in A and the other in L or E, or at the address in HL.
 bool branch_on_chars(Node* c, bool when, int16_t label) {
     if (c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
     const Node* a = widened_char(c->lhs);
     const Node* b = widened_char(c->rhs);
     if (a == nullptr || b == nullptr || a->type->kind != b->type->kind) return false;
     bool equal = (c->kind == NodeKind::Eq) == when;
-    if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs) && !has_effects(c->lhs)) {
+    const Node* in_bc_pointee = nullptr;
+    const Node* other = nullptr;
+    if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs)) {
+        in_bc_pointee = b;
+        other = a;
+    } else if (in_bc != nullptr && a->kind == NodeKind::Load && is_bc_pointee(a->lhs)) {
+        in_bc_pointee = a;
+        other = b;
+    }
+    if (in_bc_pointee != nullptr && other->kind == NodeKind::Load && !has_effects(other)) {
+        // The other char where it lies: CMP M.
+        cgen::generate_address(other->lhs);
+        out_line("LDAX B"_op);
+        out_line("CMP M"_op);
+    } else if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs) && !has_effects(c->lhs)) {
         gen(c->lhs);
         out_line("LDAX B"_op);
         out_line("CMP L"_op);
@@ -812,8 +889,17 @@ bool branch_on_chars(Node* c, bool when, int16_t label) {
 
 // The comparisons of words: to label when c's truth is when.
 bool branch(Node* c, bool when, int16_t label) {
+    const Node* ch = c->kind == NodeKind::Load && ctree::is_byte(c->type) ? c : widened_char(c);
+    if (ch != nullptr && ch->kind == NodeKind::Load) {
+        // A char as a condition: its byte tested.
+        load_byte(ch);
+        out_line("ORA A"_op);
+        jump_if(when, "JNZ "_op, "JZ "_op, label);
+        return true;
+    }
     if (branch_on_bits(c, when, label)) return true;
     if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (branch_on_char_constant(c, when, label)) return true;
     if (is_char_against_constant(c)) return false;
     if (branch_on_chars(c, when, label)) return true;
     NodeKind op = when ? c->kind : negated(c->kind);
@@ -879,6 +965,40 @@ void widen(const Type* t) {
     }
 }
 
+// The node of an expression statement, whose value nobody reads.
+Node* discarded = nullptr;
+bool is_discarded(const Node* n) { return n == discarded; }
+
+// The value stored by an assignment to a char whose value nobody reads:
+// a word cut to the char is stored as its low byte, not cut first.
+Node* stored_value(Node* n) {
+    Node* v = n->rhs;
+    if (is_discarded(n) && ctree::is_byte(n->lhs->type) && v->kind == NodeKind::Convert && ctree::is_byte(v->type) &&
+        is_word(v->lhs->type)) {
+        return v->lhs;
+    }
+    return v;
+}
+
+// The byte or word at HL stepped by one, its value not read: a word's
+// high byte changes only when the low one wraps (to 0 going up, from 0
+// going down).
+void step_unread(bool up, bool byte) {
+    if (byte) {
+        out_line(up ? "INR M"_op : "DCR M"_op);
+        return;
+    }
+    int16_t done = fresh_label();
+    if (!up) out_line("MOV A,M"_op);
+    out_line(up ? "INR M"_op : "DCR M"_op);
+    if (!up) out_line("ORA A"_op);
+    out_code_boundary();
+    out_label_line("JNZ "_op, done);
+    out_line("INX H"_op);
+    out_line(up ? "INR M"_op : "DCR M"_op);
+    out_label_definition(done);
+}
+
 // ++ and -- of an object that is not static (cgen reaches those by name)
 // nor on top of the stack: the byte or
 // word changed where it lies, HL = its new or old value.
@@ -890,6 +1010,10 @@ bool step_in_place(Node* n) {
     bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
     bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
     cgen::generate_address(lv);
+    if (is_discarded(n) && (ctree::is_byte(lv->type) || n->value == 1)) {
+        step_unread(up, ctree::is_byte(lv->type));
+        return true;
+    }
     if (ctree::is_byte(lv->type)) {
         if (post) out_line("MOV A,M"_op);
         out_line(up ? "INR M"_op : "DCR M"_op);
@@ -938,38 +1062,49 @@ void store_de_at_hl(const Type* t) {
 bool assign(Node* n) {
     Node* lv = n->lhs;
     if (!is_small_scalar(lv->type)) return false;
+    Node* value = stored_value(n);
+    if (ctree::is_byte(lv->type) && value->kind == NodeKind::Load && ctree::is_byte(value->type) &&
+        is_bc_pointee(value->lhs) && !is_register_lvalue(lv)) {
+        // A char copied from *BC: the byte moved through A to where the
+        // object lies.
+        cgen::generate_address(lv);
+        out_line("LDAX B"_op);
+        out_line("MOV M,A"_op);
+        if (!is_discarded(n)) widen(lv->type);
+        return true;
+    }
     if (is_register_lvalue(lv) && is_static(lv->sym)) return false;
     if (is_register_lvalue(lv)) {
         if (on_top_of_stack(lv)) {
             // The top word: popped and the value pushed in its place.
             if (lv->sym->offset != stack_offset) return false;
-            gen(n->rhs);
+            gen(value);
             out_line("POP D"_op);
             out_line("PUSH H"_op);
             return true;
         }
-        gen(n->rhs);
+        gen(value);
         gen_swap();
         out_number_line("LXI H,"_op, static_cast<int16_t>(lv->sym->offset - stack_offset));
         out_line("DAD SP"_op);
         store_de_at_hl(lv->type);
         return true;
     }
-    if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(n->rhs) && !has_effects(n->rhs)) {
+    if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(value) && !has_effects(value)) {
         // The value first, kept in DE while the simple address is made.
-        gen(n->rhs);
+        gen(value);
         gen_swap();
         gen(lv->lhs);
         store_de_at_hl(lv->type);
         return true;
     }
     cgen::generate_address(lv);
-    if (is_simple(n->rhs)) {
+    if (is_simple(value)) {
         gen_swap();
-        gen(n->rhs);
+        gen(value);
     } else {
         gen_push();
-        gen(n->rhs);
+        gen(value);
         gen_pop();
     }
     store_at_de(lv->type);
@@ -1193,7 +1328,7 @@ void step_bc(Node* n) {
     if (n->value >= 1 && n->value <= 3) {
         if (post) load_bc();
         for (long i = 0; i < n->value; ++i) out_line(up ? "INX B"_op : "DCX B"_op);
-        if (!post) load_bc();
+        if (!post && !is_discarded(n)) load_bc();
         return;
     }
     load_bc();
@@ -1216,7 +1351,7 @@ bool handle(Node* n) {
             return true;
         }
         if (n->kind == NodeKind::Assign && is_bc_pointee(n->lhs) && ctree::is_byte(n->lhs->type)) {
-            gen(n->rhs);
+            gen(stored_value(n));
             out_line("MOV A,L"_op);
             out_line("STAX B"_op);
             return true;
@@ -1333,7 +1468,15 @@ bool statement(Node* n) {
         // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
         Node step = *n->lhs;
         step.kind = step.kind == NodeKind::PostIncrement ? NodeKind::PreIncrement : NodeKind::PreDecrement;
+        discarded = &step;
         gen(&step);
+        discarded = nullptr;
+        return true;
+    }
+    if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr) {
+        discarded = n->lhs;
+        gen(n->lhs);
+        discarded = nullptr;
         return true;
     }
     if (n->kind != NodeKind::While && n->kind != NodeKind::For) return false;

@@ -1,0 +1,185 @@
+/* Chars read through a pointer (the one kept in a register, and others)
+   against constants at the edges of their types and beyond them, as
+   conditions; chars copied and words cut to chars where the value is not
+   read; steps whose value is not read, where the low byte wraps. Results
+   are printed as 16-bit words, so that the host's build prints the same. */
+int putchar(int c);
+void print_int(int n);
+void print_uns(unsigned u);
+
+void si(int v) { print_int((short) v); putchar(' '); }
+void su(unsigned v) { print_uns((unsigned short) v); putchar(' '); }
+/* The conditions' truths as the bits of r (a global, so that the pointer
+   is the local kept in a register where it can be). */
+unsigned r;
+#define t(e) r += r; if (e) r++
+
+#define CHAR_OPS(c, K) \
+    t(c == K); t(c != K); t(c < K); t(c <= K); t(c > K); t(c >= K); t(K < c); t(K >= c)
+signed char scs[] = { 0, 1, -1, 127, -128, 126, -127, 100 };
+unsigned char ucs[] = { 0, 1, 255, 128, 127, 254, 100, 2 };
+char text[] = "ab";
+
+void signed_at(signed char *p)
+{
+    t(*p);
+    CHAR_OPS(*p, 0);
+    su(r);
+    CHAR_OPS(*p, 1);
+    su(r);
+    CHAR_OPS(*p, -1);
+    su(r);
+    CHAR_OPS(*p, 127);
+    su(r);
+    CHAR_OPS(*p, -128);
+    su(r);
+    CHAR_OPS(*p, 126);
+    su(r);
+    CHAR_OPS(*p, -127);
+    su(r);
+    CHAR_OPS(*p, 128);
+    su(r);
+    CHAR_OPS(*p, -129);
+    su(r);
+    CHAR_OPS(*p, 255);
+    su(r);
+    CHAR_OPS(*p, 256);
+    su(r);
+    CHAR_OPS(*p, 10u);
+    su(r);
+    CHAR_OPS(*p, 32768u);
+    su(r);
+}
+
+void signed_in(int i)
+{
+    t(scs[i]);
+    CHAR_OPS(scs[i], 0);
+    su(r);
+    CHAR_OPS(scs[i], 1);
+    su(r);
+    CHAR_OPS(scs[i], -1);
+    su(r);
+    CHAR_OPS(scs[i], 127);
+    su(r);
+    CHAR_OPS(scs[i], -128);
+    su(r);
+    CHAR_OPS(scs[i], 126);
+    su(r);
+    CHAR_OPS(scs[i], -127);
+    su(r);
+    CHAR_OPS(scs[i], 128);
+    su(r);
+    CHAR_OPS(scs[i], -129);
+    su(r);
+    CHAR_OPS(scs[i], 255);
+    su(r);
+    CHAR_OPS(scs[i], 256);
+    su(r);
+    CHAR_OPS(scs[i], 10u);
+    su(r);
+    CHAR_OPS(scs[i], 32768u);
+    su(r);
+}
+
+void unsigned_at(unsigned char *p)
+{
+    t(*p);
+    CHAR_OPS(*p, 0);
+    su(r);
+    CHAR_OPS(*p, 1);
+    su(r);
+    CHAR_OPS(*p, 255);
+    su(r);
+    CHAR_OPS(*p, 254);
+    su(r);
+    CHAR_OPS(*p, 128);
+    su(r);
+    CHAR_OPS(*p, 127);
+    su(r);
+    CHAR_OPS(*p, -1);
+    su(r);
+    CHAR_OPS(*p, 256);
+    su(r);
+    CHAR_OPS(*p, 200u);
+    su(r);
+    CHAR_OPS(*p, 0u);
+    su(r);
+}
+
+void unsigned_in(int i)
+{
+    t(ucs[i]);
+    CHAR_OPS(ucs[i], 0);
+    su(r);
+    CHAR_OPS(ucs[i], 1);
+    su(r);
+    CHAR_OPS(ucs[i], 255);
+    su(r);
+    CHAR_OPS(ucs[i], 254);
+    su(r);
+    CHAR_OPS(ucs[i], 128);
+    su(r);
+    CHAR_OPS(ucs[i], 127);
+    su(r);
+    CHAR_OPS(ucs[i], -1);
+    su(r);
+    CHAR_OPS(ucs[i], 256);
+    su(r);
+    CHAR_OPS(ucs[i], 200u);
+    su(r);
+    CHAR_OPS(ucs[i], 0u);
+    su(r);
+}
+
+void chars_equal(char *a, char *b)
+{
+    t(*a == *b);
+    t(*a != *b);
+    t(*b == *a);
+    t(*a == text[1]);
+    su(r);
+}
+
+void unread(char *from, int w)
+{
+    char to[3];
+    char *p = to;
+    int low = 255, high = 256, zero = 0, ones = -1, top = 32767;
+    int n = 0;
+    to[0] = to[1] = to[2] = 5;
+    while (*from) {
+        *p = *from;
+        p++;
+        from++;
+        n++;
+    }
+    *p = 0;
+    to[0] = w + 300;
+    *p = w;
+    low++; high--; zero--; ones++; top++; w++; w--; w--;
+    si(to[0]); si(to[1]); si(to[2]); si(n);
+    si(low); si(high); si(zero); si(ones); si(top); si(w);
+    to[1]++; to[1]--; to[1]--;
+    si(to[1]);
+    putchar('\n');
+}
+
+int main(void)
+{
+    int i;
+    for (i = 0; i < 8; i++) {
+        signed_at(scs + i);
+        signed_in(i);
+        unsigned_at(ucs + i);
+        unsigned_in(i);
+        chars_equal(text, text + (i & 1));
+        chars_equal((char *) scs + i, (char *) ucs + i);
+    }
+    putchar('\n');
+    unread("x", 0);
+    unread("yz", 255);
+    unread("", -1);
+    unread("a", 256);
+    return 0;
+}
