@@ -335,13 +335,51 @@ bool remainder_in_line(unsigned k, bool u) {
     return u ? is_power_of_two(k) : k == 0xFFFFu || (is_power_of_two(k) && k <= 0x4000u);
 }
 
-// HL = HL / k or HL % k, k a small divisor: sixteen steps of a restoring
-// division, the quotient's bits shifted into HL from below as the
-// dividend's leave it at the top into A, the partial remainder (below 2k,
-// so it fits a byte). Signed, the magnitude is divided (-32768 as 32768)
-// and the quotient negated when the dividend was negative, as is the
-// remainder, which takes the dividend's sign. DE is used, BC is not.
+// HL = HL / k or HL % k, k a small divisor: MVI D,k and a call of one of
+// four routines of the compilation's own (signed or not, quotient or
+// remainder), written after the first function that needs it. Each takes
+// sixteen steps of a restoring division: the quotient's bits shifted into
+// HL from below as the dividend's leave it at the top into A, the partial
+// remainder (below 2k, so it fits a byte). Signed, the magnitude is
+// divided (-32768 as 32768) and the quotient negated when the dividend was
+// negative, as is the remainder, which takes the dividend's sign. DE is
+// used, BC is not. A call and its return cost less than CPI k and SUI k
+// take more than CMP D and SUB D over the sixteen steps.
+struct Division {
+    int16_t label = 0;
+    bool written = false;
+};
+std::array<Division, 4> divisions{};
+int divisions_of = -1;  // the compilation they belong to
+
+Division& division(bool is_signed, bool remainder) {
+    if (divisions_of != cgen::compilation_number()) {
+        divisions_of = cgen::compilation_number();
+        divisions = {};
+    }
+    return divisions[static_cast<std::size_t>((is_signed ? 2 : 0) + (remainder ? 1 : 0))];
+}
+
 void divide_small(unsigned k, bool is_signed, bool remainder) {
+    Division& d = division(is_signed, remainder);
+    if (d.label == 0) d.label = fresh_label();
+    out_byte_line("MVI D,"_op, k);
+    out_label_line("CALL "_op, d.label);
+}
+
+void negate_in_line() {
+    out_line("MOV A,L"_op);
+    out_line("CMA"_op);
+    out_line("MOV L,A"_op);
+    out_line("MOV A,H"_op);
+    out_line("CMA"_op);
+    out_line("MOV H,A"_op);
+    out_line("INX H"_op);
+}
+
+void write_division(bool is_signed, bool remainder, int16_t label) {
+    out_code_boundary();
+    out_label_definition(label);
     if (is_signed) {
         int16_t positive = fresh_label();
         out_line("MOV A,H"_op);
@@ -349,7 +387,7 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
         out_line("PUSH PSW"_op);
         out_code_boundary();
         out_label_line("JP "_op, positive);
-        gen_negate();
+        negate_in_line();
         out_label_definition(positive);
     }
     int16_t loop = fresh_label();
@@ -359,10 +397,10 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
     out_label_definition(loop);
     out_line("DAD H"_op);
     out_line("RAL"_op);
-    out_byte_line("CPI "_op, k);
+    out_line("CMP D"_op);
     out_code_boundary();
     out_label_line("JC "_op, below);
-    out_byte_line("SUI "_op, k);
+    out_line("SUB D"_op);
     out_line("INX H"_op);
     out_label_definition(below);
     out_line("DCR E"_op);
@@ -373,12 +411,22 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
         out_line("MVI H,0"_op);
     }
     if (is_signed) {
-        int16_t done = fresh_label();
         out_line("POP PSW"_op);
-        out_code_boundary();
-        out_label_line("JP "_op, done);
-        gen_negate();
-        out_label_definition(done);
+        out_line("RP"_op);
+        negate_in_line();
+    }
+    out_line("RET"_op);
+    out_code_boundary();
+}
+
+// The division routines the function just compiled asked for first.
+void write_divisions() {
+    if (divisions_of != cgen::compilation_number()) return;
+    for (int v = 0; v < 4; ++v) {
+        Division& d = divisions[static_cast<std::size_t>(v)];
+        if (d.label == 0 || d.written) continue;
+        d.written = true;
+        write_division(v >= 2, (v & 1) != 0, d.label);
     }
 }
 
@@ -1517,6 +1565,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     hooks.count_only_when_read = true;
     cgen::set_hooks(hooks);
     cgen::generate_function(function, body, frame_size);
+    write_divisions();
     cgen::set_hooks(cgen::Hooks{});
     keep_bc = false;
     in_bc = nullptr;
