@@ -645,17 +645,24 @@ void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
         out_line(x.or_low());
     } else if (high_byte(k) == 0 || low_byte(k) == 0) {
         bool high = low_byte(k) == 0;
+        unsigned byte = high ? high_byte(k) : low_byte(k);
         out_line(high ? x.high() : x.low());
-        out_byte_line("XRI "_op, high ? high_byte(k) : low_byte(k));
+        if (byte == 1) {
+            out_line("DCR A"_op);
+        } else if (byte == 255) {
+            out_line("INR A"_op);
+        } else {
+            out_byte_line("XRI "_op, byte);
+        }
         out_line(high ? x.or_low() : x.or_high());
+    } else if (k == 0xFFFFu) {  // both bytes 255: their and, plus 1, is 0
+        out_line(x.high());
+        out_line(x.bc ? "ANA C"_op : "ANA L"_op);
+        out_line("INR A"_op);
     } else {
         if (x.bc) load_bc();
-        if (k == 0xFFFFu) {
-            gen_increment();
-        } else {
-            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-            gen_add();
-        }
+        out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
+        gen_add();
         out_line("MOV A,H"_op);
         out_line("ORA L"_op);
     }
@@ -779,6 +786,22 @@ bool is_char_against_constant(const Node* c) {
 // tested in A, no word made.
 Node* constant_side(Node* n) { return is_constant(n->rhs) ? n->rhs : is_constant(n->lhs) ? n->lhs : nullptr; }
 
+// To label when A & byte is not 0 (when) or is 0: the bottom or the top
+// bit by a rotation into the carry, else by ANI.
+void test_byte_bits(unsigned byte, bool when, int16_t label) {
+    if (byte == 1 || byte == 128) {
+        out_line(byte == 1 ? "RRC"_op : "RLC"_op);
+        jump_if(when, "JC "_op, "JNC "_op, label);
+        return;
+    }
+    if (byte == 255) {
+        out_line("ORA A"_op);
+    } else {
+        out_byte_line("ANI "_op, byte);
+    }
+    jump_if(!when, "JZ "_op, "JNZ "_op, label);
+}
+
 bool branch_on_bits(Node* c, bool when, int16_t label) {
     if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
         Node* zero = constant_side(c);
@@ -797,8 +820,7 @@ bool branch_on_bits(Node* c, bool when, int16_t label) {
         // The byte tested where it is.
         out_line(low_byte(mask) == 0 ? "MOV A,B"_op : "MOV A,C"_op);
         unsigned byte = low_byte(mask) == 0 ? high_byte(mask) : low_byte(mask);
-        out_byte_line("ANI "_op, byte);
-        jump_if(!when, "JZ "_op, "JNZ "_op, label);
+        test_byte_bits(byte, when, label);
         return true;
     }
     gen(x);
@@ -810,16 +832,12 @@ bool branch_on_bits(Node* c, bool when, int16_t label) {
         bool high = low_byte(mask) == 0;
         unsigned byte = high ? high_byte(mask) : low_byte(mask);
         out_line(high ? "MOV A,H"_op : "MOV A,L"_op);
-        if (byte == 255) {
-            out_line("ORA A"_op);
-        } else {
-            out_byte_line("ANI "_op, byte);
-        }
-    } else {
-        bitwise(NodeKind::BitAnd, mask);
-        out_line("MOV A,H"_op);
-        out_line("ORA L"_op);
+        test_byte_bits(byte, when, label);
+        return true;
     }
+    bitwise(NodeKind::BitAnd, mask);
+    out_line("MOV A,H"_op);
+    out_line("ORA L"_op);
     jump_if(!when, "JZ "_op, "JNZ "_op, label);
     return true;
 }
@@ -1387,6 +1405,64 @@ void step_bc(Node* n) {
 
 bool compound_bc(Node* n);
 
+// BC >>= count (1 to 4), with its sign or with zeros.
+void shift_bc_right(int count, bool logical) {
+    for (int i = 0; i < count; ++i) {
+        out_line("MOV A,B"_op);
+        if (logical) {
+            out_line("ORA A"_op);
+        } else {
+            out_line("RLC"_op);
+            out_line("MOV A,B"_op);
+        }
+        out_line("RAR"_op);
+        out_line("MOV B,A"_op);
+        out_line("MOV A,C"_op);
+        out_line("RAR"_op);
+        out_line("MOV C,A"_op);
+    }
+}
+
+// The local in BC divided by 2 or 4, or shifted right by 1 to 4, where it
+// is (x = x / k, x /= k, x = x >> k, x >>= k): a signed quotient rounded
+// toward 0 by raising a negative x by k - 1 first.
+bool shift_bc_in_place(NodeKind op, Node* amount, const Type* t) {
+    if (!is_constant(amount) || !is_word(t)) return false;
+    bool u = ctree::is_unsigned(t);
+    unsigned k = bits(amount->value);
+    int count = 0;
+    if (op == NodeKind::Shr) {
+        if (k < 1 || k > 4) return false;
+        count = static_cast<int>(k);
+    } else if (op == NodeKind::Div) {
+        if (k != 2 && k != 4 && !(u && (k == 8 || k == 16))) return false;
+        count = top_bit(k);
+        if (!u) {
+            int16_t skip = fresh_label();
+            out_line("MOV A,B"_op);
+            out_line("ORA A"_op);
+            out_code_boundary();
+            out_label_line("JP "_op, skip);
+            for (unsigned i = 1; i < k; ++i) out_line("INX B"_op);
+            out_label_definition(skip);
+        }
+    } else {
+        return false;
+    }
+    shift_bc_right(count, u);
+    return true;
+}
+
+bool assign_bc_in_place(Node* n) {
+    Node* v = n->rhs;
+    if ((v->kind != NodeKind::Div && v->kind != NodeKind::Shr) || !is_bc_load(v->lhs) || !is_word(v->lhs->type)) {
+        return false;
+    }
+    if (!shift_bc_in_place(v->kind, v->rhs, v->type)) return false;
+    if (!is_discarded(n)) load_bc();
+    return true;
+}
+
 bool handle(Node* n) {
     if (in_bc != nullptr) {
         if (n->kind == NodeKind::Load && is_bc_object(n->lhs)) {
@@ -1405,6 +1481,7 @@ bool handle(Node* n) {
             return true;
         }
         if (n->kind == NodeKind::Assign && is_bc_object(n->lhs)) {
+            if (assign_bc_in_place(n)) return true;
             gen(n->rhs);
             store_bc();
             return true;
@@ -1444,6 +1521,10 @@ bool handle(Node* n) {
 
 // The local in BC op= x: the operation made on a load of it, and stored.
 bool compound_bc(Node* n) {
+    if (is_word(n->operation) && shift_bc_in_place(n->op, n->rhs, n->operation)) {
+        if (!is_discarded(n)) load_bc();
+        return true;
+    }
     Node load{};
     load.kind = NodeKind::Load;
     load.type = n->lhs->type;

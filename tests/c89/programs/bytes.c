@@ -165,9 +165,34 @@ void unread(char *from, int w)
     putchar('\n');
 }
 
+/* A word kept in a register divided and shifted where it is. */
+int sd2(int x) { x = x / 2; return x; }
+int sd4(int x) { x /= 4; return x; }
+int ss1(int x) { x = x >> 1; return x; }
+int ss3(int x) { x >>= 3; return x; }
+int sdv(int x) { int y; y = (x = x / 2); return x + (y ^ x) + x; }
+unsigned ud8(unsigned x) { x = x / 8; return x; }
+unsigned ud16(unsigned x) { x /= 16; return x; }
+unsigned us4(unsigned x) { x = x >> 4; return x; }
+unsigned udv(unsigned x) { unsigned y; y = (x >>= 1); return x + (y ^ x) + x; }
+int words[] = { 0, 1, -1, 2, -2, 3, -3, 7, -7, 32767, -32768, -32767, 255, 256, -256 };
+
+void in_place(void)
+{
+    int i;
+    for (i = 0; i < 15; i++) {
+        int x = words[i];
+        unsigned u = (unsigned short) x;
+        si(sd2(x)); si(sd4(x)); si(ss1(x)); si(ss3(x)); si(sdv(x));
+        su(ud8(u)); su(ud16(u)); su(us4(u)); su(udv(u));
+    }
+    putchar('\n');
+}
+
 int main(void)
 {
     int i;
+    in_place();
     for (i = 0; i < 8; i++) {
         signed_at(scs + i);
         signed_in(i);
