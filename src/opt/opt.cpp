@@ -1569,12 +1569,106 @@ bool saves_bc(Node* n) {
     return uses_bc_routine(n);
 }
 
+// ---- Calls after which BC is dead ---------------------------------------------
+//
+// A call needs no PUSH B / POP B around it when the local in BC is not
+// read again before it is written or the function returns: the call is
+// the last thing its statement does, and on every way on from there the
+// statements that follow in its block write the local before they read
+// it, or end the function's body. A statement that might jump elsewhere
+// (break, continue, goto) keeps BC saved, as does the end of any block
+// but the body's.
+
+// The call whose BC need not be saved, set for the statement being made.
+Node* unsaved_call = nullptr;
+// The function's body, and the block whose statements are being made.
+Node* function_body = nullptr;
+Node* current_block = nullptr;
+
+bool mentions_bc(const Node* n) {
+    if (n == nullptr) return false;
+    if (n->kind == NodeKind::Object && n->sym == in_bc) return true;
+    if (n->kind == NodeKind::Break || n->kind == NodeKind::Continue || n->kind == NodeKind::Goto) return true;
+    if (mentions_bc(n->lhs) || mentions_bc(n->rhs) || mentions_bc(n->cond) || mentions_bc(n->then) ||
+        mentions_bc(n->other) || mentions_bc(n->init) || mentions_bc(n->step)) {
+        return true;
+    }
+    for (const Node* a = n->args; a != nullptr; a = a->next) {
+        if (mentions_bc(a)) return true;
+    }
+    if (n->kind == NodeKind::Block) {
+        for (const Node* b = n->body; b != nullptr; b = b->next) {
+            if (mentions_bc(b)) return true;
+        }
+        return false;
+    }
+    return mentions_bc(n->body);
+}
+
+// BC is dead before the statement s and those after it in its block.
+bool dead_from(const Node* s) {
+    for (; s != nullptr; s = s->next) {
+        if (s->kind == NodeKind::ExprStatement && s->lhs != nullptr && s->lhs->kind == NodeKind::Assign &&
+            is_bc_object(s->lhs->lhs) && !mentions_bc(s->lhs->rhs)) {
+            return true;
+        }
+        if (s->kind == NodeKind::Return) return !mentions_bc(s->lhs);
+        if (mentions_bc(s)) return false;
+    }
+    return current_block == function_body;
+}
+
+// The call that the value of n ends with, with nothing after it that
+// reads BC: n itself, or the right operand of a word operator whose
+// operands are made left first (binary()), or a call compared with a
+// constant.
+Node* last_call(Node* n) {
+    if (n == nullptr) return nullptr;
+    if (n->kind == NodeKind::Call) return n;
+    if (n->kind == NodeKind::Convert && is_small_scalar(n->type) && is_small_scalar(n->lhs->type)) {
+        return last_call(n->lhs);
+    }
+    bool word_operator = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                         n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (word_operator && is_word(n->type) && is_word(n->lhs->type) && is_word(n->rhs->type) &&
+        n->rhs->kind == NodeKind::Call) {
+        return n->rhs;
+    }
+    if (is_comparison(n->kind) && (is_constant(n->rhs) || is_constant(n->lhs))) {
+        return last_call(is_constant(n->rhs) ? n->lhs : n->rhs);
+    }
+    return nullptr;
+}
+
+// The call of the statement s after which BC is dead, or null.
+Node* call_before_dead_bc(Node* s) {
+    if (in_bc == nullptr) return nullptr;
+    switch (s->kind) {
+        case NodeKind::Return: return last_call(s->lhs);
+        case NodeKind::ExprStatement: {
+            Node* e = s->lhs;
+            if (e == nullptr) return nullptr;
+            if (e->kind == NodeKind::Assign && is_register_lvalue(e->lhs) && is_small_scalar(e->lhs->type) &&
+                e->rhs->kind == NodeKind::Call) {
+                // Stored into a local, a static or BC itself, with no read of BC.
+                return dead_from(s->next) || is_bc_object(e->lhs) ? e->rhs : nullptr;
+            }
+            return e->kind == NodeKind::Call && dead_from(s->next) ? e : nullptr;
+        }
+        case NodeKind::If: {
+            if (mentions_bc(s->then) || mentions_bc(s->other) || !dead_from(s->next)) return nullptr;
+            return last_call(s->cond);
+        }
+        default: return nullptr;
+    }
+}
+
 bool expression(Node* n) {
     if (n == bypass) {
         bypass = nullptr;
         return false;
     }
-    if (in_bc == nullptr || !saves_bc(n)) return handle(n);
+    if (in_bc == nullptr || !saves_bc(n) || (n == unsaved_call && n->kind == NodeKind::Call)) return handle(n);
     out_line("PUSH B"_op);
     stack_offset = static_cast<int16_t>(stack_offset - 2);
     if (!handle(n)) {
@@ -1591,7 +1685,39 @@ bool expression(Node* n) {
 // while and for jump to their test once, at the start; then each round
 // ends with the test, which jumps back to the body while the condition
 // holds: one jump a round fewer than a test at the top and a jump back.
+bool plain_statement(Node* n);
+
+// A statement handed to cgen whole, with unsaved_call set for it.
+Node* statement_bypass = nullptr;
+
 bool statement(Node* n) {
+    if (n == statement_bypass) {
+        statement_bypass = nullptr;
+        return false;
+    }
+    if (n->kind == NodeKind::Block) {
+        Node* outer = current_block;
+        current_block = n;
+        for (Node* s = n->body; s != nullptr; s = s->next) cgen::generate_statement(s);
+        current_block = outer;
+        return true;
+    }
+    Node* outer_call = unsaved_call;
+    Node* outer_block = current_block;
+    unsaved_call = call_before_dead_bc(n);
+    // The statements inside this one are in no block of their own, unless
+    // they are blocks: nothing follows them there.
+    current_block = nullptr;
+    if (!plain_statement(n)) {
+        statement_bypass = n;
+        cgen::generate_statement(n);
+    }
+    unsaved_call = outer_call;
+    current_block = outer_block;
+    return true;
+}
+
+bool plain_statement(Node* n) {
     if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
         (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
         // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
@@ -1635,6 +1761,9 @@ bool statement(Node* n) {
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
     current_function = function;
+    function_body = body;
+    current_block = nullptr;
+    unsaved_call = nullptr;
     bypass = nullptr;
     keep_bc = in_bc != nullptr;
     cgen::Hooks hooks;
