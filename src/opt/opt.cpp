@@ -563,6 +563,18 @@ bool binary(Node* n) {
         constant_operand(n->kind, n->rhs, bits(n->lhs->value), n->type)) {
         return true;
     }
+    bool in_line = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                   n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (n->kind == NodeKind::Add && is_bc_load(n->rhs) && !has_effects(n->lhs)) {
+        gen(n->lhs);
+        out_line("DAD B"_op);
+        return true;
+    }
+    if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) {
+        gen(n->rhs);
+        operate_from_bc(n->kind, n->type);
+        return true;
+    }
     if (is_simple(n->rhs)) {
         gen(n->lhs);
         gen_swap();
@@ -1165,6 +1177,24 @@ bool assign(Node* n) {
         return true;
     }
     cgen::generate_address(lv);
+    if (is_constant(value)) {
+        // The constant's bytes stored where HL points.
+        unsigned k = bits(value->value);
+        out_byte_line("MVI M,"_op, low_byte(k));
+        if (!ctree::is_byte(lv->type)) {
+            out_line("INX H"_op);
+            out_byte_line("MVI M,"_op, high_byte(k));
+        }
+        if (!is_discarded(n)) {
+            // The value the assignment gives: the constant as the object's type holds it.
+            long v = ctree::is_byte(lv->type)
+                         ? (is_unsigned_char(lv->type) ? static_cast<long>(low_byte(k))
+                                                       : static_cast<long>(static_cast<int8_t>(low_byte(k))))
+                         : static_cast<long>(static_cast<int16_t>(k));
+            out_number_line("LXI H,"_op, static_cast<int16_t>(v));
+        }
+        return true;
+    }
     if (is_simple(value)) {
         gen_swap();
         gen(value);
