@@ -189,10 +189,33 @@ void in_place(void)
     putchar('\n');
 }
 
+/* Constants stored through addresses, their values read and not. */
+void constant_stores(int i)
+{
+    int ws[3];
+    unsigned char ub[2];
+    signed char sb[2];
+    int *wp = ws + i;
+    ws[0] = -1;
+    ws[1] = 256;
+    ws[2] = 32767;
+    si(ws[0]); si(ws[1]); si(ws[2]);
+    si(*wp = -32768); si(wp[0]);
+    *wp = 255;
+    si(ws[i]);
+    si(ub[i & 1] = 200); si(sb[i & 1] = 200); si(ub[i & 1] = -1); si(sb[i & 1] = 127);
+    ub[1 - (i & 1)] = 128;
+    sb[1 - (i & 1)] = 128;
+    si(ub[0] + ub[1]); si(sb[0] + sb[1]);
+}
+
 int main(void)
 {
     int i;
     in_place();
+    for (i = 0; i < 3; i++)
+        constant_stores(i);
+    putchar('\n');
     for (i = 0; i < 8; i++) {
         signed_at(scs + i);
         signed_in(i);
