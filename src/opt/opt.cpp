@@ -1604,16 +1604,30 @@ bool saves_bc(Node* n) {
 // A call needs no PUSH B / POP B around it when the local in BC is not
 // read again before it is written or the function returns: the call is
 // the last thing its statement does, and on every way on from there the
-// statements that follow in its block write the local before they read
-// it, or end the function's body. A statement that might jump elsewhere
-// (break, continue, goto) keeps BC saved, as does the end of any block
-// but the body's.
+// statements that follow write the local before they read it, or end the
+// function. The way on is followed through the statements after it in its
+// block; at the block's end, out of an if into what follows the if, and
+// out of a loop's body both back to the body's start (through the loop's
+// test, and a for's step) and out of the loop. A statement that might jump
+// elsewhere (break, continue, goto) keeps BC saved, as does the end of a
+// block that is not a body of these.
 
 // The call whose BC need not be saved, set for the statement being made.
 Node* unsaved_call = nullptr;
-// The function's body, and the block whose statements are being made.
 Node* function_body = nullptr;
-Node* current_block = nullptr;
+
+// The blocks being made, the innermost last: the statement whose body
+// (or branch) each is, if any, and its statement being made.
+struct Frame {
+    Node* block = nullptr;
+    Node* owner = nullptr;
+    Node* current = nullptr;
+};
+constexpr int frame_capacity = 160;
+std::array<Frame, frame_capacity> frames{};
+int frame_fill = 0;
+bool frames_overflowed = false;  // blocks nested deeper than the frames: every call saves BC
+Node* current_statement = nullptr;
 
 bool mentions_bc(const Node* n) {
     if (n == nullptr) return false;
@@ -1635,17 +1649,48 @@ bool mentions_bc(const Node* n) {
     return mentions_bc(n->body);
 }
 
-// BC is dead before the statement s and those after it in its block.
-bool dead_from(const Node* s) {
+bool writes_bc(const Node* s) {
+    return s->kind == NodeKind::ExprStatement && s->lhs != nullptr && s->lhs->kind == NodeKind::Assign &&
+           is_bc_object(s->lhs->lhs) && !mentions_bc(s->lhs->rhs);
+}
+
+bool is_loop(const Node* s) {
+    return s->kind == NodeKind::While || s->kind == NodeKind::For || s->kind == NodeKind::DoWhile;
+}
+
+// BC is dead before the statement s and those after it in the block of
+// frames[level].
+bool dead_from(const Node* s, int level) {
     for (; s != nullptr; s = s->next) {
-        if (s->kind == NodeKind::ExprStatement && s->lhs != nullptr && s->lhs->kind == NodeKind::Assign &&
-            is_bc_object(s->lhs->lhs) && !mentions_bc(s->lhs->rhs)) {
-            return true;
-        }
+        if (writes_bc(s)) return true;
         if (s->kind == NodeKind::Return) return !mentions_bc(s->lhs);
         if (mentions_bc(s)) return false;
     }
-    return current_block == function_body;
+    const Frame& f = frames[static_cast<std::size_t>(level)];
+    if (f.block == function_body) return true;
+    const Node* o = f.owner;
+    if (o == nullptr || level == 0 || frames[static_cast<std::size_t>(level - 1)].current != o) return false;
+    if (is_loop(o)) {
+        if (mentions_bc(o->cond) || mentions_bc(o->step)) return false;
+        // Back to the body's start: written there before the statement
+        // the way began in, and before any read.
+        const Node* t = f.block->body;
+        for (; t != nullptr && t != f.current && !writes_bc(t); t = t->next) {
+            if (mentions_bc(t)) return false;
+        }
+        if (t == nullptr || t == f.current) return false;
+    } else if (o->kind != NodeKind::If) {
+        return false;
+    }
+    return dead_from(o->next, level - 1);
+}
+
+// BC is dead after the statement s.
+bool dead_after(const Node* s) {
+    if (frames_overflowed || frame_fill == 0 || frames[static_cast<std::size_t>(frame_fill - 1)].current != s) {
+        return false;
+    }
+    return dead_from(s->next, frame_fill - 1);
 }
 
 // The call that the value of n ends with, with nothing after it that
@@ -1681,15 +1726,35 @@ Node* call_before_dead_bc(Node* s) {
             if (e->kind == NodeKind::Assign && is_register_lvalue(e->lhs) && is_small_scalar(e->lhs->type) &&
                 e->rhs->kind == NodeKind::Call) {
                 // Stored into a local, a static or BC itself, with no read of BC.
-                return dead_from(s->next) || is_bc_object(e->lhs) ? e->rhs : nullptr;
+                return dead_after(s) || is_bc_object(e->lhs) ? e->rhs : nullptr;
             }
-            return e->kind == NodeKind::Call && dead_from(s->next) ? e : nullptr;
+            return e->kind == NodeKind::Call && dead_after(s) ? e : nullptr;
         }
         case NodeKind::If: {
-            if (mentions_bc(s->then) || mentions_bc(s->other) || !dead_from(s->next)) return nullptr;
+            if (mentions_bc(s->then) || mentions_bc(s->other) || !dead_after(s)) return nullptr;
             return last_call(s->cond);
         }
         default: return nullptr;
+    }
+}
+
+// The statement being made reads BC nowhere, and BC is dead after it (or
+// written by it last): none of its calls saves BC.
+bool calls_unsaved = false;
+
+bool reads_no_bc(Node* s) {
+    if (in_bc == nullptr) return false;
+    switch (s->kind) {
+        case NodeKind::Return: return !mentions_bc(s->lhs);
+        case NodeKind::ExprStatement: {
+            Node* e = s->lhs;
+            if (e == nullptr) return false;
+            if (e->kind == NodeKind::Assign && is_bc_object(e->lhs) && !mentions_bc(e->rhs)) return true;
+            return !mentions_bc(e) && dead_after(s);
+        }
+        case NodeKind::If:
+            return !mentions_bc(s->cond) && !mentions_bc(s->then) && !mentions_bc(s->other) && dead_after(s);
+        default: return false;
     }
 }
 
@@ -1698,7 +1763,8 @@ bool expression(Node* n) {
         bypass = nullptr;
         return false;
     }
-    if (in_bc == nullptr || !saves_bc(n) || (n == unsaved_call && n->kind == NodeKind::Call)) return handle(n);
+    bool unsaved = n->kind == NodeKind::Call && (n == unsaved_call || calls_unsaved);
+    if (in_bc == nullptr || !saves_bc(n) || unsaved) return handle(n);
     out_line("PUSH B"_op);
     stack_offset = static_cast<int16_t>(stack_offset - 2);
     if (!handle(n)) {
@@ -1726,24 +1792,35 @@ bool statement(Node* n) {
         return false;
     }
     if (n->kind == NodeKind::Block) {
-        Node* outer = current_block;
-        current_block = n;
-        for (Node* s = n->body; s != nullptr; s = s->next) cgen::generate_statement(s);
-        current_block = outer;
+        Node* o = current_statement;
+        bool branch_or_body = o != nullptr && (o->body == n || o->then == n || o->other == n);
+        if (frame_fill == frame_capacity) frames_overflowed = true;
+        if (frames_overflowed) {
+            for (Node* s = n->body; s != nullptr; s = s->next) cgen::generate_statement(s);
+            return true;
+        }
+        Frame& f = frames[static_cast<std::size_t>(frame_fill++)];
+        f = Frame{n, branch_or_body ? o : nullptr, nullptr};
+        for (Node* s = n->body; s != nullptr; s = s->next) {
+            frames[static_cast<std::size_t>(frame_fill - 1)].current = s;
+            cgen::generate_statement(s);
+        }
+        --frame_fill;
         return true;
     }
     Node* outer_call = unsaved_call;
-    Node* outer_block = current_block;
+    bool outer_unsaved = calls_unsaved;
+    Node* outer_statement = current_statement;
     unsaved_call = call_before_dead_bc(n);
-    // The statements inside this one are in no block of their own, unless
-    // they are blocks: nothing follows them there.
-    current_block = nullptr;
+    calls_unsaved = reads_no_bc(n);
+    current_statement = n;
     if (!plain_statement(n)) {
         statement_bypass = n;
         cgen::generate_statement(n);
     }
     unsaved_call = outer_call;
-    current_block = outer_block;
+    calls_unsaved = outer_unsaved;
+    current_statement = outer_statement;
     return true;
 }
 
@@ -1792,8 +1869,11 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
     current_function = function;
     function_body = body;
-    current_block = nullptr;
+    frame_fill = 0;
+    frames_overflowed = false;
+    current_statement = nullptr;
     unsaved_call = nullptr;
+    calls_unsaved = false;
     bypass = nullptr;
     keep_bc = in_bc != nullptr;
     cgen::Hooks hooks;

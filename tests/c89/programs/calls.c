@@ -129,6 +129,37 @@ int written_first(int n)
     return r + k;
 }
 
+/* Calls at a loop body's end: the local read again at the body's start,
+   after the loop, or written first on both ways. */
+int back_edges(int n)
+{
+    int i, k = 1, r = 0;
+    for (i = 0; i < n; i++) {
+        r += k;
+        k = i * 2;
+        clobber(i & 3);
+    }
+    while (r < 60 + n) {
+        k = r + 1;
+        r += k;
+        if (k & 1)
+            clobber(k & 3);
+        clobber(2);
+    }
+    r += k;
+    while (r < 200 + n) {
+        k = r + 2;
+        r += k + (k & 3);
+        clobber(3);
+    }
+    k = 7;
+    r = clobber(1) + clobber(r & 3) + r;
+    if (clobber(k) > clobber(2))
+        r++;
+    k = clobber(4) - clobber(r & 7);
+    return r + k - clobber(3) + clobber(2);
+}
+
 void at_end(int n)
 {
     int k, r = 0;
@@ -156,7 +187,7 @@ int main(void)
     int i;
     for (i = 0; i < 12; i++) {
         si(after_if(i)); si(after_if_at_top(i)); si(around_loop(i)); si(after_break(i * 9)); si(after_case(i));
-        si(after_goto(i)); si(in_return(i)); si(written_first(i)); at_end(i);
+        si(after_goto(i)); si(in_return(i)); si(back_edges(i)); si(written_first(i)); at_end(i);
         si(fib(i)); si(f(i)); si(later(i)); si(half(65535u - i)); si(*skip("  x") + i);
         si((int) (widen(i * 7) / 7));
         putchar('\n');
