@@ -159,6 +159,25 @@ bool shift_right_in_line(long count) {
     return count >= 0 && count <= 15 && (count == 7 || count == 15 || bit_steps(static_cast<int>(count)) <= 4);
 }
 
+// HL (or BC) >>= count, one bit at a time, with its sign or with zeros.
+void shift_bits_right(bool bc, int count, bool logical) {
+    for (int i = 0; i < count; ++i) {
+        out_line(bc ? "MOV A,B"_op : "MOV A,H"_op);
+        // The carry that RAR shifts into the top: 0, or the sign bit.
+        if (logical) {
+            out_line("ORA A"_op);
+        } else {
+            out_line("RLC"_op);
+            out_line(bc ? "MOV A,B"_op : "MOV A,H"_op);
+        }
+        out_line("RAR"_op);
+        out_line(bc ? "MOV B,A"_op : "MOV H,A"_op);
+        out_line(bc ? "MOV A,C"_op : "MOV A,L"_op);
+        out_line("RAR"_op);
+        out_line(bc ? "MOV C,A"_op : "MOV L,A"_op);
+    }
+}
+
 void shift_right(int count, bool logical) {
     if (count == 7 || count == 15) {
         // HL << 1 with the top bit moved out to A's bottom: the result's
@@ -202,21 +221,7 @@ void shift_right(int count, bool logical) {
         }
         count -= 8;
     }
-    for (int i = 0; i < count; ++i) {
-        out_line("MOV A,H"_op);
-        // The carry that RAR shifts into the top: 0, or the sign bit.
-        if (logical) {
-            out_line("ORA A"_op);
-        } else {
-            out_line("RLC"_op);
-            out_line("MOV A,H"_op);
-        }
-        out_line("RAR"_op);
-        out_line("MOV H,A"_op);
-        out_line("MOV A,L"_op);
-        out_line("RAR"_op);
-        out_line("MOV L,A"_op);
-    }
+    shift_bits_right(false, count, logical);
 }
 
 // Signed division by a power of two 2^t goes toward zero: a negative
@@ -1435,24 +1440,6 @@ void step_bc(Node* n) {
 
 bool compound_bc(Node* n);
 
-// BC >>= count (1 to 4), with its sign or with zeros.
-void shift_bc_right(int count, bool logical) {
-    for (int i = 0; i < count; ++i) {
-        out_line("MOV A,B"_op);
-        if (logical) {
-            out_line("ORA A"_op);
-        } else {
-            out_line("RLC"_op);
-            out_line("MOV A,B"_op);
-        }
-        out_line("RAR"_op);
-        out_line("MOV B,A"_op);
-        out_line("MOV A,C"_op);
-        out_line("RAR"_op);
-        out_line("MOV C,A"_op);
-    }
-}
-
 // The local in BC divided by 2 or 4, or shifted right by 1 to 4, where it
 // is (x = x / k, x /= k, x = x >> k, x >>= k): a signed quotient rounded
 // toward 0 by raising a negative x by k - 1 first.
@@ -1479,7 +1466,7 @@ bool shift_bc_in_place(NodeKind op, Node* amount, const Type* t) {
     } else {
         return false;
     }
-    shift_bc_right(count, u);
+    shift_bits_right(true, count, u);
     return true;
 }
 
