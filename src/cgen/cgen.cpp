@@ -29,6 +29,7 @@ struct Jumps {
 Jumps jumps;
 
 Hooks hooks;
+int compilations = 0;
 
 int16_t fresh_label() {
     int16_t l = new_label();
@@ -485,8 +486,14 @@ bool may_be_variadic(const Type* function) { return function->variadic || !funct
 
 // The number of argument words the caller pushed, in A at the call, for a
 // callee that may be variadic; the parser refuses a call of more than 255.
+bool is_defined_fixed(const Node* callee) {
+    const Symbol* s = callee->lhs->sym;
+    return is_direct_call(callee) && s->defined && !s->type->variadic;
+}
+
 void tell_argument_words(const Node* call) {
     if (!may_be_variadic(call->lhs->type->base)) return;
+    if (hooks.count_only_when_read && is_defined_fixed(call->lhs)) return;
     int words = 0;
     for (const Node* a = call->args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
     out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));
@@ -1095,7 +1102,10 @@ void generate_loop_body(Node* body, int16_t break_label, int16_t continue_label)
     gen_loop_body(body, break_label, continue_label);
 }
 
+int compilation_number() { return compilations; }
+
 void start_generator() {
+    ++compilations;
     hooks = Hooks{};
     pending_fill = 0;
     jumps = Jumps{};
@@ -1106,6 +1116,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     out_symbol_label(function);
     out_colon();
     out_newline();
+    if (hooks.prologue != nullptr) hooks.prologue();
     stack_offset = 0;
     jumps = Jumps{};
     if (function->type->variadic) copy_fixed_arguments(function->type);
