@@ -154,9 +154,8 @@ bool is_key_text(int k, const char* text, int length) {
     }
 }
 
-// The key of a line's text (head_bytes of it readable).
-[[gnu::always_inline]] inline int key_of(const char* text, int length) {
-    Head head = head_of(text, length);
+// The key of a line's text found from its head by the tables above.
+int look_up_key(const char* text, int length, const Head& head) {
     int k = find_literal(text, length, head);
     if (k >= 0) return k;
     auto c = static_cast<std::size_t>(text[0] & 127);
@@ -168,6 +167,28 @@ bool is_key_text(int k, const char* text, int length) {
         }
     }
     return no_key;
+}
+
+// The keys of the texts seen last, by a hash of head and length: the
+// generated code says the same few lines again and again, and a text of at
+// most head_bytes is known by its head and length alone. An entry of
+// length 0 is empty (no line is empty).
+struct KnownKey {
+    Head head;
+    int length = 0;
+    int key = 0;
+};
+constexpr int known_slots = 1024;
+std::array<KnownKey, known_slots> known_keys{};
+
+// The key of a line's text (head_bytes of it readable).
+[[gnu::always_inline]] inline int key_of(const char* text, int length) {
+    Head head = head_of(text, length);
+    if (length > head_bytes) return look_up_key(text, length, head);
+    KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+    if (known.length == length && known.head == head) return known.key;
+    known = {head, length, look_up_key(text, length, head)};
+    return known.key;
 }
 
 // The length of a pattern line's text before its first name, or -1 when it
@@ -613,15 +634,32 @@ void start_optimizer(LineSink sink) {
 
 namespace {
 
+// Copies the n bytes of an instruction text (1 to text_capacity) in words,
+// the last word ending with the text, so that nothing past it is read.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, int n) {
+    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
+    if (n >= 8) {
+        for (int at = 0; at + 8 < n; at += 8) word(at, 8);
+        word(n - 8, 8);
+    } else if (n >= 4) {
+        word(0, 4);
+        word(n - 4, 4);
+    } else {
+        to[0] = from[0];
+        to[n - 1] = from[n - 1];
+        to[n / 2] = from[n / 2];
+    }
+}
+
 void take_line(const char* line, int length) {
     // The index is made when the first line comes, so that a compilation
     // without -O does not pay for it.
-    make_index();
+    if (!index_made) make_index();
     // Room for the line and for the longest replacement to grow.
     if (window_fill > window_capacity - 2 * rule_lines) emit_oldest(window_fill - (window_capacity - 2 * rule_lines));
     keep_room();
     WindowLine& entry = line_at(window_fill++);
-    std::memcpy(entry.text.data(), line + 1, static_cast<std::size_t>(length - 1));
+    copy_text(entry.text.data(), line + 1, length - 1);
     entry.length = length - 1;
     number_line(entry);
     apply_rules();
