@@ -231,11 +231,6 @@ constexpr int fixed_capacity = 128;
 std::array<WindowLine, fixed_capacity> fixed_lines{};
 int fixed_count = 0;
 std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
-// reaching[i][key]: the rules of more than i lines whose line i may be a
-// line of that key (by_start's sets without the short rules).
-std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> reaching{};
-// reach_places[key]: bit i set when reaching[i][key] has a rule.
-std::array<uint32_t, key_capacity + 1> reach_places{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
@@ -424,21 +419,12 @@ void make_index() {
             for (int i = 0; i < length; ++i) {
                 if (may_match(lines[static_cast<std::size_t>(i)], key)) {
                     by_start[static_cast<std::size_t>(i)][k].add(r);
-                    if (tried) reaching[static_cast<std::size_t>(i)][k].add(r);
                     by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
                 }
             }
             for (int i = length; i < rule_lines; ++i) {
                 by_start[static_cast<std::size_t>(i)][k].add(r);
                 by_end[static_cast<std::size_t>(i)][k].add(e);
-            }
-        }
-    }
-    for (int i = 0; i < rule_lines; ++i) {
-        for (int key = 0; key <= key_capacity; ++key) {
-            const RuleSet& set = reaching[static_cast<std::size_t>(i)][static_cast<std::size_t>(key)];
-            for (uint64_t word : set.words) {
-                if (word != 0) reach_places[static_cast<std::size_t>(key)] |= 1u << i;
             }
         }
     }
@@ -535,17 +521,26 @@ bool first_of(const RuleSet& set, Try try_rule) {
 
 int room_from(int start) { return window_fill - start < rule_lines ? window_fill - start : rule_lines; }
 
+// The rules (numbered in end_order) whose lines agree by their keys with
+// the lines that end with the window's line last; false when there are
+// none.
+[[gnu::always_inline]] inline bool candidates_ending_at(int last, RuleSet& candidates) {
+    int lines = last + 1 < rule_lines ? last + 1 : rule_lines;
+    candidates = fits_end[static_cast<std::size_t>(lines)];
+    for (int j = 0; j < lines; ++j) {
+        if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(last - j).key)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first rule, in the order of end_order, whose match ends with the
 // window's newest line. True when one was applied (changed tells where).
 bool apply_at_end() {
     Bindings& bound = match_bindings;
-    int lines = room_from(0);
-    RuleSet candidates = fits_end[static_cast<std::size_t>(lines)];
-    for (int j = 0; j < lines; ++j) {
-        if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(window_fill - 1 - j).key)])) {
-            return false;
-        }
-    }
+    RuleSet candidates;
+    if (!candidates_ending_at(window_fill - 1, candidates)) return false;
     return first_of(candidates, [&](int e) {
         int r = end_order[static_cast<std::size_t>(e)];
         int start = window_fill - rule_lengths[static_cast<std::size_t>(r)];
@@ -553,17 +548,11 @@ bool apply_at_end() {
     });
 }
 
-// The first rule that matches at start, by the table's order. short_of > 0:
-// only a rule that reaches the last change's first line, short_of lines on.
-bool apply_at(int start, int short_of) {
+// The first rule that matches at start, by the table's order.
+bool apply_at(int start) {
     int lines = room_from(start);
     RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
     bool any = true;
-    if (short_of > 0) {
-        // That line, the one most likely to rule out a rule, is tried first.
-        any = short_of < lines && candidates.keep(reaching[static_cast<std::size_t>(short_of)]
-                                                          [static_cast<std::size_t>(line_at(changed.start).key)]);
-    }
     for (int i = 0; i < lines && any; ++i) {
         any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
     }
@@ -571,32 +560,62 @@ bool apply_at(int start, int short_of) {
     return any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
 }
 
+// The candidates of the places a new match may start at, by table order:
+// place_rules[i] for the place base + i, with bit i of place_mask set when
+// it has any. Emptied again after each search.
+constexpr int place_capacity = 2 * rule_lines;
+std::array<RuleSet, place_capacity> place_rules{};
+
+// The first rule that matches where it takes in a line of the change (or,
+// when the change put in no line, spans the place where it took lines out),
+// at the earliest place and among those first in the table. Such a match
+// ends at or after the change's start and no more than a rule's length
+// after its end; each place where one can end gives, from the keys, the
+// rules that may end there, and so the places where they start.
+bool apply_reaching(const Change& change) {
+    int base = change.start - longest_rule + 1;
+    int last = change.end + longest_rule - 2;
+    if (last > window_fill - 1) last = window_fill - 1;
+    uint32_t place_mask = 0;
+    for (int end = change.start; end <= last; ++end) {
+        RuleSet candidates;
+        if (!candidates_ending_at(end, candidates)) continue;
+        first_of(candidates, [&](int e) {
+            int r = end_order[static_cast<std::size_t>(e)];
+            int start = end + 1 - rule_lengths[static_cast<std::size_t>(r)];
+            if (start >= change.end) return false;
+            auto i = static_cast<std::size_t>(start - base);
+            place_rules[i].add(r);
+            place_mask |= 1u << i;
+            return false;
+        });
+    }
+    bool applied = false;
+    Bindings& bound = match_bindings;
+    for (uint32_t places = place_mask; places != 0 && !applied; places &= places - 1) {
+        int i = std::countr_zero(places);
+        int start = base + i;
+        applied = first_of(place_rules[static_cast<std::size_t>(i)],
+                           [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
+    }
+    for (uint32_t places = place_mask; places != 0; places &= places - 1) {
+        place_rules[static_cast<std::size_t>(std::countr_zero(places))] = RuleSet{};
+    }
+    return applied;
+}
+
 // The first rule that matches at the earliest place from lowest on; among
 // the matches at one place the first in the table wins. While all matches
-// are new, only those that reach into the last change are looked for: they
-// start before its end, and one that starts before its start needs a rule
-// that can have the change's first line where it falls, so only those
-// places are tried.
+// are new, only those that reach into the last change are looked for.
 bool apply_from(int lowest) {
     int first = lowest < 0 ? 0 : lowest;
     if (!all_matches_new) {
         for (int start = first; start < window_fill; ++start) {
-            if (apply_at(start, 0)) return true;
+            if (apply_at(start)) return true;
         }
         return false;
     }
-    Change change = changed;
-    if (change.start < window_fill) {
-        uint32_t places = reach_places[static_cast<std::size_t>(line_at(change.start).key)];
-        for (int i = rule_lines - 1; i > 0; --i) {
-            int start = change.start - i;
-            if ((places >> i & 1u) != 0 && start >= first && apply_at(start, i)) return true;
-        }
-    }
-    for (int start = change.start > first ? change.start : first; start < change.end && start < window_fill; ++start) {
-        if (apply_at(start, 0)) return true;
-    }
-    return false;
+    return apply_reaching(changed);
 }
 
 // Before a new line comes no rule matches anywhere in the window, so only a
