@@ -20,6 +20,7 @@
 
 #include "optimizer/matching.h"
 #include "optimizer/optimizer.h"
+#include "optimizer/pieces.h"
 
 namespace quindle {
 
@@ -231,6 +232,12 @@ constexpr int fixed_capacity = 128;
 std::array<WindowLine, fixed_capacity> fixed_lines{};
 int fixed_count = 0;
 std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
+// The rules' pattern lines as pieces, to find and to put in; and the key of
+// each replacement line with names when its text before the first name
+// decides it, else -1.
+std::array<std::array<PatternPieces, rule_lines>, rule_capacity> find_shapes{};
+std::array<std::array<PatternPieces, rule_lines>, rule_capacity> replace_shapes{};
+std::array<std::array<int16_t, rule_lines>, rule_capacity> made_keys{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
@@ -358,6 +365,46 @@ uint32_t names_of_rule(const Rule& rule) {
     return names;
 }
 
+// The key of every line that begins with the text before a replacement
+// line's first name (a line made from it always has more after that text),
+// or -1 when it depends on what follows: when a key's text is longer and
+// begins with it. Else it is the longest text before a name that the text
+// begins with, as key_of finds it.
+int key_after(const char* text, int before) {
+    if (before <= 0 || before > head_bytes) return -1;
+    for (int k = 0; k < key_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        if (key_lengths[q] > before && std::memcmp(key_texts[q], text, static_cast<std::size_t>(before)) == 0) return -1;
+    }
+    int found = no_key;
+    for (int k = literal_count; k < key_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        int n = key_lengths[q];
+        if (n >= 1 && n <= before && std::memcmp(key_texts[q], text, static_cast<std::size_t>(n)) == 0 &&
+            (found == no_key || n > key_lengths[static_cast<std::size_t>(found)])) {
+            found = k;
+        }
+    }
+    return found;
+}
+
+// Every pattern line of the rules taken apart into pieces.
+void make_shapes() {
+    for (int r = 0; r < indexed_rules; ++r) {
+        auto q = static_cast<std::size_t>(r);
+        for (int i = 0; i < rule_lines; ++i) {
+            auto j = static_cast<std::size_t>(i);
+            made_keys[q][j] = -1;
+            if (i < rule_lengths[q]) find_shapes[q][j] = find_pieces(rules[r].find[j]);
+            if (i < replace_lengths[q]) {
+                const char* line = rules[r].replace[j];
+                replace_shapes[q][j] = replace_pieces(line);
+                made_keys[q][j] = static_cast<int16_t>(key_after(line, text_before_name(line)));
+            }
+        }
+    }
+}
+
 // The fixed replacement lines, each made once and keyed.
 void make_fixed_lines() {
     for (int r = 0; r < indexed_rules; ++r) {
@@ -393,6 +440,7 @@ void make_index() {
     enter_keys();
     head_keys();
     make_fixed_lines();
+    make_shapes();
     int n = 0;
     for (int length = longest_rule; length > 0; --length) {
         for (int r = 0; r < indexed_rules; ++r) {
@@ -443,7 +491,8 @@ bool matches_at(int r, int start, Bindings& bound) {
     }
     uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
     for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
-        if ((named >> i & 1u) != 0 && !match_line(line_at(start + i), rule.find[static_cast<std::size_t>(i)], bound)) {
+        if ((named >> i & 1u) != 0 &&
+            !match_pieces(line_at(start + i), find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound)) {
             return false;
         }
     }
@@ -478,7 +527,6 @@ std::array<WindowLine, rule_lines> made_lines{};
 // lines are made first, so that a replacement that cannot be written leaves
 // the window as it was.
 bool replace_at(int r, int start, const Bindings& bound) {
-    const Rule& rule = rules[r];
     int count = rule_lengths[static_cast<std::size_t>(r)];
     std::array<WindowLine, rule_lines>& made = made_lines;
     int n = replace_lengths[static_cast<std::size_t>(r)];
@@ -489,8 +537,15 @@ bool replace_at(int r, int start, const Bindings& bound) {
             line = fixed_lines[static_cast<std::size_t>(fixed)];
             continue;
         }
-        if (!build_line(rule.replace[static_cast<std::size_t>(i)], bound, line)) return false;
-        number_line(line);
+        if (!build_pieces(replace_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound, line)) {
+            return false;
+        }
+        int key = made_keys[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+        if (key >= 0) {
+            line.key = key;
+        } else {
+            number_line(line);
+        }
     }
     int tail = window_fill - (start + count);
     if (start + n + tail > window_capacity) {

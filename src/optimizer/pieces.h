@@ -1,0 +1,64 @@
+// The rules' pattern lines taken apart once into pieces (runs of text and
+// names), so that the indexed window matches and writes lines without
+// reading the patterns' text again. Each gives exactly what match_line and
+// build_line (matching.cpp) give for the same pattern; the plain window
+// keeps using those.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "optimizer/matching.h"
+
+namespace quindle::peephole {
+
+enum class PieceKind : uint8_t {
+    Text,      // these characters
+    Number,    // a signed decimal number (a lowercase name)
+    Label,     // CC and a number ({L}, {M})
+    Rest,      // the rest of the line, not empty ({S}, {T})
+    Bound,     // in a replacement: the text a name was bound to
+    Computed,  // in a replacement: a number computed from a bound one
+};
+
+// How a Computed piece turns its number into text.
+enum class NumberForm : uint8_t { Plain, Negated, Doubled, Low, LowFlipped, High, HighFlipped };
+
+struct Piece {
+    PieceKind kind = PieceKind::Text;
+    uint8_t slot = 0;    // the name's binding
+    uint8_t length = 0;  // Text: its length
+    // Computed: form(number [+ or - addend]); the addend is a constant or,
+    // when addend_slot >= 0, another bound number.
+    NumberForm form = NumberForm::Plain;
+    bool has_addend = false;
+    bool subtract = false;
+    int8_t addend_slot = -1;
+    int32_t addend = 0;
+    const char* text = nullptr;  // Text: its characters
+};
+
+// The pieces of all pattern lines lie in one pool, each line's in a run.
+constexpr int piece_capacity = 4096;
+
+struct PatternPieces {
+    // The pattern can never match (or never be written): a brace form that
+    // match_line or build_line refuses whatever the line or the bindings.
+    bool never = false;
+    // The pool was full: the text is matched and written by match_line and
+    // build_line instead.
+    bool unpieced = false;
+    int16_t first = 0;
+    int16_t count = 0;
+    const char* text = nullptr;
+};
+
+// Takes a pattern line apart for matching (find) or for writing (replace).
+PatternPieces find_pieces(const char* pattern);
+PatternPieces replace_pieces(const char* pattern);
+
+// match_line and build_line for the pieces of a pattern.
+bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings& bound);
+bool build_pieces(const PatternPieces& pattern, const Bindings& bound, WindowLine& line);
+
+}  // namespace quindle::peephole
