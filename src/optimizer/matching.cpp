@@ -94,20 +94,17 @@ int pattern_length(const std::array<const char*, rule_lines>& lines) {
     return n;
 }
 
-namespace {
-
-// The rule finds or puts in a PUSH B or POP B (it parks a word in BC).
-bool uses_bc(const std::array<const char*, rule_lines>& lines) {
-    for (const char* line : lines) {
-        if (line != nullptr && (std::strcmp(line, "POP B") == 0 || std::strcmp(line, "PUSH B") == 0)) return true;
+bool parks_in_bc(const Rule& rule) {
+    for (const auto* side : {&rule.find, &rule.replace}) {
+        for (const char* line : *side) {
+            if (line != nullptr && (std::strcmp(line, "POP B") == 0 || std::strcmp(line, "PUSH B") == 0)) return true;
+        }
     }
     return false;
 }
 
-}  // namespace
-
 bool conditions_hold(const Rule& rule, const Bindings& bound) {
-    if (keep_bc && (uses_bc(rule.find) || uses_bc(rule.replace))) return false;
+    if (keep_bc && parks_in_bc(rule)) return false;
     for (const Range& range : rule.when) {
         if (range.name == 0) continue;
         int slot = slot_of(range.name);

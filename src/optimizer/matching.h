@@ -48,6 +48,10 @@ int pattern_length(const std::array<const char*, rule_lines>& lines);
 // Matches the window line against one pattern line, binding its names.
 bool match_line(const WindowLine& line, const char* pattern, Bindings& bound);
 
+// The rule finds or puts in a PUSH B or POP B (it parks a word in BC), which
+// it may not while keep_bc is set.
+bool parks_in_bc(const Rule& rule);
+
 // The rule's conditions on its numbers hold for what was bound.
 bool conditions_hold(const Rule& rule, const Bindings& bound);
 

@@ -222,6 +222,11 @@ struct RuleSet {
         for (std::size_t w = 0; w < words.size(); ++w) any |= words[w] &= other.words[w];
         return any != 0;
     }
+    bool meets(const RuleSet& other) const {
+        uint64_t any = 0;
+        for (std::size_t w = 0; w < words.size(); ++w) any |= words[w] & other.words[w];
+        return any != 0;
+    }
 };
 
 std::array<int, rule_capacity> rule_lengths{};
@@ -243,6 +248,11 @@ std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
 // A).
 std::array<uint32_t, rule_capacity> rule_names{};
+// The rule has conditions for conditions_hold to look at: a range, or a
+// PUSH B or POP B, which keep_bc forbids.
+std::array<bool, rule_capacity> has_conditions{};
+// may_end[key]: some rule's last line may be a line of that key.
+std::array<bool, key_capacity + 1> may_end{};
 int indexed_rules = 0;
 int longest_rule = 0;
 bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
@@ -435,6 +445,8 @@ void make_index() {
             if (text_before_name(line) >= 0) named_lines[static_cast<std::size_t>(r)] |= 1u << i;
         }
         rule_names[static_cast<std::size_t>(r)] = names_of_rule(rules[r]);
+        has_conditions[static_cast<std::size_t>(r)] = parks_in_bc(rules[r]) || rules[r].when[0].name != 0 ||
+                                                     rules[r].when[1].name != 0;
         if (length > longest_rule) longest_rule = length;
     }
     enter_keys();
@@ -476,6 +488,10 @@ void make_index() {
             }
         }
     }
+    for (int key = 0; key <= key_capacity; ++key) {
+        may_end[static_cast<std::size_t>(key)] =
+            by_end[0][static_cast<std::size_t>(key)].meets(fits_end[static_cast<std::size_t>(rule_lines)]);
+    }
     index_made = true;
 }
 
@@ -496,7 +512,7 @@ bool matches_at(int r, int start, Bindings& bound) {
             return false;
         }
     }
-    return conditions_hold(rule, bound);
+    return !has_conditions[static_cast<std::size_t>(r)] || conditions_hold(rule, bound);
 }
 
 [[gnu::always_inline]] inline void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
@@ -580,6 +596,7 @@ int room_from(int start) { return window_fill - start < rule_lines ? window_fill
 // the lines that end with the window's line last; false when there are
 // none.
 [[gnu::always_inline]] inline bool candidates_ending_at(int last, RuleSet& candidates) {
+    if (!may_end[static_cast<std::size_t>(line_at(last).key)]) return false;
     int lines = last + 1 < rule_lines ? last + 1 : rule_lines;
     candidates = fits_end[static_cast<std::size_t>(lines)];
     for (int j = 0; j < lines; ++j) {
