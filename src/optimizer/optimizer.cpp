@@ -134,7 +134,8 @@ static_assert(key_capacity < literal_slots / 2, "the table stays sparse");
 
 uint32_t slot_of(const Head& head, int length) {
     uint64_t h = head.low * 0x9E3779B97F4A7C15u ^ head.high * 0xC2B2AE3D27D4EB4Fu ^ static_cast<uint64_t>(length);
-    return static_cast<uint32_t>(h >> 40);
+    // The top bits: every byte of the head reaches them.
+    return static_cast<uint32_t>(h >> 54);
 }
 
 bool is_key_text(int k, const char* text, int length) {
