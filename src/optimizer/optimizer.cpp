@@ -754,7 +754,8 @@ void take_line(const char* line, int length) {
     copy_text(entry.text.data(), line + 1, length - 1);
     entry.length = length - 1;
     number_line(entry);
-    apply_rules();
+    // Most lines end no rule: they are done here, without the search.
+    if (may_end[static_cast<std::size_t>(entry.key)]) apply_rules();
 }
 
 }  // namespace
