@@ -547,13 +547,10 @@ bool replace_at(int r, int start, const Bindings& bound) {
     int count = rule_lengths[static_cast<std::size_t>(r)];
     std::array<WindowLine, rule_lines>& made = made_lines;
     int n = replace_lengths[static_cast<std::size_t>(r)];
+    const std::array<int16_t, rule_lines>& fixed = fixed_replacements[static_cast<std::size_t>(r)];
     for (int i = 0; i < n; ++i) {
         WindowLine& line = made[static_cast<std::size_t>(i)];
-        int fixed = fixed_replacements[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
-        if (fixed >= 0) {
-            line = fixed_lines[static_cast<std::size_t>(fixed)];
-            continue;
-        }
+        if (fixed[static_cast<std::size_t>(i)] >= 0) continue;
         if (!build_pieces(replace_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound, line)) {
             return false;
         }
@@ -573,7 +570,11 @@ bool replace_at(int r, int start, const Bindings& bound) {
     if (n != count) {
         std::memmove(&line_at(start + n), &line_at(start + count), static_cast<std::size_t>(tail) * sizeof(WindowLine));
     }
-    for (int i = 0; i < n; ++i) line_at(start + i) = made[static_cast<std::size_t>(i)];
+    // The fixed lines come straight from where they were made once.
+    for (int i = 0; i < n; ++i) {
+        int f = fixed[static_cast<std::size_t>(i)];
+        line_at(start + i) = f >= 0 ? fixed_lines[static_cast<std::size_t>(f)] : made[static_cast<std::size_t>(i)];
+    }
     window_fill = start + n + tail;
     changed = {start, start + n};
     return true;
