@@ -270,6 +270,10 @@ std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> by_end{};
 // fits_start[n], fits_end[n]: the rules of at most n lines.
 std::array<RuleSet, rule_lines + 1> fits_start{};
 std::array<RuleSet, rule_lines + 1> fits_end{};
+// longer_end[n]: the rules of more than n lines (numbered in end_order);
+// once a place's candidates have none of them left, the lines looked at
+// have decided every candidate.
+std::array<RuleSet, rule_lines + 1> longer_end{};
 bool index_made = false;
 
 // A pattern line with what the index asks of it again and again.
@@ -467,6 +471,7 @@ void make_index() {
         // A rule whose first line begins with a name is never tried (the
         // plain window finds rules by their first character).
         bool tried = first[0] != '{' && first[0] != 0;
+        for (int shorter = 0; shorter < length; ++shorter) longer_end[static_cast<std::size_t>(shorter)].add(e);
         for (int fill = length; fill <= rule_lines; ++fill) {
             if (!tried) continue;
             fits_start[static_cast<std::size_t>(fill)].add(r);
@@ -605,6 +610,7 @@ int room_from(int start) { return window_fill - start < rule_lines ? window_fill
         if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(last - j).key)])) {
             return false;
         }
+        if (!candidates.meets(longer_end[static_cast<std::size_t>(j + 1)])) break;
     }
     return true;
 }
