@@ -185,6 +185,16 @@ std::array<KnownKey, known_slots> known_keys{};
 
 // The key of a line's text (head_bytes of it readable).
 [[gnu::always_inline]] inline int key_of(const char* text, int length) {
+    if (length <= 8) {
+        // Most lines: the head is one word, the other 0.
+        Head head;
+        std::memcpy(&head.low, text, 8);
+        head.low &= head_masks[static_cast<std::size_t>(length)].low;
+        KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+        if (known.length == length && known.head.low == head.low && known.head.high == 0) return known.key;
+        known = {head, length, look_up_key(text, length, head)};
+        return known.key;
+    }
     Head head = head_of(text, length);
     if (length > head_bytes) return look_up_key(text, length, head);
     KnownKey& known = known_keys[slot_of(head, length) % known_slots];
