@@ -513,6 +513,14 @@ void make_index() {
 
 // ---- Matching and replacing ----------------------------------------------------------
 
+// A candidate's pattern line begins with the text a line of this key
+// begins with, when the text before its first name was a key or fell in
+// one's text (see may_match): the key is one, the text is no longer than a
+// head, and the index is whole.
+bool lead_by_key(int key, const PatternPieces& pattern) {
+    return key != no_key && !index_failed && pattern.lead <= head_bytes;
+}
+
 // The rule, a candidate at start, matches there in full: the lines without
 // names are known to agree by the key, the others are matched.
 bool matches_at(int r, int start, Bindings& bound) {
@@ -524,7 +532,9 @@ bool matches_at(int r, int start, Bindings& bound) {
     uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
     for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
         if ((named >> i & 1u) != 0 &&
-            !match_pieces(line_at(start + i), find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound)) {
+            !match_pieces(line_at(start + i), find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound,
+                          lead_by_key(line_at(start + i).key,
+                                      find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)]))) {
             return false;
         }
     }

@@ -102,6 +102,7 @@ PatternPieces find_pieces(const char* pattern) {
     PatternPieces result;
     result.text = pattern;
     const char* at = add_text(result, pattern);
+    if (result.count == 1) result.lead = static_cast<int16_t>(at - pattern);
     while (*at != 0 && !result.unpieced) {
         // A name: one letter between braces, as match_line takes it.
         char name = at[1];
@@ -161,13 +162,18 @@ bool bind_text(Binding& b, const char* text, int n) {
 
 }  // namespace
 
-bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings& bound) {
+bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings& bound, bool lead_known) {
     if (pattern.never) return false;
     if (pattern.unpieced) return match_line(line, pattern.text, bound);
     const char* text = line.text.data();
     int length = line.length;
     int at = 0;
-    for (int p = 0; p < pattern.count; ++p) {
+    int p = 0;
+    if (lead_known && pattern.lead > 0) {
+        at = pattern.lead;
+        p = 1;
+    }
+    for (; p < pattern.count; ++p) {
         const Piece& piece = pool[static_cast<std::size_t>(pattern.first + p)];
         Binding& b = bound[piece.slot];
         switch (piece.kind) {

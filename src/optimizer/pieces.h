@@ -50,6 +50,9 @@ struct PatternPieces {
     bool unpieced = false;
     int16_t first = 0;
     int16_t count = 0;
+    // The length of the text before the first name when the pieces begin
+    // with one, else 0.
+    int16_t lead = 0;
     const char* text = nullptr;
 };
 
@@ -57,8 +60,11 @@ struct PatternPieces {
 PatternPieces find_pieces(const char* pattern);
 PatternPieces replace_pieces(const char* pattern);
 
-// match_line and build_line for the pieces of a pattern.
-bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings& bound);
+// match_line and build_line for the pieces of a pattern. With lead_known
+// the caller knows that the line begins with the pattern's first piece when
+// that is a text (the indexed window's key tells it), which is then not
+// compared again.
+bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings& bound, bool lead_known = false);
 bool build_pieces(const PatternPieces& pattern, const Bindings& bound, WindowLine& line);
 
 }  // namespace quindle::peephole
