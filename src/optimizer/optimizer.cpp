@@ -4,13 +4,18 @@
 //
 // It gives exactly the plain window's output (plain.cpp: the same rules,
 // tried in the same order, the same capacities). What is made faster:
-//   - each line entering the window is keyed once (see the index below);
-//     for every place in a rule and every key the rules whose line there
-//     can match are known beforehand as bit sets, so a place's candidates
-//     are an intersection of sets, and only they are matched in full;
-//   - after a replacement only the places whose matches can reach into the
-//     lines it put in are searched, while that is known to find every match
-//     (see all_matches_new);
+//   - each line entering the window is keyed once (see the index below),
+//     the keys of the texts seen last kept by their head; for every place
+//     in a rule and every key the rules whose line there can match are
+//     known beforehand as bit sets, so a place's candidates are an
+//     intersection of sets, and only they are matched in full; a line whose
+//     key ends no rule is done at once;
+//   - after a replacement only the matches that can reach into the lines
+//     it put in are looked for, from the places where they can end, while
+//     that is known to find every match (see all_matches_new);
+//   - the rules' pattern lines are taken apart into pieces once
+//     (pieces.h), and the key of a made line is known from its pattern
+//     where its text before the first name decides it;
 //   - the lines live in a longer store with a moving start, so a line
 //     leaving the window moves nothing; fixed replacement lines are made
 //     once.
