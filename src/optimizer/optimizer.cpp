@@ -534,14 +534,13 @@ bool matches_at(int r, int start, Bindings& bound) {
     for (uint32_t names = rule_names[static_cast<std::size_t>(r)]; names != 0; names &= names - 1) {
         bound[static_cast<std::size_t>(std::countr_zero(names))].bound = false;
     }
-    uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
-    for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
-        if ((named >> i & 1u) != 0 &&
-            !match_pieces(line_at(start + i), find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound,
-                          lead_by_key(line_at(start + i).key,
-                                      find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)]))) {
-            return false;
-        }
+    int length = rule_lengths[static_cast<std::size_t>(r)];
+    uint32_t named = index_failed ? (1u << length) - 1 : named_lines[static_cast<std::size_t>(r)];
+    for (; named != 0; named &= named - 1) {
+        int i = std::countr_zero(named);
+        const WindowLine& line = line_at(start + i);
+        const PatternPieces& pattern = find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+        if (!match_pieces(line, pattern, bound, lead_by_key(line.key, pattern))) return false;
     }
     return !has_conditions[static_cast<std::size_t>(r)] || conditions_hold(rule, bound);
 }

@@ -209,8 +209,9 @@ bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings
             }
             case PieceKind::Rest:
                 // A "$" (the location counter) would move with the line.
-                if (at >= length || std::memchr(text + at, '$', static_cast<std::size_t>(length - at)) != nullptr) {
-                    return false;
+                if (at >= length) return false;
+                for (int i = at; i < length; ++i) {
+                    if (text[i] == '$') return false;
                 }
                 if (!bind_text(b, text + at, length - at)) return false;
                 at = length;
