@@ -267,8 +267,10 @@ std::array<uint32_t, rule_capacity> rule_names{};
 // The rule has conditions for conditions_hold to look at: a range, or a
 // PUSH B or POP B, which keep_bc forbids.
 std::array<bool, rule_capacity> has_conditions{};
-// may_end[key]: some rule's last line may be a line of that key.
+// may_end[key]: some rule's last line may be a line of that key; ending[key]
+// those rules (by_end[0][key] within fits_end[rule_lines]).
 std::array<bool, key_capacity + 1> may_end{};
+std::array<RuleSet, key_capacity + 1> ending{};
 int indexed_rules = 0;
 int longest_rule = 0;
 bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
@@ -510,8 +512,9 @@ void make_index() {
         }
     }
     for (int key = 0; key <= key_capacity; ++key) {
-        may_end[static_cast<std::size_t>(key)] =
-            by_end[0][static_cast<std::size_t>(key)].meets(fits_end[static_cast<std::size_t>(rule_lines)]);
+        auto k = static_cast<std::size_t>(key);
+        ending[k] = by_end[0][k];
+        may_end[k] = ending[k].keep(fits_end[static_cast<std::size_t>(rule_lines)]);
     }
     index_made = true;
 }
@@ -627,14 +630,19 @@ int room_from(int start) { return window_fill - start < rule_lines ? window_fill
 // the lines that end with the window's line last; false when there are
 // none.
 [[gnu::always_inline]] inline bool candidates_ending_at(int last, RuleSet& candidates) {
-    if (!may_end[static_cast<std::size_t>(line_at(last).key)]) return false;
-    int lines = last + 1 < rule_lines ? last + 1 : rule_lines;
-    candidates = fits_end[static_cast<std::size_t>(lines)];
-    for (int j = 0; j < lines; ++j) {
+    auto key = static_cast<std::size_t>(line_at(last).key);
+    if (!may_end[key]) return false;
+    candidates = ending[key];
+    int lines = rule_lines;
+    if (last + 1 < rule_lines) {
+        lines = last + 1;
+        if (!candidates.keep(fits_end[static_cast<std::size_t>(lines)])) return false;
+    }
+    for (int j = 1; j < lines; ++j) {
+        if (!candidates.meets(longer_end[static_cast<std::size_t>(j)])) break;
         if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(last - j).key)])) {
             return false;
         }
-        if (!candidates.meets(longer_end[static_cast<std::size_t>(j + 1)])) break;
     }
     return true;
 }
