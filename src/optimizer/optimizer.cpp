@@ -599,7 +599,7 @@ bool replace_at(int r, int start, const Bindings& bound) {
         all_matches_new = false;
         return false;
     }
-    if (n != count) {
+    if (n != count && tail != 0) {
         std::memmove(&line_at(start + n), &line_at(start + count), static_cast<std::size_t>(tail) * sizeof(WindowLine));
     }
     // The fixed lines come straight from where they were made once.
@@ -764,23 +764,6 @@ void start_optimizer(LineSink sink) {
 }
 
 namespace {
-
-// Copies the n bytes of an instruction text (1 to text_capacity) in words,
-// the last word ending with the text, so that nothing past it is read.
-[[gnu::always_inline]] inline void copy_text(char* to, const char* from, int n) {
-    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
-    if (n >= 8) {
-        for (int at = 0; at + 8 < n; at += 8) word(at, 8);
-        word(n - 8, 8);
-    } else if (n >= 4) {
-        word(0, 4);
-        word(n - 4, 4);
-    } else {
-        to[0] = from[0];
-        to[n - 1] = from[n - 1];
-        to[n / 2] = from[n / 2];
-    }
-}
 
 void take_line(const char* line, int length) {
     // The index is made when the first line comes, so that a compilation

@@ -301,7 +301,7 @@ bool build_pieces(const PatternPieces& pattern, const Bindings& bound, WindowLin
             default: return false;
         }
     }
-    std::memcpy(line.text.data(), room.data(), static_cast<std::size_t>(n));
+    copy_text(line.text.data(), room.data(), n);
     line.length = n;
     return true;
 }
