@@ -45,10 +45,16 @@ using namespace peephole;
 constexpr int store_capacity = 4 * window_capacity;
 std::array<WindowLine, store_capacity> store{};
 int window_base = 0;
+WindowLine* window_start = store.data();  // &store[window_base]
 int window_fill = 0;
 LineSink line_sink = nullptr;
 
-WindowLine& line_at(int i) { return store[static_cast<std::size_t>(window_base + i)]; }
+WindowLine& line_at(int i) { return window_start[i]; }
+
+void set_window_base(int base) {
+    window_base = base;
+    window_start = store.data() + base;
+}
 
 // Moves the window to the store's start when its start has gone so far that
 // a full window would not fit after it.
@@ -56,7 +62,7 @@ void keep_room() {
     if (window_base <= store_capacity - window_capacity) return;
     std::memmove(&store[0], &store[static_cast<std::size_t>(window_base)],
                  static_cast<std::size_t>(window_fill) * sizeof(WindowLine));
-    window_base = 0;
+    set_window_base(0);
 }
 
 // ---- The index of the rules ----------------------------------------------------------
@@ -745,7 +751,7 @@ void apply_rules() {
 // no line enters the store meanwhile, so theirs stay as they were.
 void emit_oldest(int n) {
     int first = window_base;
-    window_base += n;
+    set_window_base(window_base + n);
     window_fill -= n;
     if (window_fill == 0) all_matches_new = true;
     for (int i = 0; i < n; ++i) {
@@ -758,7 +764,7 @@ void emit_oldest(int n) {
 
 void start_optimizer(LineSink sink) {
     line_sink = sink;
-    window_base = 0;
+    set_window_base(0);
     window_fill = 0;
     all_matches_new = true;
 }
