@@ -683,6 +683,9 @@ bool apply_at(int start) {
 // it has any. Emptied again after each search.
 constexpr int place_capacity = 2 * rule_lines;
 std::array<RuleSet, place_capacity> place_rules{};
+// A change puts in at most rule_lines lines, and a match that reaches into
+// it starts at most longest_rule - 1 lines before it.
+static_assert(place_capacity >= rule_lines + rule_lines - 1, "every place a match may start at has its set");
 
 // The first rule that matches where it takes in a line of the change (or,
 // when the change put in no line, spans the place where it took lines out),

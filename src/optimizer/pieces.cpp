@@ -10,18 +10,6 @@ namespace {
 std::array<Piece, piece_capacity> pool{};
 int pool_fill = 0;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-int slot_of(char name) { return is_lower(name) ? name - 'a' : name - 'A'; }
-
-// The length of the inside of the braces at, or -1 when they do not close.
-int inside_length(const char* at) {
-    int n = 0;
-    while (at[n] != 0 && at[n] != '}') ++n;
-    return at[n] == '}' ? n : -1;
-}
-
 // The pieces of a line are added at the pool's end, so they form a run.
 void add_piece(PatternPieces& pattern, const Piece& piece) {
     if (pool_fill == piece_capacity) {
@@ -37,7 +25,10 @@ void add_piece(PatternPieces& pattern, const Piece& piece) {
 const char* add_text(PatternPieces& pattern, const char* at) {
     const char* end = at;
     while (*end != 0 && *end != '{') ++end;
-    if (end != at) {
+    if (end - at > 255) {
+        // Longer than a piece holds: the pattern is left as text.
+        pattern.unpieced = true;
+    } else if (end != at) {
         Piece piece;
         piece.kind = PieceKind::Text;
         piece.text = at;
@@ -45,55 +36,6 @@ const char* add_text(PatternPieces& pattern, const char* at) {
         add_piece(pattern, piece);
     }
     return end;
-}
-
-// The inside of a replacement's braces, as expand in matching.cpp reads it;
-// false when that refuses it whatever is bound.
-bool computed_piece(const char* inside, int n, Piece& piece) {
-    NumberForm form = NumberForm::Plain;
-    int at = 0;
-    if (n >= 3 && inside[2] == ':') {
-        if (std::strncmp(inside, "lo", 2) == 0) form = NumberForm::Low;
-        else if (std::strncmp(inside, "ls", 2) == 0) form = NumberForm::LowFlipped;
-        else if (std::strncmp(inside, "hi", 2) == 0) form = NumberForm::High;
-        else if (std::strncmp(inside, "hs", 2) == 0) form = NumberForm::HighFlipped;
-        else return false;
-        at = 3;
-    } else if (n >= 2 && inside[0] == '-') {
-        form = NumberForm::Negated;
-        at = 1;
-    } else if (n >= 3 && inside[0] == '2' && inside[1] == '*') {
-        form = NumberForm::Doubled;
-        at = 2;
-    }
-    if (at >= n) return false;
-    char name = inside[at++];
-    if (!is_lower(name) && !is_upper(name)) return false;
-    piece.slot = static_cast<uint8_t>(slot_of(name));
-    if (!is_lower(name)) {
-        if (at != n || form != NumberForm::Plain) return false;
-        piece.kind = PieceKind::Bound;
-        return true;
-    }
-    piece.kind = PieceKind::Computed;
-    piece.form = form;
-    if (at == n) return true;
-    if (inside[at] != '+' && inside[at] != '-') return false;
-    piece.has_addend = true;
-    piece.subtract = inside[at++] == '-';
-    if (at >= n) return false;
-    if (at + 1 == n && is_lower(inside[at])) {
-        piece.addend_slot = static_cast<int8_t>(inside[at] - 'a');
-        return true;
-    }
-    long k = 0;
-    for (; at < n; ++at) {
-        if (!is_digit(inside[at])) return false;
-        k = k * 10 + (inside[at] - '0');
-        if (k > 65535) return false;
-    }
-    piece.addend = static_cast<int32_t>(k);
-    return true;
 }
 
 }  // namespace
@@ -134,7 +76,7 @@ PatternPieces replace_pieces(const char* pattern) {
     while (*at != 0 && !result.unpieced) {
         int n = inside_length(at + 1);
         Piece piece;
-        if (n <= 0 || !computed_piece(at + 1, n, piece)) {
+        if (n <= 0 || !expansion_piece(at + 1, n, piece)) {
             result.never = true;
             return result;
         }
@@ -176,37 +118,22 @@ bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings
     for (; p < pattern.count; ++p) {
         const Piece& piece = pool[static_cast<std::size_t>(pattern.first + p)];
         Binding& b = bound[piece.slot];
+        int start = at;
         switch (piece.kind) {
             case PieceKind::Text:
                 if (length - at < piece.length || !same_text(text + at, piece.text, piece.length)) return false;
                 at += piece.length;
                 break;
             case PieceKind::Number: {
-                int start = at;
-                bool negative = at < length && text[at] == '-';
-                if (negative) ++at;
-                int digits = 0;
-                long value = 0;
-                while (at < length && is_digit(text[at]) && digits < 6) {
-                    value = value * 10 + (text[at] - '0');
-                    ++at;
-                    ++digits;
-                }
-                if (digits == 0 || (at < length && is_digit(text[at]))) return false;
-                if (negative) value = -value;
-                if (value < -32768 || value > 32767) return false;
-                if (b.bound && b.number != static_cast<int>(value)) return false;
-                b = {true, static_cast<int>(value), text + start, at - start};
+                int value = 0;
+                if (!read_number(text, length, at, value)) return false;
+                if (b.bound && b.number != value) return false;
+                b = {true, value, text + start, at - start};
                 break;
             }
-            case PieceKind::Label: {
-                int start = at;
-                if (at + 2 >= length || text[at] != 'C' || text[at + 1] != 'C' || !is_digit(text[at + 2])) return false;
-                at += 2;
-                while (at < length && is_digit(text[at])) ++at;
-                if (!bind_text(b, text + start, at - start)) return false;
+            case PieceKind::Label:
+                if (!read_label(text, length, at) || !bind_text(b, text + start, at - start)) return false;
                 break;
-            }
             case PieceKind::Rest:
                 // A "$" (the location counter) would move with the line.
                 if (at >= length) return false;
@@ -223,83 +150,24 @@ bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings
     return at == length;
 }
 
-namespace {
-
-// A 16-bit word written signed, as the generator writes numbers.
-int as_word(long value) {
-    long w = value & 0xFFFF;
-    return static_cast<int>(w >= 0x8000 ? w - 0x10000 : w);
-}
-
-// Writes value in decimal at out; returns the characters written.
-int put_number(char* out, int value) {
-    std::array<char, 8> digits{};
-    int n = 0;
-    bool negative = value < 0;
-    unsigned rest = negative ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
-    do {
-        digits[static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0 && n < 7);
-    int written = 0;
-    if (negative) out[written++] = '-';
-    while (n > 0) out[written++] = digits[static_cast<std::size_t>(--n)];
-    return written;
-}
-
-// The number a Computed piece writes.
-int computed_number(const Piece& piece, const Binding& b, long addend) {
-    long value = b.number;
-    if (piece.form == NumberForm::Negated) value = -value;
-    if (piece.form == NumberForm::Doubled) value = 2 * value;
-    if (piece.has_addend) value = piece.subtract ? value - addend : value + addend;
-    unsigned word = static_cast<unsigned>(as_word(value)) & 0xFFFFu;
-    switch (piece.form) {
-        case NumberForm::Low: return static_cast<int>(word & 0xFF);
-        case NumberForm::LowFlipped: return static_cast<int>((word & 0xFF) ^ 0x80);
-        case NumberForm::High: return static_cast<int>(word >> 8);
-        case NumberForm::HighFlipped: return static_cast<int>((word >> 8) ^ 0x80);
-        default: return as_word(value);
-    }
-}
-
-}  // namespace
-
 bool build_pieces(const PatternPieces& pattern, const Bindings& bound, WindowLine& line) {
     if (pattern.never) return false;
     if (pattern.unpieced) return build_line(pattern.text, bound, line);
     // Written into a room with space for the longest number after the
-    // text's capacity, and refused when it has gone past the capacity.
+    // text's capacity, and refused when it would go past the capacity.
     std::array<char, text_capacity + 8> room;
     int n = 0;
     for (int p = 0; p < pattern.count; ++p) {
         const Piece& piece = pool[static_cast<std::size_t>(pattern.first + p)];
-        const Binding& b = bound[piece.slot];
-        switch (piece.kind) {
-            case PieceKind::Text:
-                if (n + piece.length > text_capacity) return false;
-                std::memcpy(room.data() + n, piece.text, piece.length);
-                n += piece.length;
-                break;
-            case PieceKind::Bound:
-                if (!b.bound || n + b.length > text_capacity) return false;
-                std::memcpy(room.data() + n, b.text, static_cast<std::size_t>(b.length));
-                n += b.length;
-                break;
-            case PieceKind::Computed: {
-                if (!b.bound) return false;
-                long addend = piece.addend;
-                if (piece.addend_slot >= 0) {
-                    const Binding& other = bound[static_cast<std::size_t>(piece.addend_slot)];
-                    if (!other.bound) return false;
-                    addend = other.number;
-                }
-                n += put_number(room.data() + n, computed_number(piece, b, addend));
-                if (n > text_capacity) return false;
-                break;
-            }
-            default: return false;
+        if (piece.kind == PieceKind::Text) {
+            if (n + piece.length > text_capacity) return false;
+            std::memcpy(room.data() + n, piece.text, piece.length);
+            n += piece.length;
+            continue;
         }
+        int written = write_expansion(piece, bound, room.data() + n, text_capacity - n);
+        if (written < 0) return false;
+        n += written;
     }
     copy_text(line.text.data(), room.data(), n);
     line.length = n;

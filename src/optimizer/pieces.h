@@ -12,32 +12,6 @@
 
 namespace quindle::peephole {
 
-enum class PieceKind : uint8_t {
-    Text,      // these characters
-    Number,    // a signed decimal number (a lowercase name)
-    Label,     // CC and a number ({L}, {M})
-    Rest,      // the rest of the line, not empty ({S}, {T})
-    Bound,     // in a replacement: the text a name was bound to
-    Computed,  // in a replacement: a number computed from a bound one
-};
-
-// How a Computed piece turns its number into text.
-enum class NumberForm : uint8_t { Plain, Negated, Doubled, Low, LowFlipped, High, HighFlipped };
-
-struct Piece {
-    PieceKind kind = PieceKind::Text;
-    uint8_t slot = 0;    // the name's binding
-    uint8_t length = 0;  // Text: its length
-    // Computed: form(number [+ or - addend]); the addend is a constant or,
-    // when addend_slot >= 0, another bound number.
-    NumberForm form = NumberForm::Plain;
-    bool has_addend = false;
-    bool subtract = false;
-    int8_t addend_slot = -1;
-    int32_t addend = 0;
-    const char* text = nullptr;  // Text: its characters
-};
-
 // The pieces of all pattern lines lie in one pool, each line's in a run.
 constexpr int piece_capacity = 4096;
 
