@@ -141,7 +141,8 @@ bool expansion_piece(const char* inside, int n, Piece& piece) {
     if (at >= n) return false;
     if (at + 1 == n && is_lower(inside[at])) {
         // Another number of the match.
-        piece.addend_slot = static_cast<int8_t>(inside[at] - 'a');
+        piece.addend_named = true;
+        piece.addend_slot = static_cast<uint8_t>(inside[at] - 'a');
         return true;
     }
     long k = 0;

@@ -90,11 +90,13 @@ struct Piece {
     uint8_t slot = 0;    // the name's binding
     uint8_t length = 0;  // Text: its length
     // Computed: form(number [+ or - addend]); the addend is a constant or,
-    // when addend_slot >= 0, another bound number.
+    // when addend_named, the bound number of addend_slot. (Every member
+    // starts as zero, so that tables of pieces lie in zeroed storage.)
     NumberForm form = NumberForm::Plain;
     bool has_addend = false;
     bool subtract = false;
-    int8_t addend_slot = -1;
+    bool addend_named = false;
+    uint8_t addend_slot = 0;
     int32_t addend = 0;
     const char* text = nullptr;  // Text: its characters
 };
@@ -204,8 +206,8 @@ inline int write_expansion(const Piece& piece, const Bindings& bound, char* out,
         return b.length;
     }
     long addend = piece.addend;
-    if (piece.addend_slot >= 0) {
-        const Binding& other = bound[static_cast<std::size_t>(piece.addend_slot)];
+    if (piece.addend_named) {
+        const Binding& other = bound[piece.addend_slot];
         if (!other.bound) return -1;
         addend = other.number;
     }
