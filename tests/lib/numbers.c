@@ -37,6 +37,21 @@ main()
     ok(atoi("--9"), 0);
     ok(atoi("3 4"), 3);
     ok(atoi("65535"), 0);
+    /* around the magnitudes where a further digit cannot fit */
+    ok(atoi("3327"), 3327);
+    ok(atoi("-3328"), -3328);
+    ok(atoi("33279"), 0);
+    ok(atoi("-33280"), 0);
+    ok(atoi("65536"), 0);
+    ok(atoi("655360"), 0);
+    ok(atoi("32767x"), 32767);
+    /* control bytes below the blank that are not white space */
+    buf[0] = 8;
+    buf[1] = '5';
+    buf[2] = 0;
+    ok(atoi(buf), 0);
+    buf[0] = 14;
+    ok(atoi(buf), 0);
 
     oks(itoa(0, buf), "0");
     oks(itoa(7, buf), "7");

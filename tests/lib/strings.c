@@ -1,5 +1,6 @@
 char buf[40];
 char big[300];
+char twice[600];
 
 /* strlen, strcpy, strcmp, strcat, strchr, memset, memcpy */
 
@@ -42,6 +43,24 @@ main()
     buf[1] = 0;
     ok(sign(strcmp(buf, "z")), 1);
     ok(sign(strcmp("z", buf)), -1);
+
+    /* strings longer than 255 bytes, and long equal prefixes */
+    ok(strcpy(twice, big) == twice, 1);
+    ok(strlen(twice), 299);
+    ok(strcmp(twice, big), 0);
+    ok(strcat(twice, big) == twice, 1);
+    ok(strlen(twice), 598);
+    ok(twice[597], 'x');
+    ok(twice[598], 0);
+    strcpy(twice, big);
+    twice[298] = 'y';
+    ok(strcmp(twice, big), 1);
+    ok(strcmp(big, twice), -1);
+    twice[256] = 0;
+    ok(strlen(twice), 256);
+    ok(strcmp(twice, big), -120);
+    ok(strcmp(big, twice), 120);
+    oks(strcat(twice, "yz") + 255, "xyz");
 
     s = "hello";
     ok(strchr(s, 'h') - s, 0);

@@ -33,6 +33,10 @@ std::vector<int> divisors()
         v.push_back(-p);
     }
     v.push_back(-32768);
+    // Byte divisors whose partial remainder passes 255 when doubled, and
+    // word divisors just above a byte's.
+    for (int d : {129, 200, 254, 257, 511, 4097, -255, -257})
+        v.push_back(d);
     return v;
 }
 
@@ -49,7 +53,11 @@ struct Case {
     int flags;
 };
 
-enum { CHECK_DE = 1, A_FROM_HL = 2, IGNORE_HL = 4 };
+enum { CHECK_DE = 1, A_FROM_HL = 2, IGNORE_HL = 4, KEEP_BC = 32 };
+
+// Code compiled with -O keeps a local in BC across every routine but these
+// three, which it saves BC around.
+bool may_use_bc(const std::string &routine) { return routine == "ccmult" || routine == "ccdiv" || routine == "ccudv"; }
 
 std::string num(long v) { return std::to_string(static_cast<long>(word(v))); }
 
@@ -257,9 +265,10 @@ int main(int argc, char **argv)
             default: name = "ccgchar"; break;
             }
         }
+        int flags = c.flags | (may_use_bc(routine) ? 0 : KEEP_BC);
         // Nothing is pushed for a 16-bit routine.
         std::printf("        DW TN%s,%s,0,0,0,%s,%s,%ld,%ld,%d\n", name.c_str(), upper(name).c_str(), c.de.c_str(),
-                    c.hl.c_str(), static_cast<long>(word(c.want_hl)), static_cast<long>(word(c.want_de)), c.flags);
+                    c.hl.c_str(), static_cast<long>(word(c.want_hl)), static_cast<long>(word(c.want_de)), flags);
     }
     std::printf("        DW 0\n");
     for (const char *n : {"ccpint", "ccgint", "ccgchar"})
