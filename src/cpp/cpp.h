@@ -43,6 +43,10 @@ struct Options {
     FileReadFn file_read = nullptr;
     // Files included inside each other, at most (up to max_include_depth).
     int include_depth = max_include_depth;
+    // The #include directives one run carries out, at most; 0 for no limit
+    // (a file that includes itself k times is read k^depth times, so a
+    // caller that must end soon, such as a fuzzer, bounds them).
+    int include_count_limit = 0;
 };
 
 struct Line {

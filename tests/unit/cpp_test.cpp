@@ -246,6 +246,15 @@ TEST(Cpp, Includes) {
          "open.h:1:2: error: unterminated #if\nmain.c:3:2: error: #endif without #if\nmain.c:4| after\n"},
     };
     for (const IncludeCase& c : cases) EXPECT_EQ(preprocess(c.files, options), c.expected) << c.name;
+
+    // A file that includes itself twice is read 2^depth times; a caller may
+    // bound the directives carried out, and the third here is refused.
+    options.include_count_limit = 2;
+    EXPECT_EQ(preprocess(Files{{"main.c", "#include \"t.h\"\n#include \"t.h\"\n#include \"t.h\"\nend\n"},
+                               {"t.h", "t\n"}},
+                         options),
+              "t.h:1| t\nt.h:1| t\nmain.c:3:10: error: too many #include directives carried out (at most 2)\n"
+              "main.c:4| end\n");
 }
 
 TEST(Cpp, PredefinedMacrosAndLine) {
