@@ -4,8 +4,10 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder('latin1');
 
 // Loads the compiler from the module's factory (quindle.mjs's default
-// export); the options are emscripten's (locateFile, wasmBinary).
-export async function loadCompiler(createCompiler, moduleOptions = {}) {
+// export); the options are emscripten's (locateFile, wasmBinary). headers
+// (name: text) are the C library's, which #include <name> finds as the
+// command line finds the installed ones.
+export async function loadCompiler(createCompiler, moduleOptions = {}, headers = {}) {
   const m = await createCompiler(moduleOptions);
   // Writes a text as NUL-ended bytes into the module's memory.
   const put = (bytes) => {
@@ -15,6 +17,13 @@ export async function loadCompiler(createCompiler, moduleOptions = {}) {
     return at;
   };
   const take = (at, size) => decoder.decode(m.HEAPU8.subarray(at, at + size));
+  // Latin-1 bytes, as the native compiler reads the files.
+  const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+  for (const [name, text] of Object.entries(headers)) {
+    const bytes = bytesOf(text);
+    // Kept for every later compilation: never freed.
+    if (!m._play_header(put(encoder.encode(name)), put(bytes), bytes.length)) throw new Error('too many headers: ' + name);
+  }
   return {
     // Compiles source (a string) as `quindle OPTIONS -o NAME.asm NAME`;
     // returns the exit status, the assembly text and the reports.

@@ -401,13 +401,18 @@ function initialSource() {
 
 async function start() {
   state.data = await (await fetch('data.json')).json();
-  state.compiler = await loadCompiler(createCompiler, { locateFile: (file) => 'wasm/' + file });
+  state.compiler = await loadCompiler(createCompiler, { locateFile: (file) => 'wasm/' + file }, state.data.headers);
 
+  // The V1.2 examples, then the C89 ones (c89/NAME.c), which choose the
+  // C89 level as they come in.
   const examples = $('example');
   examples.add(new Option('—', ''));
-  for (const name of Object.keys(state.data.examples).sort()) examples.add(new Option(name, name));
+  for (const name of Object.keys(state.data.examples)) examples.add(new Option(name, name));
   examples.onchange = () => {
-    if (examples.value) setSource(state.data.examples[examples.value]);
+    if (examples.value) {
+      if (examples.value.startsWith('c89/') && state.data.levels.includes('c89')) $('level').value = 'c89';
+      setSource(state.data.examples[examples.value]);
+    }
     examples.value = '';
   };
   for (const level of state.data.levels) $('level').add(new Option(level, level));

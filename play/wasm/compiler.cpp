@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "embed/compile.h"
@@ -35,9 +36,32 @@ int split_options(const char* text) {
     return count;
 }
 
+// The C library's headers, given once by the page: each is the file
+// "include/NAME" of the compilation, and "include" the folder #include
+// <...> looks in, as the command line finds the installed ones. Their
+// bytes stay where the page put them.
+constexpr int header_capacity = 32;
+constexpr std::size_t header_name_capacity = 2048;
+std::array<quindle::MemoryFile, header_capacity> headers{};
+std::array<char, header_name_capacity> header_names{};
+int header_count = 0;
+std::size_t header_name_fill = 0;
+constexpr char header_folder[] = "include";
+
 }  // namespace
 
 extern "C" {
+
+// Keeps the header NAME (size bytes at data); 0 when the table is full.
+EMSCRIPTEN_KEEPALIVE int play_header(const char* name, const unsigned char* data, int size) {
+    std::size_t length = sizeof header_folder + std::strlen(name) + 1;
+    if (header_count == header_capacity || header_name_fill + length > header_name_capacity) return 0;
+    char* kept = header_names.data() + header_name_fill;
+    std::snprintf(kept, length, "%s/%s", header_folder, name);
+    header_name_fill += length;
+    headers[static_cast<std::size_t>(header_count++)] = quindle::MemoryFile{kept, data, static_cast<std::size_t>(size)};
+    return 1;
+}
 
 EMSCRIPTEN_KEEPALIVE int play_compile(const char* name, const unsigned char* source, int size, const char* option_lines) {
     int count = split_options(option_lines);
@@ -47,6 +71,9 @@ EMSCRIPTEN_KEEPALIVE int play_compile(const char* name, const unsigned char* sou
     request.size = static_cast<std::size_t>(size);
     request.options = options.data();
     request.option_count = count < 0 ? quindle::embed_option_capacity + 1 : count;
+    request.headers = headers.data();
+    request.header_count = header_count;
+    if (header_count > 0) request.system_dir = header_folder;
     last = quindle::compile_in_memory(request);
     return last.status;
 }

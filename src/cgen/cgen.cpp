@@ -29,6 +29,7 @@ struct Jumps {
 Jumps jumps;
 
 Hooks hooks;
+int compilations = 0;
 
 int16_t fresh_label() {
     int16_t l = new_label();
@@ -485,8 +486,14 @@ bool may_be_variadic(const Type* function) { return function->variadic || !funct
 
 // The number of argument words the caller pushed, in A at the call, for a
 // callee that may be variadic; the parser refuses a call of more than 255.
+bool is_defined_fixed(const Node* callee) {
+    const Symbol* s = callee->lhs->sym;
+    return is_direct_call(callee) && s->defined && !s->type->variadic;
+}
+
 void tell_argument_words(const Node* call) {
     if (!may_be_variadic(call->lhs->type->base)) return;
+    if (hooks.count_only_when_read && is_defined_fixed(call->lhs)) return;
     int words = 0;
     for (const Node* a = call->args; a != nullptr; a = a->next) words += ctree::argument_size(a->type) / 2;
     out_number_line("MVI A,"_op, static_cast<int16_t>(words & 255));
@@ -998,9 +1005,10 @@ void write_initializer(const Type* t, Node* init) {
     }
     if (ctree::is_array(t)) {
         if (init->kind == NodeKind::String) {
-            int n = init->length < t->length ? init->length : t->length;
-            write_bytes(ctree::string_bytes(static_cast<int>(init->value)), n);
-            define_space(t->length - n);
+            int unit = ctree::string_unit(init);  // 2 for a wide string into an array of int
+            int n = init->length / unit < t->length ? init->length / unit : t->length;
+            write_bytes(ctree::string_bytes(static_cast<int>(init->value)), n * unit);
+            define_space((t->length - n) * unit);
             return;
         }
         int count = 0;
@@ -1050,15 +1058,21 @@ void show_progress(const Symbol* f) {
 
 // The entry of a variadic function, with A the number of argument words
 // the caller pushed: its fixed parameters (the first argument word at SP +
-// 2A) pushed again word by word, the first one's high word first, so that
-// their copies lie at the tops of the frame in their layout as arguments
-// (the automatic objects the parser gave them); then the address of the
-// last one, the frame's next word (__va_args).
+// 2A, or SP + 2A + 2 when the function returns a struct: the result's
+// address, which A does not count, lies between the arguments and the
+// return address) pushed again word by word, the first one's high word
+// first, so that their copies lie at the tops of the frame in their layout
+// as arguments (the automatic objects the parser gave them); then the
+// address of the last one, the frame's next word (__va_args).
 void copy_fixed_arguments(const Type* function) {
     out_line("MOV L,A"_op);
     out_line("MVI H,0"_op);
     out_line("DAD H"_op);
     out_line("DAD SP"_op);
+    if (ctree::is_struct_or_union(function->base)) {
+        out_line("INX H"_op);
+        out_line("INX H"_op);
+    }
     int words = 0;
     for (const ctree::Param* p = function->params; p != nullptr; p = p->next) words += ctree::argument_size(p->type) / 2;
     for (int k = 0; k < words; ++k) {
@@ -1088,7 +1102,10 @@ void generate_loop_body(Node* body, int16_t break_label, int16_t continue_label)
     gen_loop_body(body, break_label, continue_label);
 }
 
+int compilation_number() { return compilations; }
+
 void start_generator() {
+    ++compilations;
     hooks = Hooks{};
     pending_fill = 0;
     jumps = Jumps{};
@@ -1099,6 +1116,7 @@ void generate_function(Symbol* function, Node* body, int frame_size) {
     out_symbol_label(function);
     out_colon();
     out_newline();
+    if (hooks.prologue != nullptr) hooks.prologue();
     stack_offset = 0;
     jumps = Jumps{};
     if (function->type->variadic) copy_fixed_arguments(function->type);

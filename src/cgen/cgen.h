@@ -42,10 +42,18 @@ void generate_object(ctree::Symbol* object, ctree::Node* init);
 struct Hooks {
     bool (*expression)(ctree::Node* n) = nullptr;                       // HL = the value of n
     bool (*branch)(ctree::Node* c, bool when, int16_t label) = nullptr;  // to label when c's truth is when
+    void (*prologue)() = nullptr;  // after a function's label, before its frame is made
     void (*entry)() = nullptr;  // after a function's frame is made, before its body
     bool (*statement)(ctree::Node* s) = nullptr;  // the code of the statement s
+    // A direct call of a function whose definition (without "...") came
+    // before it in this file passes no count of argument words in A: such a
+    // callee never reads A.
+    bool count_only_when_read = false;
 };
 void set_hooks(const Hooks& hooks);
+// Counts the compilations (start_generator): what a second generator
+// keeps about the functions of one compilation is stale when it changes.
+int compilation_number();
 // What the hooks build on: HL = the value of n, through the hooks; HL =
 // the address of the lvalue n; HL = DE op HL in the type t.
 void generate_expression(ctree::Node* n);

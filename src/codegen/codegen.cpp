@@ -14,10 +14,10 @@ static bool is_byte_sized(const SymbolEntry* symbol) {
 
 void gen_load_global(const SymbolEntry* symbol) {
     if (is_byte_sized(symbol)) {
-        out_symbol_line("LDA "_op, symbol->name.data());
+        out_symbol_line("LDA "_op, symbol->name);
         gen_runtime_call("ccsxt"_routine);
     } else {
-        out_symbol_line("LHLD "_op, symbol->name.data());
+        out_symbol_line("LHLD "_op, symbol->name);
     }
 }
 
@@ -29,9 +29,9 @@ void gen_address_local(const SymbolEntry* symbol) {
 void gen_store_global(const SymbolEntry* symbol) {
     if (is_byte_sized(symbol)) {
         out_line("MOV A,L"_op);
-        out_symbol_line("STA "_op, symbol->name.data());
+        out_symbol_line("STA "_op, symbol->name);
     } else {
-        out_symbol_line("SHLD "_op, symbol->name.data());
+        out_symbol_line("SHLD "_op, symbol->name);
     }
 }
 
@@ -71,6 +71,8 @@ void gen_swap_stack() { out_line("XTHL"_op); }
 void gen_call(const char* name) {
     out_symbol_line("CALL "_op, name);
 }
+
+void gen_call(const SymbolEntry* function) { out_symbol_line("CALL "_op, function->name); }
 
 void gen_runtime_call(const RuntimeRoutine& routine) { out_line(routine.call); }
 

@@ -12,6 +12,8 @@
 
 namespace quindle {
 
+static_assert(name_size == symbol_buffer_size, "the output channel reads names as the tables hold them");
+
 // Distance in bytes from the stack pointer at function entry to the stack
 // pointer at the point of the code being written; 0 at entry, negative below.
 extern int16_t stack_offset;
@@ -27,6 +29,7 @@ void gen_push();
 void gen_pop();
 void gen_swap_stack();
 void gen_call(const char* name);
+void gen_call(const SymbolEntry* function);
 // routine is the routine's name in lower case; it is written upper-cased.
 // A call of a run-time routine, its whole line made when the compiler is built.
 struct RuntimeRoutine {

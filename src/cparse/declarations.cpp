@@ -485,12 +485,19 @@ Type* parse_declarator(Type* base, Declarator& d, bool abstract) {
 
 Node* parse_initializer_for(Type* t, bool static_storage);
 Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced);
+int initialised_length(const Node* init);
 
 bool is_aggregate(const Type* t) { return ctree::is_array(t) || ctree::is_struct_or_union(t); }
 
-bool is_char_array(const Type* t) { return ctree::is_array(t) && ctree::is_byte(t->base); }
+// Whether the next token is a string literal that initialises an array of
+// type t: a plain one a char array, a wide one (of wchar_t, int here) an
+// array of int too. A wide one for a char array is taken so as to report it.
+bool string_initializes(const Type* t) {
+    if (peek().kind != TokenKind::String || !ctree::is_array(t)) return false;
+    return ctree::is_byte(t->base) || (peek().wide && t->base->unqualified->kind == TypeKind::Int);
+}
 
-// A string literal for a char array: too long for it only by its 0.
+// A string literal for a char (or int) array: too long for it only by its 0.
 Node* parse_string_initializer(Type* t, const Token& at) {
     Node* s = parse_assignment();
     if (s->kind != NodeKind::String) {
@@ -498,8 +505,16 @@ Node* parse_string_initializer(Type* t, const Token& at) {
         diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
         return nullptr;
     }
-    if (t->length >= 0 && s->length - 1 > t->length) {
-        diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of 'char' is too long");
+    if (ctree::string_unit(s) != t->base->size) {
+        std::array<char, 128> name{};
+        ctree::type_name(t->base, name.data(), static_cast<int>(name.size()));
+        diagnose(Level::error, at.file, at.line, at.column,
+                 "cannot initialize array of '%s' from a string literal with type array of 'int'", name.data());
+        return nullptr;
+    }
+    if (t->length >= 0 && initialised_length(s) - 1 > t->length) {
+        diagnose(Level::warning, at.file, at.line, at.column, "initializer-string for array of '%s' is too long",
+                 ctree::string_unit(s) == 2 ? "int" : "char");
     }
     return s;
 }
@@ -535,7 +550,7 @@ void skip_initializer() {
 Node* parse_element(Type* t, bool static_storage) {
     Token at = peek();
     if (accept("{")) return parse_aggregate(t, static_storage, at, true);
-    if (is_char_array(t) && peek().kind == TokenKind::String) return parse_string_initializer(t, at);
+    if (string_initializes(t)) return parse_string_initializer(t, at);
     if (is_aggregate(t)) return parse_aggregate(t, static_storage, at, false);
     return parse_scalar_initializer(t, static_storage);
 }
@@ -571,7 +586,7 @@ Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced
         expect("}");
         return one;
     }
-    if (braced && is_char_array(t) && peek().kind == TokenKind::String) {
+    if (braced && string_initializes(t)) {
         Node* s = parse_string_initializer(t, peek());
         accept(",");
         expect("}");
@@ -612,7 +627,7 @@ Node* parse_aggregate(Type* t, bool static_storage, const Token& at, bool braced
 Node* parse_initializer_for(Type* t, bool static_storage) {
     Token at = peek();
     if (accept("{")) return parse_aggregate(t, static_storage, at, true);
-    if (is_char_array(t) && peek().kind == TokenKind::String) return parse_string_initializer(t, at);
+    if (string_initializes(t)) return parse_string_initializer(t, at);
     if (ctree::is_array(t)) {
         diagnose(Level::error, at.file, at.line, at.column, "invalid initializer");
         parse_assignment();
@@ -634,7 +649,7 @@ Node* parse_initializer_for(Type* t, bool static_storage) {
 // The length an initialiser gives an array declared without one.
 int initialised_length(const Node* init) {
     if (init == nullptr) return 0;
-    if (init->kind == NodeKind::String) return init->length;
+    if (init->kind == NodeKind::String) return init->length / ctree::string_unit(init);
     if (init->kind == NodeKind::InitList) return static_cast<int>(init->value);
     return 1;
 }
@@ -851,7 +866,7 @@ void report_incomplete_initialised(const Type* t, const Declarator& d) {
 // Whether an initialiser gives every byte of an object of type t.
 bool covers(const Type* t, const Node* init) {
     if (init == nullptr) return false;
-    if (init->kind == NodeKind::String && ctree::is_array(t)) return init->length >= t->length;
+    if (init->kind == NodeKind::String && ctree::is_array(t)) return initialised_length(init) >= t->length;
     if (init->kind != NodeKind::InitList) return true;
     const Node* item = init->args;
     if (ctree::is_array(t)) {
@@ -904,7 +919,7 @@ void initialise_automatic(AutomaticInit& out, Node* target, Type* t, Node* init,
     }
     if (init->kind == NodeKind::String && ctree::is_array(t)) {
         // The bytes of the literal, its 0 too where there is room, copied whole.
-        int length = init->length < t->length ? init->length : t->length;
+        int length = initialised_length(init) < t->length ? initialised_length(init) : t->length;
         out.assign(out.part(target, checked(ctree::array_of(t->base, length)), 0), init);
         return;
     }

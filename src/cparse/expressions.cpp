@@ -718,12 +718,28 @@ Type* constant_type(const Token& t) {
     return ctree::basic_type(TypeKind::ULong);
 }
 
+// A wide string literal of count characters (its 0 included): an array of
+// int, wchar_t here, each element a character's byte, kept low byte first
+// as the 8080 holds an int.
+Node* wide_string(const std::array<char, token_string_capacity>& chars, int count, const Token& first) {
+    std::array<char, 2 * token_string_capacity> bytes{};
+    for (int k = 0; k < count; ++k) bytes[static_cast<std::size_t>(2 * k)] = chars[static_cast<std::size_t>(k)];
+    int offset = ctree::keep_string_bytes(bytes.data(), 2 * count);
+    if (offset < 0) give_up("string literals of the function take too many bytes");
+    Node* n = make_node(NodeKind::String, checked(ctree::array_of(ctree::int_type(), count)), first);
+    n->value = offset;
+    n->length = 2 * count;
+    return n;
+}
+
 Node* parse_string(const Token& first) {
     std::array<char, token_string_capacity> bytes{};
     int length = 0;
     bool full = false;
+    bool wide = false;  // a wide literal joined with plain ones is wide, as GCC makes it
     while (peek().kind == TokenKind::String) {
         const Token& t = next_token();
+        wide = wide || t.wide;
         if (length + t.length >= token_string_capacity) {
             full = true;
             continue;
@@ -733,6 +749,7 @@ Node* parse_string(const Token& first) {
     }
     if (full) diagnose(Level::error, first.file, first.line, first.column, "string literal longer than %d bytes", token_string_capacity - 1);
     bytes[static_cast<std::size_t>(length++)] = 0;
+    if (wide) return wide_string(bytes, length, first);
     int offset = ctree::keep_string_bytes(bytes.data(), length);
     if (offset < 0) give_up("string literals of the function take too many bytes");
     Node* n = make_node(NodeKind::String, checked(ctree::array_of(ctree::char_type(), length)), first);

@@ -197,6 +197,14 @@ void start_token(Token& t, TokenKind kind) {
     t.unsigned_suffix = false;
     t.long_suffix = false;
     t.decimal = true;
+    t.wide = false;
+}
+
+// A constant's opening quote at the cursor (after the L of a wide one).
+void start_quoted(Token& t, TokenKind kind, bool wide) {
+    start_token(t, kind);
+    t.wide = wide;
+    cursor += wide ? 2 : 1;
 }
 
 void lex_name(Token& t) {
@@ -318,13 +326,20 @@ int lex_char_in(const Token& t) {
     }
 }
 
-void lex_character(Token& t) {
-    start_token(t, TokenKind::Character);
-    ++cursor;
+void lex_character(Token& t, bool wide) {
+    start_quoted(t, TokenKind::Character, wide);
     unsigned long value = 0;
     int count = 0;
     while (cursor < current.length && char_at(cursor) != '\'') {
         int c = lex_char_in(t);
+        if (wide) {
+            // A wide character is the byte's own value (wchar_t is int
+            // here, and each byte is one character); of several, GCC's
+            // value is the last one's.
+            value = static_cast<unsigned long>(c);
+            ++count;
+            continue;
+        }
         // One character is a signed char widened; more make the value GCC
         // gives them: each shifts the earlier ones left by a byte.
         value = count == 0 ? static_cast<unsigned long>(static_cast<signed char>(c)) & 0xFFFFFFFFUL
@@ -337,13 +352,13 @@ void lex_character(Token& t) {
         ++cursor;
     }
     if (count == 0) diagnose(Level::error, t.file, t.line, t.column, "empty character constant");
-    if (count > 1) diagnose(Level::warning, t.file, t.line, t.column, "multi-character character constant");
+    if (count > 1 && wide) diagnose(Level::warning, t.file, t.line, t.column, "character constant too long for its type");
+    if (count > 1 && !wide) diagnose(Level::warning, t.file, t.line, t.column, "multi-character character constant");
     t.value = value;
 }
 
-void lex_string(Token& t) {
-    start_token(t, TokenKind::String);
-    ++cursor;
+void lex_string(Token& t, bool wide) {
+    start_quoted(t, TokenKind::String, wide);
     bool full = false;
     while (cursor < current.length && char_at(cursor) != '"') {
         int c = lex_char_in(t);
@@ -393,10 +408,13 @@ void lex(Token& t) {
             return;
         }
         int c = char_at(cursor);
+        int quote = c == 'L' ? char_at(cursor + 1) : 0;
+        if (quote == '\'') return lex_character(t, true);
+        if (quote == '"') return lex_string(t, true);
         if (is_name_start(c)) return lex_name(t);
         if (is_digit(c) || (c == '.' && is_digit(char_at(cursor + 1)))) return lex_number(t);
-        if (c == '\'') return lex_character(t);
-        if (c == '"') return lex_string(t);
+        if (c == '\'') return lex_character(t, false);
+        if (c == '"') return lex_string(t, false);
         lex_punct(t);
         if (t.kind == TokenKind::Punct) return;
     }

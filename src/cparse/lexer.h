@@ -25,6 +25,7 @@ struct Token {
     bool unsigned_suffix = false;
     bool long_suffix = false;
     bool decimal = true;                        // a number written in decimal
+    bool wide = false;                          // L'x' or L"x": of wchar_t, int here
     std::array<char, token_string_capacity> bytes{};  // a string literal's bytes, without its 0
     int length = 0;                             // of bytes
     const char* file = nullptr;

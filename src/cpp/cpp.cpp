@@ -58,7 +58,14 @@ const Options& options() { return run_options; }
 const char* system_dir() { return run_system_dir; }
 int error_count() { return errors; }
 
+namespace {
+const char* chosen_system_dir = nullptr;
+}  // namespace
+
+void set_default_system_dir(const char* folder) { chosen_system_dir = folder; }
+
 const char* default_system_dir() {
+    if (chosen_system_dir != nullptr) return chosen_system_dir;
     const char* program = program_folder();
     if (program[0] != 0) {
         int n = std::snprintf(found_dir.data(), found_dir.size(), "%s/../share/quindle/include", program);
@@ -71,7 +78,7 @@ const char* default_system_dir() {
 bool start(const Options& o, const char* path) {
     reset_reader();
     reset_macros();
-    reset_conditionals();
+    reset_directives();
     reset_line_room();
     errors = 0;
     run_options = o;

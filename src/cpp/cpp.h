@@ -43,6 +43,10 @@ struct Options {
     FileReadFn file_read = nullptr;
     // Files included inside each other, at most (up to max_include_depth).
     int include_depth = max_include_depth;
+    // The #include directives one run carries out, at most; 0 for no limit
+    // (a file that includes itself k times is read k^depth times, so a
+    // caller that must end soon, such as a fuzzer, bounds them).
+    int include_count_limit = 0;
 };
 
 struct Line {
@@ -69,7 +73,13 @@ int error_count();
 // The folder of the library's headers found without options: the installed
 // one beside the running compiler (PREFIX/share/quindle/include for
 // PREFIX/bin/quindle), else the one in the source tree the compiler was
-// built from; null when neither holds stdio.h.
+// built from; null when neither holds stdio.h. A folder set by
+// set_default_system_dir comes first.
 const char* default_system_dir();
+
+// The folder default_system_dir gives from now on, whatever is installed
+// (a compilation in memory names its library's headers so); null goes
+// back to looking for them.
+void set_default_system_dir(const char* folder);
 
 }  // namespace quindle::cpp

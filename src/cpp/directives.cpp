@@ -21,6 +21,7 @@ struct Conditional {
 std::array<Conditional, max_conditionals> conditionals;
 int depth = 0;
 int too_deep = 0;  // conditionals opened beyond the table, all skipped
+int includes_done = 0;  // the #include directives carried out in this run
 
 Place place_of(int t) { return {presumed_name(), token(t).line, token(t).column}; }
 
@@ -233,6 +234,12 @@ void do_include(int directive_name) {
         report(Severity::error, place_of(t), "#include nested too deeply");
         return;
     }
+    int most = options().include_count_limit;
+    if (most > 0 && includes_done >= most) {
+        report(Severity::error, place_of(t), "too many #include directives carried out (at most %d)", most);
+        return;
+    }
+    ++includes_done;
     if (!search(name.data(), quoted)) report(Severity::error, place_of(t), "'%s' file not found", name.data());
 }
 
@@ -285,9 +292,10 @@ bool is(int t, const char* name) { return spelled(t, name, static_cast<int>(std:
 
 }  // namespace
 
-void reset_conditionals() {
+void reset_directives() {
     depth = 0;
     too_deep = 0;
+    includes_done = 0;
 }
 
 bool skipping() { return !active() || too_deep > 0; }

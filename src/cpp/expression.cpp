@@ -3,7 +3,7 @@
 // constant is unsigned long with a u suffix or a value above LONG_MAX, and
 // an operator with an unsigned operand works unsigned, as C's usual
 // arithmetic conversions make it; a name that is left after expansion
-// counts as 0. A part that is not evaluated (after
+// counts as 0. The comma operator is taken, as GCC takes it. A part that is not evaluated (after
 // && with 0, || with 1, and the branch ?: does not take) reports no
 // division by zero.
 #include <cstdint>
@@ -149,11 +149,14 @@ int character_of(const char* s, int n, int& i) {
 }
 
 // A character constant has the value of its byte, 0 to 255; one of several
-// characters has them side by side, the last in the lowest byte.
+// characters has them side by side, the last in the lowest byte. A wide
+// one (L'x', of wchar_t, int here) has its last character's value.
 Value character(Parser& p) {
     const Token& k = token(p.t);
-    int n = k.length;
-    if (n < 2 || k.text[n - 1] != '\'') {
+    bool wide = k.text[0] == 'L';
+    const char* text = wide ? k.text + 1 : k.text;
+    int n = wide ? k.length - 1 : k.length;
+    if (n < 2 || text[n - 1] != '\'') {
         fail(p, place_at(p), "missing terminating ' character");
         return {};
     }
@@ -163,12 +166,15 @@ Value character(Parser& p) {
     }
     std::uint32_t value = 0;
     int count = 0;
-    for (int i = 1; i < n - 1; ++count) value = (value << 8) | static_cast<std::uint32_t>(character_of(k.text, n - 1, i));
-    if (count > 1) report(Severity::warning, place_at(p), "multi-character character constant");
+    for (int i = 1; i < n - 1; ++count) {
+        auto c = static_cast<std::uint32_t>(character_of(text, n - 1, i));
+        value = wide ? c : (value << 8) | c;
+    }
+    if (count > 1 && !wide) report(Severity::warning, place_at(p), "multi-character character constant");
     return signed_value(wrap(value));
 }
 
-Value conditional(Parser& p, bool evaluate);
+Value comma(Parser& p, bool evaluate);
 
 Value unary(Parser& p, bool evaluate) {
     if (p.failed) return {};
@@ -193,7 +199,7 @@ Value unary(Parser& p, bool evaluate) {
     } else if (at(p, "(")) {
         int open = p.t;
         advance(p);
-        v = conditional(p, evaluate);
+        v = comma(p, evaluate);
         if (!p.failed && !at(p, ")")) fail(p, {presumed_name(), token(open).line, token(open).column}, "missing ')' in expression");
         if (!p.failed) advance(p);
     } else if (k.kind == Kind::number) {
@@ -319,7 +325,7 @@ Value conditional(Parser& p, bool evaluate) {
     }
     Place question = place_at(p);
     advance(p);
-    Value a = conditional(p, evaluate && c.is_true());
+    Value a = comma(p, evaluate && c.is_true());
     if (p.failed) return {};
     if (!at(p, ":")) {
         fail(p, question, "'?' without following ':'");
@@ -334,6 +340,16 @@ Value conditional(Parser& p, bool evaluate) {
     return r;
 }
 
+// The comma operator: the last operand's value.
+Value comma(Parser& p, bool evaluate) {
+    Value v = conditional(p, evaluate);
+    while (!p.failed && at(p, ",")) {
+        advance(p);
+        v = conditional(p, evaluate);
+    }
+    return v;
+}
+
 }  // namespace
 
 bool evaluate_condition(int head, const Place& directive, const char* name) {
@@ -342,7 +358,7 @@ bool evaluate_condition(int head, const Place& directive, const char* name) {
         report(Severity::error, directive, "#%s with no expression", name);
         return false;
     }
-    Value value = conditional(p, true);
+    Value value = comma(p, true);
     if (!p.failed && p.t != no_token) fail_token(p, "missing binary operator before token \"%.*s\"");
     return !p.failed && value.is_true();
 }

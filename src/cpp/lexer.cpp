@@ -71,6 +71,11 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' |
 
 int token_length(const char* text, int n, Kind& kind) {
     char c = text[0];
+    if (c == 'L' && n > 1 && (text[1] == '"' || text[1] == '\'')) {
+        // L"..." and L'...' are one token each: wide ones
+        kind = text[1] == '"' ? Kind::string : Kind::character;
+        return 1 + quoted_length(text + 1, n - 1);
+    }
     if (is_name_start(c)) {
         int i = 1;
         while (i < n && is_name_char(text[i])) ++i;

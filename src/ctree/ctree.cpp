@@ -110,6 +110,8 @@ int keep_string_bytes(const char* bytes, int length) {
 
 const char* string_bytes(int offset) { return strings.data() + offset; }
 
+int string_unit(const Node* s) { return s->type->base->size; }
+
 void reset_arenas() {
     type_fill = 0;
     global_symbol_fill = 0;

@@ -239,6 +239,9 @@ const char* keep_name(const char* text, int length);
 // Bytes appended to the string pool; returns their offset, or -1 when full.
 int keep_string_bytes(const char* bytes, int length);
 const char* string_bytes(int offset);
+// A string literal node's bytes a character: 1, or 2 for a wide one (an
+// array of int, low byte first).
+int string_unit(const Node* s);
 
 // Everything is empty again, for a new compilation.
 void reset_arenas();

@@ -150,8 +150,7 @@ void error_already_defined(const char* name) {
     out_newline();
 }
 
-void require_text(const char* text) {
-    if (match_text(text)) return;
+void report_missing(const char* text) {
     report_error("missing bracket");
     out_comment_mark();
     out_text(text);

@@ -5,6 +5,8 @@
 // reports take the form of GCC and Clang, with warnings and notes besides.
 #pragma once
 
+#include "source/scanner.h"
+
 namespace quindle {
 
 struct SourcePlace;
@@ -15,7 +17,13 @@ extern int pause_on_error;
 void report_error(const char* message);
 void error_illegal_name();
 void error_already_defined(const char* name);
-void require_text(const char* text);
+// "missing bracket" for text, which should stand at the cursor.
+void report_missing(const char* text);
+// text, consumed after blanks, or reported as missing; in line at the
+// call, so that a constant text is matched as the constant it is.
+inline void require_text(const char* text) {
+    if (!match_text(text)) report_missing(text);
+}
 void error_not_lvalue();
 
 // ---- The command line's further reports (the dialogue makes none) --------

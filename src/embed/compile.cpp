@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "cpp/cpp.h"
 #include "driver/command.h"
 #include "optimizer/optimizer.h"
 #include "run/run.h"
@@ -104,7 +105,9 @@ CompileResult compile_in_memory(const CompileRequest& request) {
     host.sink = take_stream;
     host.file_sink = take_file;
     host.file_end = end_file;
+    cpp::set_default_system_dir(request.system_dir);
     int status = run_command_in_memory(host, run_command, argc, argv.data());
+    cpp::set_default_system_dir(nullptr);
     // The next run starts from the dialogue's settings, as a new process would.
     command_mode = false;
     optimize_code = false;

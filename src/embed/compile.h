@@ -22,6 +22,10 @@ struct CompileRequest {
     std::size_t size = 0;
     const MemoryFile* headers = nullptr;   // files that #include may name
     int header_count = 0;
+    // The folder that #include <...> looks in after the -I folders, as the
+    // installed library's headers are: headers named "FOLDER/stdio.h" and
+    // so on. Null: the one the command line would find (in memory, none).
+    const char* system_dir = nullptr;
     const char* const* options = nullptr;  // the command line's options, before the file
     int option_count = 0;
 };

@@ -57,9 +57,10 @@ void compile_condition(int16_t label) {
     gen_test_jump(label);
 }
 
+// Both ways out leave the cursor past blanks, as compile_or does.
 int compile_assignment(LvalueInfo& record) {
     int flag = compile_or(record);
-    if (!match_text("=")) return flag;
+    if (!match_here("=")) return flag;
     if (flag == 0) {
         error_not_lvalue();
         return 0;
@@ -99,29 +100,34 @@ bool names_pointer(const LvalueInfo& record) {
 // ">=", "==", "!=" are one operator each.
 bool operator_at(BinaryOperator& op) {
     const char* at = cursor_text();
-    char next = at[0] != 0 ? at[1] : 0;
+    // The character after the first is looked at only where it counts;
+    // there the first is no terminator, so it is inside the line.
     switch (at[0]) {
         case '|': op = {Level::Or, 1, gen_or, Relation::None}; return true;
         case '^': op = {Level::Xor, 1, gen_xor, Relation::None}; return true;
         case '&': op = {Level::And, 1, gen_and, Relation::None}; return true;
         case '=':
-            if (next != '=') return false;
+            if (at[1] != '=') return false;
             op = {Level::Equality, 2, gen_eq, Relation::None};
             return true;
         case '!':
-            if (next != '=') return false;
+            if (at[1] != '=') return false;
             op = {Level::Equality, 2, gen_ne, Relation::None};
             return true;
-        case '<':
+        case '<': {
+            char next = at[1];
             if (next == '<') op = {Level::Shift, 2, gen_shift_left, Relation::None};
             else if (next == '=') op = {Level::Relational, 2, nullptr, Relation::LessEqual};
             else op = {Level::Relational, 1, nullptr, Relation::Less};
             return true;
-        case '>':
+        }
+        case '>': {
+            char next = at[1];
             if (next == '>') op = {Level::Shift, 2, gen_shift_right, Relation::None};
             else if (next == '=') op = {Level::Relational, 2, nullptr, Relation::GreaterEqual};
             else op = {Level::Relational, 1, nullptr, Relation::Greater};
             return true;
+        }
         case '+': op = {Level::Additive, 1, gen_add, Relation::None}; return true;
         case '-': op = {Level::Additive, 1, gen_sub, Relation::None}; return true;
         case '*': op = {Level::Multiplicative, 1, gen_mult, Relation::None}; return true;
@@ -170,12 +176,16 @@ Level above(Level level) { return static_cast<Level>(static_cast<int>(level) + 1
 // operand's throughout, as every level keeps its first operand's record;
 // each right operand gets a fresh one. An operand with no operator after it
 // passes through with its flag. At the additive level the right operand is
-// doubled when the first operand names a pointer to int.
+// doubled when the first operand names a pointer to int. Every way out
+// leaves the cursor past blanks, and so does a right operand compiled by
+// the two-operand levels; a unary operand (the first, or one of the
+// multiplicative level) tells whether it does.
 int compile_levels(LvalueInfo& record, Level lowest) {
     if (lowest == Level::Unary) return compile_unary(record);
     int flag = compile_unary(record);
+    bool past_blanks = unary_left_past_blanks;
     for (;;) {
-        skip_blanks();
+        if (!past_blanks) skip_blanks();
         BinaryOperator op;
         if (!operator_at(op) || op.level < lowest) return flag;
         if (flag) {
@@ -194,6 +204,7 @@ int compile_levels(LvalueInfo& record, Level lowest) {
         } else {
             op.generate();
         }
+        past_blanks = op.level != Level::Multiplicative || unary_left_past_blanks;
     }
 }
 

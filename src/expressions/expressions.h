@@ -51,6 +51,12 @@ int compile_additive(LvalueInfo& record);
 int compile_multiplicative(LvalueInfo& record);
 
 int compile_unary(LvalueInfo& record);
+// Whether the cursor stood past blanks when compile_unary last returned: it
+// does, but after a postfix "++" or "--". The level above then need not
+// skip them again.
+extern bool unary_left_past_blanks;
+// These two are entered with the cursor past blanks; compile_postfix
+// leaves it past blanks.
 int compile_postfix(LvalueInfo& record);
 int compile_primary(LvalueInfo& record);
 void compile_call(SymbolEntry* function);

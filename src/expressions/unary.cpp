@@ -11,6 +11,8 @@
 
 namespace quindle {
 
+bool unary_left_past_blanks = false;
+
 namespace {
 
 // A pointer to int moves by two bytes.
@@ -20,7 +22,7 @@ void step(const LvalueInfo& record, void (*generate)()) {
 }
 
 void load_address_of(const SymbolEntry* symbol) {
-    out_symbol_line("LXI H,"_op, symbol->name.data());
+    out_symbol_line("LXI H,"_op, symbol->name);
 }
 
 // "++" or "--" on an operand with the given flag: the object is updated, and
@@ -38,13 +40,19 @@ int compile_step(LvalueInfo& record, int flag, void (*generate)(), void (*undo)(
     return 0;
 }
 
+// The last operand of a unary operand: whether it leaves the cursor past
+// blanks is noted here, as the prefix operators move the cursor no
+// further after their operand.
 int compile_postfix_operand(LvalueInfo& record) {
+    // compile_postfix leaves the cursor past blanks.
     int flag = compile_postfix(record);
-    skip_blanks();
     int c = current_char();
+    unary_left_past_blanks = true;
     if (c != '+' && c != '-') return flag;
+    unary_left_past_blanks = false;
     if (match_text("++")) return compile_step(record, flag, gen_increment, gen_decrement);
     if (match_text("--")) return compile_step(record, flag, gen_decrement, gen_increment);
+    unary_left_past_blanks = true;
     return flag;
 }
 
@@ -89,6 +97,8 @@ int compile_unary(LvalueInfo& record) {
     return flag;
 }
 
+// Every way out leaves the cursor past blanks: this skip_blanks, or that
+// of the failed match_text that ends the loop, or of require_text.
 int compile_postfix(LvalueInfo& record) {
     int flag = compile_primary(record);
     SymbolEntry* s = record.symbol;
@@ -152,25 +162,29 @@ void compile_call(SymbolEntry* function) {
         if (function == nullptr) gen_swap_stack();
         gen_push();
         count = static_cast<int16_t>(count + 2);
-        if (!match_text(",")) break;
+        // compile_expression leaves the cursor past blanks.
+        if (!match_here(",")) break;
     }
     require_text(")");
     if (function != nullptr) {
-        gen_call(function->name.data());
+        gen_call(function);
     } else {
         gen_indirect_call();
     }
     stack_offset = adjust_stack(static_cast<int16_t>(stack_offset + count));
 }
 
+// Entered past blanks: compile_unary_operand has passed over them to look
+// for a prefix operator.
 int compile_primary(LvalueInfo& record) {
-    if (match_text("(")) {
+    if (*cursor_text() == '(') {
+        line_pos = static_cast<int16_t>(line_pos + 1);
         int flag = compile_assignment(record);
         require_text(")");
         return flag;
     }
     std::array<char, name_size> name{};
-    if (read_name(name.data())) {
+    if (read_name_here(name.data())) {
         if (SymbolEntry* s = find_local(name)) {
             gen_address_local(s);
             record.symbol = s;

@@ -159,6 +159,25 @@ bool shift_right_in_line(long count) {
     return count >= 0 && count <= 15 && (count == 7 || count == 15 || bit_steps(static_cast<int>(count)) <= 4);
 }
 
+// HL (or BC) >>= count, one bit at a time, with its sign or with zeros.
+void shift_bits_right(bool bc, int count, bool logical) {
+    for (int i = 0; i < count; ++i) {
+        out_line(bc ? "MOV A,B"_op : "MOV A,H"_op);
+        // The carry that RAR shifts into the top: 0, or the sign bit.
+        if (logical) {
+            out_line("ORA A"_op);
+        } else {
+            out_line("RLC"_op);
+            out_line(bc ? "MOV A,B"_op : "MOV A,H"_op);
+        }
+        out_line("RAR"_op);
+        out_line(bc ? "MOV B,A"_op : "MOV H,A"_op);
+        out_line(bc ? "MOV A,C"_op : "MOV A,L"_op);
+        out_line("RAR"_op);
+        out_line(bc ? "MOV C,A"_op : "MOV L,A"_op);
+    }
+}
+
 void shift_right(int count, bool logical) {
     if (count == 7 || count == 15) {
         // HL << 1 with the top bit moved out to A's bottom: the result's
@@ -202,21 +221,7 @@ void shift_right(int count, bool logical) {
         }
         count -= 8;
     }
-    for (int i = 0; i < count; ++i) {
-        out_line("MOV A,H"_op);
-        // The carry that RAR shifts into the top: 0, or the sign bit.
-        if (logical) {
-            out_line("ORA A"_op);
-        } else {
-            out_line("RLC"_op);
-            out_line("MOV A,H"_op);
-        }
-        out_line("RAR"_op);
-        out_line("MOV H,A"_op);
-        out_line("MOV A,L"_op);
-        out_line("RAR"_op);
-        out_line("MOV L,A"_op);
-    }
+    shift_bits_right(false, count, logical);
 }
 
 // Signed division by a power of two 2^t goes toward zero: a negative
@@ -335,13 +340,51 @@ bool remainder_in_line(unsigned k, bool u) {
     return u ? is_power_of_two(k) : k == 0xFFFFu || (is_power_of_two(k) && k <= 0x4000u);
 }
 
-// HL = HL / k or HL % k, k a small divisor: sixteen steps of a restoring
-// division, the quotient's bits shifted into HL from below as the
-// dividend's leave it at the top into A, the partial remainder (below 2k,
-// so it fits a byte). Signed, the magnitude is divided (-32768 as 32768)
-// and the quotient negated when the dividend was negative, as is the
-// remainder, which takes the dividend's sign. DE is used, BC is not.
+// HL = HL / k or HL % k, k a small divisor: MVI D,k and a call of one of
+// four routines of the compilation's own (signed or not, quotient or
+// remainder), written after the first function that needs it. Each takes
+// sixteen steps of a restoring division: the quotient's bits shifted into
+// HL from below as the dividend's leave it at the top into A, the partial
+// remainder (below 2k, so it fits a byte). Signed, the magnitude is
+// divided (-32768 as 32768) and the quotient negated when the dividend was
+// negative, as is the remainder, which takes the dividend's sign. DE is
+// used, BC is not. A call and its return cost less than CPI k and SUI k
+// take more than CMP D and SUB D over the sixteen steps.
+struct Division {
+    int16_t label = 0;
+    bool written = false;
+};
+std::array<Division, 4> divisions{};
+int divisions_of = -1;  // the compilation they belong to
+
+Division& division(bool is_signed, bool remainder) {
+    if (divisions_of != cgen::compilation_number()) {
+        divisions_of = cgen::compilation_number();
+        divisions = {};
+    }
+    return divisions[static_cast<std::size_t>((is_signed ? 2 : 0) + (remainder ? 1 : 0))];
+}
+
 void divide_small(unsigned k, bool is_signed, bool remainder) {
+    Division& d = division(is_signed, remainder);
+    if (d.label == 0) d.label = fresh_label();
+    out_byte_line("MVI D,"_op, k);
+    out_label_line("CALL "_op, d.label);
+}
+
+void negate_in_line() {
+    out_line("MOV A,L"_op);
+    out_line("CMA"_op);
+    out_line("MOV L,A"_op);
+    out_line("MOV A,H"_op);
+    out_line("CMA"_op);
+    out_line("MOV H,A"_op);
+    out_line("INX H"_op);
+}
+
+void write_division(bool is_signed, bool remainder, int16_t label) {
+    out_code_boundary();
+    out_label_definition(label);
     if (is_signed) {
         int16_t positive = fresh_label();
         out_line("MOV A,H"_op);
@@ -349,7 +392,7 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
         out_line("PUSH PSW"_op);
         out_code_boundary();
         out_label_line("JP "_op, positive);
-        gen_negate();
+        negate_in_line();
         out_label_definition(positive);
     }
     int16_t loop = fresh_label();
@@ -359,10 +402,10 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
     out_label_definition(loop);
     out_line("DAD H"_op);
     out_line("RAL"_op);
-    out_byte_line("CPI "_op, k);
+    out_line("CMP D"_op);
     out_code_boundary();
     out_label_line("JC "_op, below);
-    out_byte_line("SUI "_op, k);
+    out_line("SUB D"_op);
     out_line("INX H"_op);
     out_label_definition(below);
     out_line("DCR E"_op);
@@ -373,12 +416,22 @@ void divide_small(unsigned k, bool is_signed, bool remainder) {
         out_line("MVI H,0"_op);
     }
     if (is_signed) {
-        int16_t done = fresh_label();
         out_line("POP PSW"_op);
-        out_code_boundary();
-        out_label_line("JP "_op, done);
-        gen_negate();
-        out_label_definition(done);
+        out_line("RP"_op);
+        negate_in_line();
+    }
+    out_line("RET"_op);
+    out_code_boundary();
+}
+
+// The division routines the function just compiled asked for first.
+void write_divisions() {
+    if (divisions_of != cgen::compilation_number()) return;
+    for (int v = 0; v < 4; ++v) {
+        Division& d = divisions[static_cast<std::size_t>(v)];
+        if (d.label == 0 || d.written) continue;
+        d.written = true;
+        write_division(v >= 2, (v & 1) != 0, d.label);
     }
 }
 
@@ -515,6 +568,18 @@ bool binary(Node* n) {
         constant_operand(n->kind, n->rhs, bits(n->lhs->value), n->type)) {
         return true;
     }
+    bool in_line = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                   n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (n->kind == NodeKind::Add && is_bc_load(n->rhs) && !has_effects(n->lhs)) {
+        gen(n->lhs);
+        out_line("DAD B"_op);
+        return true;
+    }
+    if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) {
+        gen(n->rhs);
+        operate_from_bc(n->kind, n->type);
+        return true;
+    }
     if (is_simple(n->rhs)) {
         gen(n->lhs);
         gen_swap();
@@ -578,7 +643,16 @@ struct Pair {
     const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
     const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
     const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
+    const OperationText& xor_high() const { return bc ? "XRA B"_op : "XRA H"_op; }
 };
+
+// After the high bytes' SBB (or SBI), the carry is the unsigned borrow of
+// x - y; the signed one is that borrow xor both sign bits. RAR moves the
+// borrow to A's top bit, the xor's with the high bytes (a constant's
+// sign bit known here) leave the signed borrow in the sign flag.
+void jump_signed_borrow(bool below, bool inverted, int16_t label) {
+    jump_if(below != inverted, "JM "_op, "JP "_op, label);
+}
 
 // To label when x op k (op Eq or Ne): x - k is 0, or with a byte of k 0,
 // the other byte xor'ed with k's, or'ed with the byte that must be 0.
@@ -588,17 +662,24 @@ void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
         out_line(x.or_low());
     } else if (high_byte(k) == 0 || low_byte(k) == 0) {
         bool high = low_byte(k) == 0;
+        unsigned byte = high ? high_byte(k) : low_byte(k);
         out_line(high ? x.high() : x.low());
-        out_byte_line("XRI "_op, high ? high_byte(k) : low_byte(k));
+        if (byte == 1) {
+            out_line("DCR A"_op);
+        } else if (byte == 255) {
+            out_line("INR A"_op);
+        } else {
+            out_byte_line("XRI "_op, byte);
+        }
         out_line(high ? x.or_low() : x.or_high());
+    } else if (k == 0xFFFFu) {  // both bytes 255: their and, plus 1, is 0
+        out_line(x.high());
+        out_line(x.bc ? "ANA C"_op : "ANA L"_op);
+        out_line("INR A"_op);
     } else {
         if (x.bc) load_bc();
-        if (k == 0xFFFFu) {
-            gen_increment();
-        } else {
-            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
-            gen_add();
-        }
+        out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
+        gen_add();
         out_line("MOV A,H"_op);
         out_line("ORA L"_op);
     }
@@ -627,15 +708,20 @@ void jump_below_constant(bool below, bool is_signed, unsigned k, int16_t label, 
         jump_if(below, "JC "_op, "JNC "_op, label);
         return;
     }
-    if (is_signed) {
-        // XRI clears the carry: the high byte is flipped first, into D.
-        out_line(x.high());
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV D,A"_op);
-    }
     out_line(x.low());
+    if (is_signed) {
+        // k as the type reads it: its sign bit is the flipped one's inverse.
+        unsigned high = high_byte(k) ^ 128u;
+        out_byte_line("SUI "_op, low_byte(k));
+        out_line(x.high());
+        out_byte_line("SBI "_op, high);
+        out_line("RAR"_op);
+        out_line(x.xor_high());
+        jump_signed_borrow(below, (high & 128u) != 0, label);
+        return;
+    }
     out_byte_line("SUI "_op, low_byte(k));
-    out_line(is_signed ? "MOV A,D"_op : x.high());
+    out_line(x.high());
     out_byte_line("SBI "_op, high_byte(k));
     jump_if(below, "JC "_op, "JNC "_op, label);
 }
@@ -681,15 +767,6 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
     }
     // DE > HL and DE <= HL are HL < DE and HL >= DE.
     bool swapped = op == NodeKind::Gt || op == NodeKind::Le;
-    if (is_signed) {
-        // With both sign bits flipped, signed order is unsigned order.
-        out_line("MOV A,H"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV H,A"_op);
-        out_line("MOV A,D"_op);
-        out_byte_line("XRI "_op, 128);
-        out_line("MOV D,A"_op);
-    }
     if (!swapped) {
         out_line("MOV A,E"_op);
         out_line("SUB L"_op);
@@ -701,7 +778,15 @@ void jump_compare_registers(NodeKind op, bool is_signed, int16_t label) {
         out_line("MOV A,H"_op);
         out_line("SBB D"_op);
     }
-    jump_if(op == NodeKind::Lt || op == NodeKind::Gt, "JC "_op, "JNC "_op, label);
+    bool below = op == NodeKind::Lt || op == NodeKind::Gt;
+    if (is_signed) {
+        out_line("RAR"_op);
+        out_line("XRA D"_op);
+        out_line("XRA H"_op);
+        jump_signed_borrow(below, false, label);
+        return;
+    }
+    jump_if(below, "JC "_op, "JNC "_op, label);
 }
 
 // A char widened to a word compared with a constant that a char can hold:
@@ -717,6 +802,22 @@ bool is_char_against_constant(const Node* c) {
 // x & k as a condition (also (x & k) == 0 and != 0): the bytes of k
 // tested in A, no word made.
 Node* constant_side(Node* n) { return is_constant(n->rhs) ? n->rhs : is_constant(n->lhs) ? n->lhs : nullptr; }
+
+// To label when A & byte is not 0 (when) or is 0: the bottom or the top
+// bit by a rotation into the carry, else by ANI.
+void test_byte_bits(unsigned byte, bool when, int16_t label) {
+    if (byte == 1 || byte == 128) {
+        out_line(byte == 1 ? "RRC"_op : "RLC"_op);
+        jump_if(when, "JC "_op, "JNC "_op, label);
+        return;
+    }
+    if (byte == 255) {
+        out_line("ORA A"_op);
+    } else {
+        out_byte_line("ANI "_op, byte);
+    }
+    jump_if(!when, "JZ "_op, "JNZ "_op, label);
+}
 
 bool branch_on_bits(Node* c, bool when, int16_t label) {
     if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
@@ -736,8 +837,7 @@ bool branch_on_bits(Node* c, bool when, int16_t label) {
         // The byte tested where it is.
         out_line(low_byte(mask) == 0 ? "MOV A,B"_op : "MOV A,C"_op);
         unsigned byte = low_byte(mask) == 0 ? high_byte(mask) : low_byte(mask);
-        out_byte_line("ANI "_op, byte);
-        jump_if(!when, "JZ "_op, "JNZ "_op, label);
+        test_byte_bits(byte, when, label);
         return true;
     }
     gen(x);
@@ -749,16 +849,12 @@ bool branch_on_bits(Node* c, bool when, int16_t label) {
         bool high = low_byte(mask) == 0;
         unsigned byte = high ? high_byte(mask) : low_byte(mask);
         out_line(high ? "MOV A,H"_op : "MOV A,L"_op);
-        if (byte == 255) {
-            out_line("ORA A"_op);
-        } else {
-            out_byte_line("ANI "_op, byte);
-        }
-    } else {
-        bitwise(NodeKind::BitAnd, mask);
-        out_line("MOV A,H"_op);
-        out_line("ORA L"_op);
+        test_byte_bits(byte, when, label);
+        return true;
     }
+    bitwise(NodeKind::BitAnd, mask);
+    out_line("MOV A,H"_op);
+    out_line("ORA L"_op);
     jump_if(!when, "JZ "_op, "JNZ "_op, label);
     return true;
 }
@@ -768,15 +864,92 @@ const Node* widened_char(const Node* n) {
     return n->kind == NodeKind::Convert && is_word(n->type) && ctree::is_byte(n->lhs->type) ? n->lhs : nullptr;
 }
 
+// A = the char that the load n reads, not widened.
+void load_byte(const Node* n) {
+    if (is_bc_pointee(n->lhs)) {
+        out_line("LDAX B"_op);
+        return;
+    }
+    cgen::generate_address(n->lhs);
+    out_line("MOV A,M"_op);
+}
+
+// A char's value as its type widens it (a plain char has a sign).
+bool is_unsigned_char(const Type* t) { return t->kind == TypeKind::UChar; }
+
+// A char read from an object, widened to a word and compared with a
+// constant that its type can hold: the byte compared in A, its sign bit
+// flipped for an order with signs. The constant as the char's type reads
+// it; < and >= by the carry of CPI, <= and > as < and >= the next value.
+bool branch_on_char_constant(Node* c, bool when, int16_t label) {
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return false;
+    const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
+    if (ch == nullptr || ch->kind != NodeKind::Load) return false;
+    bool byte_unsigned = is_unsigned_char(ch->type);
+    long v = static_cast<int16_t>(bits(k->value));
+    if (byte_unsigned && ctree::is_unsigned(c->lhs->type)) v = static_cast<long>(bits(k->value));
+    long low = byte_unsigned ? 0 : -128;
+    long high = byte_unsigned ? 255 : 127;
+    if (v < low || v > high) return false;
+    // With an unsigned comparison a signed char's negative values are above
+    // every constant: not a byte order.
+    bool is_signed_order = !ctree::is_unsigned(c->lhs->type);
+    if (!byte_unsigned && !is_signed_order && c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
+    NodeKind op = when ? c->kind : negated(c->kind);
+    if (k == c->lhs) op = mirrored(op);
+    if (op == NodeKind::Le || op == NodeKind::Gt) {
+        if (v == high) {  // <= the highest always holds, > it never
+            if (op == NodeKind::Le) gen_jump(label);
+            return true;
+        }
+        v += 1;
+        op = op == NodeKind::Le ? NodeKind::Lt : NodeKind::Ge;
+    }
+    load_byte(ch);
+    unsigned byte = static_cast<unsigned>(v) & 255u;
+    if (op == NodeKind::Eq || op == NodeKind::Ne) {
+        if (byte == 0) {
+            out_line("ORA A"_op);
+        } else {
+            out_byte_line("CPI "_op, byte);
+        }
+        jump_if(op == NodeKind::Eq, "JZ "_op, "JNZ "_op, label);
+        return true;
+    }
+    if (!byte_unsigned) {
+        out_byte_line("XRI "_op, 128);
+        byte ^= 128u;
+    }
+    out_byte_line("CPI "_op, byte);
+    jump_if(op == NodeKind::Lt, "JC "_op, "JNC "_op, label);
+    return true;
+}
+
 // Two chars of one kind compared for equality: their bytes compared, one
-// in A and the other in L or E.
+// in A and the other in L or E, or at the address in HL.
 bool branch_on_chars(Node* c, bool when, int16_t label) {
     if (c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
     const Node* a = widened_char(c->lhs);
     const Node* b = widened_char(c->rhs);
     if (a == nullptr || b == nullptr || a->type->kind != b->type->kind) return false;
     bool equal = (c->kind == NodeKind::Eq) == when;
-    if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs) && !has_effects(c->lhs)) {
+    const Node* in_bc_pointee = nullptr;
+    const Node* other = nullptr;
+    if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs)) {
+        in_bc_pointee = b;
+        other = a;
+    } else if (in_bc != nullptr && a->kind == NodeKind::Load && is_bc_pointee(a->lhs)) {
+        in_bc_pointee = a;
+        other = b;
+    }
+    if (in_bc_pointee != nullptr && other->kind == NodeKind::Load && !has_effects(other)) {
+        // The other char where it lies: CMP M.
+        cgen::generate_address(other->lhs);
+        out_line("LDAX B"_op);
+        out_line("CMP M"_op);
+    } else if (in_bc != nullptr && b->kind == NodeKind::Load && is_bc_pointee(b->lhs) && !has_effects(c->lhs)) {
         gen(c->lhs);
         out_line("LDAX B"_op);
         out_line("CMP L"_op);
@@ -799,8 +972,17 @@ bool branch_on_chars(Node* c, bool when, int16_t label) {
 
 // The comparisons of words: to label when c's truth is when.
 bool branch(Node* c, bool when, int16_t label) {
+    const Node* ch = c->kind == NodeKind::Load && ctree::is_byte(c->type) ? c : widened_char(c);
+    if (ch != nullptr && ch->kind == NodeKind::Load) {
+        // A char as a condition: its byte tested.
+        load_byte(ch);
+        out_line("ORA A"_op);
+        jump_if(when, "JNZ "_op, "JZ "_op, label);
+        return true;
+    }
     if (branch_on_bits(c, when, label)) return true;
     if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (branch_on_char_constant(c, when, label)) return true;
     if (is_char_against_constant(c)) return false;
     if (branch_on_chars(c, when, label)) return true;
     NodeKind op = when ? c->kind : negated(c->kind);
@@ -866,6 +1048,40 @@ void widen(const Type* t) {
     }
 }
 
+// The node of an expression statement, whose value nobody reads.
+Node* discarded = nullptr;
+bool is_discarded(const Node* n) { return n == discarded; }
+
+// The value stored by an assignment to a char whose value nobody reads:
+// a word cut to the char is stored as its low byte, not cut first.
+Node* stored_value(Node* n) {
+    Node* v = n->rhs;
+    if (is_discarded(n) && ctree::is_byte(n->lhs->type) && v->kind == NodeKind::Convert && ctree::is_byte(v->type) &&
+        is_word(v->lhs->type)) {
+        return v->lhs;
+    }
+    return v;
+}
+
+// The byte or word at HL stepped by one, its value not read: a word's
+// high byte changes only when the low one wraps (to 0 going up, from 0
+// going down).
+void step_unread(bool up, bool byte) {
+    if (byte) {
+        out_line(up ? "INR M"_op : "DCR M"_op);
+        return;
+    }
+    int16_t done = fresh_label();
+    if (!up) out_line("MOV A,M"_op);
+    out_line(up ? "INR M"_op : "DCR M"_op);
+    if (!up) out_line("ORA A"_op);
+    out_code_boundary();
+    out_label_line("JNZ "_op, done);
+    out_line("INX H"_op);
+    out_line(up ? "INR M"_op : "DCR M"_op);
+    out_label_definition(done);
+}
+
 // ++ and -- of an object that is not static (cgen reaches those by name)
 // nor on top of the stack: the byte or
 // word changed where it lies, HL = its new or old value.
@@ -877,6 +1093,10 @@ bool step_in_place(Node* n) {
     bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
     bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
     cgen::generate_address(lv);
+    if (is_discarded(n) && (ctree::is_byte(lv->type) || n->value == 1)) {
+        step_unread(up, ctree::is_byte(lv->type));
+        return true;
+    }
     if (ctree::is_byte(lv->type)) {
         if (post) out_line("MOV A,M"_op);
         out_line(up ? "INR M"_op : "DCR M"_op);
@@ -925,38 +1145,67 @@ void store_de_at_hl(const Type* t) {
 bool assign(Node* n) {
     Node* lv = n->lhs;
     if (!is_small_scalar(lv->type)) return false;
+    Node* value = stored_value(n);
+    if (ctree::is_byte(lv->type) && value->kind == NodeKind::Load && ctree::is_byte(value->type) &&
+        is_bc_pointee(value->lhs) && !is_register_lvalue(lv)) {
+        // A char copied from *BC: the byte moved through A to where the
+        // object lies.
+        cgen::generate_address(lv);
+        out_line("LDAX B"_op);
+        out_line("MOV M,A"_op);
+        if (!is_discarded(n)) widen(lv->type);
+        return true;
+    }
     if (is_register_lvalue(lv) && is_static(lv->sym)) return false;
     if (is_register_lvalue(lv)) {
         if (on_top_of_stack(lv)) {
             // The top word: popped and the value pushed in its place.
             if (lv->sym->offset != stack_offset) return false;
-            gen(n->rhs);
+            gen(value);
             out_line("POP D"_op);
             out_line("PUSH H"_op);
             return true;
         }
-        gen(n->rhs);
+        gen(value);
         gen_swap();
         out_number_line("LXI H,"_op, static_cast<int16_t>(lv->sym->offset - stack_offset));
         out_line("DAD SP"_op);
         store_de_at_hl(lv->type);
         return true;
     }
-    if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(n->rhs) && !has_effects(n->rhs)) {
+    if (lv->kind == NodeKind::Deref && is_simple(lv->lhs) && !is_simple(value) && !has_effects(value)) {
         // The value first, kept in DE while the simple address is made.
-        gen(n->rhs);
+        gen(value);
         gen_swap();
         gen(lv->lhs);
         store_de_at_hl(lv->type);
         return true;
     }
     cgen::generate_address(lv);
-    if (is_simple(n->rhs)) {
+    if (is_constant(value)) {
+        // The constant's bytes stored where HL points.
+        unsigned k = bits(value->value);
+        out_byte_line("MVI M,"_op, low_byte(k));
+        if (!ctree::is_byte(lv->type)) {
+            out_line("INX H"_op);
+            out_byte_line("MVI M,"_op, high_byte(k));
+        }
+        if (!is_discarded(n)) {
+            // The value the assignment gives: the constant as the object's type holds it.
+            long v = ctree::is_byte(lv->type)
+                         ? (is_unsigned_char(lv->type) ? static_cast<long>(low_byte(k))
+                                                       : static_cast<long>(static_cast<int8_t>(low_byte(k))))
+                         : static_cast<long>(static_cast<int16_t>(k));
+            out_number_line("LXI H,"_op, static_cast<int16_t>(v));
+        }
+        return true;
+    }
+    if (is_simple(value)) {
         gen_swap();
-        gen(n->rhs);
+        gen(value);
     } else {
         gen_push();
-        gen(n->rhs);
+        gen(value);
         gen_pop();
     }
     store_at_de(lv->type);
@@ -1091,9 +1340,80 @@ ctree::Symbol* choose_bc_local(Node* body) {
 
 
 
+// ---- A register entry ---------------------------------------------------------------
+//
+// A function whose one parameter, a word, is the local kept in BC gets a
+// second entry, a label of the compiler's, that takes the argument in HL:
+// the calls of it that come after its definition in this file (and its own
+// calls of itself) go there, with no push of the argument and no pop after
+// the call. Its external entry takes the argument from the stack and goes
+// on into the other, so that every other caller (a module, a pointer, the
+// start-up code) calls it as any function.
+struct RegisterEntry {
+    const ctree::Symbol* function = nullptr;
+    int16_t label = 0;
+};
+constexpr int register_entry_capacity = 512;
+std::array<RegisterEntry, register_entry_capacity> register_entries{};
+int register_entry_fill = 0;
+int register_entries_of = -1;  // the compilation they belong to
+
+// The function being compiled and whether it has a register entry.
+ctree::Symbol* current_function = nullptr;
+bool entered_by_register = false;
+
+bool takes_register_argument(const ctree::Symbol* function) {
+    const Type* t = function->type;
+    if (in_bc == nullptr || in_bc->storage != Storage::Parameter || t->variadic) return false;
+    if (ctree::is_struct_or_union(t->base) || t->params == nullptr || t->params->next != nullptr) return false;
+    return is_word(t->params->type);
+}
+
+int16_t register_entry_of(const ctree::Symbol* function) {
+    if (register_entries_of != cgen::compilation_number()) return 0;
+    for (int i = 0; i < register_entry_fill; ++i) {
+        const RegisterEntry& e = register_entries[static_cast<std::size_t>(i)];
+        if (e.function == function) return e.label;
+    }
+    return 0;
+}
+
+// Before the frame: the external entry's argument into HL, then the
+// register entry, which moves it to BC.
+void prologue() {
+    entered_by_register = false;
+    if (!takes_register_argument(current_function)) return;
+    if (register_entries_of != cgen::compilation_number()) {
+        register_entries_of = cgen::compilation_number();
+        register_entry_fill = 0;
+    }
+    if (register_entry_fill == register_entry_capacity) return;  // the function keeps its one entry
+    int16_t label = fresh_label();
+    register_entries[static_cast<std::size_t>(register_entry_fill++)] = RegisterEntry{current_function, label};
+    entered_by_register = true;
+    out_line("POP D"_op);
+    out_line("POP H"_op);
+    out_line("PUSH H"_op);
+    out_line("PUSH D"_op);
+    out_label_definition(label);
+    store_bc();
+}
+
+// f(x) for a function with a register entry: x in HL, and the call.
+bool register_call(Node* n) {
+    Node* callee = n->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return false;
+    int16_t label = register_entry_of(callee->lhs->sym);
+    if (label == 0 || n->sym != nullptr || n->args == nullptr || n->args->next != nullptr) return false;
+    if (!is_word(n->args->type)) return false;
+    gen(n->args);
+    out_label_line("CALL "_op, label);
+    return true;
+}
+
 // A parameter kept in BC is loaded there when the function starts.
 void enter_function() {
-    if (in_bc == nullptr || in_bc->storage != Storage::Parameter) return;
+    if (in_bc == nullptr || in_bc->storage != Storage::Parameter || entered_by_register) return;
     out_number_line("LXI H,"_op, static_cast<int16_t>(in_bc->offset - stack_offset));
     out_line("DAD SP"_op);
     out_line("MOV C,M"_op);
@@ -1109,7 +1429,7 @@ void step_bc(Node* n) {
     if (n->value >= 1 && n->value <= 3) {
         if (post) load_bc();
         for (long i = 0; i < n->value; ++i) out_line(up ? "INX B"_op : "DCX B"_op);
-        if (!post) load_bc();
+        if (!post && !is_discarded(n)) load_bc();
         return;
     }
     load_bc();
@@ -1119,6 +1439,46 @@ void step_bc(Node* n) {
 }
 
 bool compound_bc(Node* n);
+
+// The local in BC divided by 2 or 4, or shifted right by 1 to 4, where it
+// is (x = x / k, x /= k, x = x >> k, x >>= k): a signed quotient rounded
+// toward 0 by raising a negative x by k - 1 first.
+bool shift_bc_in_place(NodeKind op, Node* amount, const Type* t) {
+    if (!is_constant(amount) || !is_word(t)) return false;
+    bool u = ctree::is_unsigned(t);
+    unsigned k = bits(amount->value);
+    int count = 0;
+    if (op == NodeKind::Shr) {
+        if (k < 1 || k > 4) return false;
+        count = static_cast<int>(k);
+    } else if (op == NodeKind::Div) {
+        if (k != 2 && k != 4 && !(u && (k == 8 || k == 16))) return false;
+        count = top_bit(k);
+        if (!u) {
+            int16_t skip = fresh_label();
+            out_line("MOV A,B"_op);
+            out_line("ORA A"_op);
+            out_code_boundary();
+            out_label_line("JP "_op, skip);
+            for (unsigned i = 1; i < k; ++i) out_line("INX B"_op);
+            out_label_definition(skip);
+        }
+    } else {
+        return false;
+    }
+    shift_bits_right(true, count, u);
+    return true;
+}
+
+bool assign_bc_in_place(Node* n) {
+    Node* v = n->rhs;
+    if ((v->kind != NodeKind::Div && v->kind != NodeKind::Shr) || !is_bc_load(v->lhs) || !is_word(v->lhs->type)) {
+        return false;
+    }
+    if (!shift_bc_in_place(v->kind, v->rhs, v->type)) return false;
+    if (!is_discarded(n)) load_bc();
+    return true;
+}
 
 bool handle(Node* n) {
     if (in_bc != nullptr) {
@@ -1132,12 +1492,13 @@ bool handle(Node* n) {
             return true;
         }
         if (n->kind == NodeKind::Assign && is_bc_pointee(n->lhs) && ctree::is_byte(n->lhs->type)) {
-            gen(n->rhs);
+            gen(stored_value(n));
             out_line("MOV A,L"_op);
             out_line("STAX B"_op);
             return true;
         }
         if (n->kind == NodeKind::Assign && is_bc_object(n->lhs)) {
+            if (assign_bc_in_place(n)) return true;
             gen(n->rhs);
             store_bc();
             return true;
@@ -1170,12 +1531,17 @@ bool handle(Node* n) {
         case NodeKind::PostIncrement:
         case NodeKind::PostDecrement: return step_in_place(n);
         case NodeKind::Assign: return assign(n);
+        case NodeKind::Call: return register_call(n);
         default: return false;
     }
 }
 
 // The local in BC op= x: the operation made on a load of it, and stored.
 bool compound_bc(Node* n) {
+    if (is_word(n->operation) && shift_bc_in_place(n->op, n->rhs, n->operation)) {
+        if (!is_discarded(n)) load_bc();
+        return true;
+    }
     Node load{};
     load.kind = NodeKind::Load;
     load.type = n->lhs->type;
@@ -1220,12 +1586,172 @@ bool saves_bc(Node* n) {
     return uses_bc_routine(n);
 }
 
+// ---- Calls after which BC is dead ---------------------------------------------
+//
+// A call needs no PUSH B / POP B around it when the local in BC is not
+// read again before it is written or the function returns: the call is
+// the last thing its statement does, and on every way on from there the
+// statements that follow write the local before they read it, or end the
+// function. The way on is followed through the statements after it in its
+// block; at the block's end, out of an if into what follows the if, and
+// out of a loop's body both back to the body's start (through the loop's
+// test, and a for's step) and out of the loop. A statement that might jump
+// elsewhere (break, continue, goto) keeps BC saved, as does the end of a
+// block that is not a body of these.
+
+// The call whose BC need not be saved, set for the statement being made.
+Node* unsaved_call = nullptr;
+Node* function_body = nullptr;
+
+// The blocks being made, the innermost last: the statement whose body
+// (or branch) each is, if any, and its statement being made.
+struct Frame {
+    Node* block = nullptr;
+    Node* owner = nullptr;
+    Node* current = nullptr;
+};
+constexpr int frame_capacity = 160;
+std::array<Frame, frame_capacity> frames{};
+int frame_fill = 0;
+bool frames_overflowed = false;  // blocks nested deeper than the frames: every call saves BC
+Node* current_statement = nullptr;
+
+bool mentions_bc(const Node* n) {
+    if (n == nullptr) return false;
+    if (n->kind == NodeKind::Object && n->sym == in_bc) return true;
+    if (n->kind == NodeKind::Break || n->kind == NodeKind::Continue || n->kind == NodeKind::Goto) return true;
+    if (mentions_bc(n->lhs) || mentions_bc(n->rhs) || mentions_bc(n->cond) || mentions_bc(n->then) ||
+        mentions_bc(n->other) || mentions_bc(n->init) || mentions_bc(n->step)) {
+        return true;
+    }
+    for (const Node* a = n->args; a != nullptr; a = a->next) {
+        if (mentions_bc(a)) return true;
+    }
+    if (n->kind == NodeKind::Block) {
+        for (const Node* b = n->body; b != nullptr; b = b->next) {
+            if (mentions_bc(b)) return true;
+        }
+        return false;
+    }
+    return mentions_bc(n->body);
+}
+
+bool writes_bc(const Node* s) {
+    return s->kind == NodeKind::ExprStatement && s->lhs != nullptr && s->lhs->kind == NodeKind::Assign &&
+           is_bc_object(s->lhs->lhs) && !mentions_bc(s->lhs->rhs);
+}
+
+bool is_loop(const Node* s) {
+    return s->kind == NodeKind::While || s->kind == NodeKind::For || s->kind == NodeKind::DoWhile;
+}
+
+// BC is dead before the statement s and those after it in the block of
+// frames[level].
+bool dead_from(const Node* s, int level) {
+    for (; s != nullptr; s = s->next) {
+        if (writes_bc(s)) return true;
+        if (s->kind == NodeKind::Return) return !mentions_bc(s->lhs);
+        if (mentions_bc(s)) return false;
+    }
+    const Frame& f = frames[static_cast<std::size_t>(level)];
+    if (f.block == function_body) return true;
+    const Node* o = f.owner;
+    if (o == nullptr || level == 0 || frames[static_cast<std::size_t>(level - 1)].current != o) return false;
+    if (is_loop(o)) {
+        if (mentions_bc(o->cond) || mentions_bc(o->step)) return false;
+        // Back to the body's start: written there before the statement
+        // the way began in, and before any read.
+        const Node* t = f.block->body;
+        for (; t != nullptr && t != f.current && !writes_bc(t); t = t->next) {
+            if (mentions_bc(t)) return false;
+        }
+        if (t == nullptr || t == f.current) return false;
+    } else if (o->kind != NodeKind::If) {
+        return false;
+    }
+    return dead_from(o->next, level - 1);
+}
+
+// BC is dead after the statement s.
+bool dead_after(const Node* s) {
+    if (frames_overflowed || frame_fill == 0 || frames[static_cast<std::size_t>(frame_fill - 1)].current != s) {
+        return false;
+    }
+    return dead_from(s->next, frame_fill - 1);
+}
+
+// The call that the value of n ends with, with nothing after it that
+// reads BC: n itself, or the right operand of a word operator whose
+// operands are made left first (binary()), or a call compared with a
+// constant.
+Node* last_call(Node* n) {
+    if (n == nullptr) return nullptr;
+    if (n->kind == NodeKind::Call) return n;
+    if (n->kind == NodeKind::Convert && is_small_scalar(n->type) && is_small_scalar(n->lhs->type)) {
+        return last_call(n->lhs);
+    }
+    bool word_operator = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                         n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (word_operator && is_word(n->type) && is_word(n->lhs->type) && is_word(n->rhs->type) &&
+        n->rhs->kind == NodeKind::Call) {
+        return n->rhs;
+    }
+    if (is_comparison(n->kind) && (is_constant(n->rhs) || is_constant(n->lhs))) {
+        return last_call(is_constant(n->rhs) ? n->lhs : n->rhs);
+    }
+    return nullptr;
+}
+
+// The call of the statement s after which BC is dead, or null.
+Node* call_before_dead_bc(Node* s) {
+    if (in_bc == nullptr) return nullptr;
+    switch (s->kind) {
+        case NodeKind::Return: return last_call(s->lhs);
+        case NodeKind::ExprStatement: {
+            Node* e = s->lhs;
+            if (e == nullptr) return nullptr;
+            if (e->kind == NodeKind::Assign && is_register_lvalue(e->lhs) && is_small_scalar(e->lhs->type) &&
+                e->rhs->kind == NodeKind::Call) {
+                // Stored into a local, a static or BC itself, with no read of BC.
+                return dead_after(s) || is_bc_object(e->lhs) ? e->rhs : nullptr;
+            }
+            return e->kind == NodeKind::Call && dead_after(s) ? e : nullptr;
+        }
+        case NodeKind::If: {
+            if (mentions_bc(s->then) || mentions_bc(s->other) || !dead_after(s)) return nullptr;
+            return last_call(s->cond);
+        }
+        default: return nullptr;
+    }
+}
+
+// The statement being made reads BC nowhere, and BC is dead after it (or
+// written by it last): none of its calls saves BC.
+bool calls_unsaved = false;
+
+bool reads_no_bc(Node* s) {
+    if (in_bc == nullptr) return false;
+    switch (s->kind) {
+        case NodeKind::Return: return !mentions_bc(s->lhs);
+        case NodeKind::ExprStatement: {
+            Node* e = s->lhs;
+            if (e == nullptr) return false;
+            if (e->kind == NodeKind::Assign && is_bc_object(e->lhs) && !mentions_bc(e->rhs)) return true;
+            return !mentions_bc(e) && dead_after(s);
+        }
+        case NodeKind::If:
+            return !mentions_bc(s->cond) && !mentions_bc(s->then) && !mentions_bc(s->other) && dead_after(s);
+        default: return false;
+    }
+}
+
 bool expression(Node* n) {
     if (n == bypass) {
         bypass = nullptr;
         return false;
     }
-    if (in_bc == nullptr || !saves_bc(n)) return handle(n);
+    bool unsaved = n->kind == NodeKind::Call && (n == unsaved_call || calls_unsaved);
+    if (in_bc == nullptr || !saves_bc(n) || unsaved) return handle(n);
     out_line("PUSH B"_op);
     stack_offset = static_cast<int16_t>(stack_offset - 2);
     if (!handle(n)) {
@@ -1242,13 +1768,64 @@ bool expression(Node* n) {
 // while and for jump to their test once, at the start; then each round
 // ends with the test, which jumps back to the body while the condition
 // holds: one jump a round fewer than a test at the top and a jump back.
+bool plain_statement(Node* n);
+
+// A statement handed to cgen whole, with unsaved_call set for it.
+Node* statement_bypass = nullptr;
+
 bool statement(Node* n) {
+    if (n == statement_bypass) {
+        statement_bypass = nullptr;
+        return false;
+    }
+    if (n->kind == NodeKind::Block) {
+        Node* o = current_statement;
+        bool branch_or_body = o != nullptr && (o->body == n || o->then == n || o->other == n);
+        if (frame_fill == frame_capacity) frames_overflowed = true;
+        if (frames_overflowed) {
+            for (Node* s = n->body; s != nullptr; s = s->next) cgen::generate_statement(s);
+            return true;
+        }
+        Frame& f = frames[static_cast<std::size_t>(frame_fill++)];
+        f = Frame{n, branch_or_body ? o : nullptr, nullptr};
+        for (Node* s = n->body; s != nullptr; s = s->next) {
+            frames[static_cast<std::size_t>(frame_fill - 1)].current = s;
+            cgen::generate_statement(s);
+        }
+        --frame_fill;
+        return true;
+    }
+    Node* outer_call = unsaved_call;
+    bool outer_unsaved = calls_unsaved;
+    Node* outer_statement = current_statement;
+    unsaved_call = call_before_dead_bc(n);
+    calls_unsaved = reads_no_bc(n);
+    current_statement = n;
+    if (!plain_statement(n)) {
+        statement_bypass = n;
+        cgen::generate_statement(n);
+    }
+    unsaved_call = outer_call;
+    calls_unsaved = outer_unsaved;
+    current_statement = outer_statement;
+    return true;
+}
+
+bool plain_statement(Node* n) {
     if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
         (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
         // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
         Node step = *n->lhs;
         step.kind = step.kind == NodeKind::PostIncrement ? NodeKind::PreIncrement : NodeKind::PreDecrement;
+        discarded = &step;
         gen(&step);
+        discarded = nullptr;
+        return true;
+    }
+    if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr) {
+        discarded = n->lhs;
+        gen(n->lhs);
+        discarded = nullptr;
         return true;
     }
     if (n->kind != NodeKind::While && n->kind != NodeKind::For) return false;
@@ -1277,15 +1854,25 @@ bool statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
+    current_function = function;
+    function_body = body;
+    frame_fill = 0;
+    frames_overflowed = false;
+    current_statement = nullptr;
+    unsaved_call = nullptr;
+    calls_unsaved = false;
     bypass = nullptr;
     keep_bc = in_bc != nullptr;
     cgen::Hooks hooks;
     hooks.expression = expression;
     hooks.branch = branch;
+    hooks.prologue = prologue;
     hooks.entry = enter_function;
     hooks.statement = statement;
+    hooks.count_only_when_read = true;
     cgen::set_hooks(hooks);
     cgen::generate_function(function, body, frame_size);
+    write_divisions();
     cgen::set_hooks(cgen::Hooks{});
     keep_bc = false;
     in_bc = nullptr;

@@ -4,7 +4,10 @@
 // conditions and loops it knows better code for (conditions as flags and
 // jumps, constant operands, multiplications, shifts and divisions in line,
 // a simple operand straight into DE, ++, -- and stores in place, loops
-// tested at the bottom, one local of a function kept in BC) and leaves
+// tested at the bottom, one local of a function kept in BC and saved
+// around the calls after which it is read, a register entry for a
+// function of one parameter, divisions by small constants through
+// routines written once a compilation) and leaves
 // every other node to cgen, whose operands come back to it: each function
 // is always compiled whole and correctly, however little of it this
 // generator takes. The peephole optimizer still runs over what both write.

@@ -5,26 +5,6 @@
 
 namespace quindle::peephole {
 
-namespace {
-
-int slot_of(char name) {
-    if (name >= 'a' && name <= 'z') return name - 'a';
-    if (name >= 'A' && name <= 'Z') return name - 'A';
-    return -1;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A name's text within a pattern, "{x}", ends at the closing brace; the
-// replacement forms "{f:x+K}" have more inside. Returns the length of the
-// inside, or -1 when the brace is not closed.
-int inside_length(const char* at) {
-    int n = 0;
-    while (at[n] != 0 && at[n] != '}') ++n;
-    return at[n] == '}' ? n : -1;
-}
-
-}  // namespace
 
 bool match_line(const WindowLine& line, const char* pattern, Bindings& bound) {
     int at = 0;
@@ -45,28 +25,14 @@ bool match_line(const WindowLine& line, const char* pattern, Bindings& bound) {
         pattern += 3;
         Binding& b = bound[static_cast<std::size_t>(slot)];
         if (name >= 'a' && name <= 'z') {
-            // A signed decimal number, as the generator writes it.
             int start = at;
-            bool negative = at < length && text[at] == '-';
-            if (negative) ++at;
-            int digits = 0;
-            long value = 0;
-            while (at < length && is_digit(text[at]) && digits < 6) {
-                value = value * 10 + (text[at] - '0');
-                ++at;
-                ++digits;
-            }
-            if (digits == 0 || (at < length && is_digit(text[at]))) return false;
-            if (negative) value = -value;
-            if (value < -32768 || value > 32767) return false;
-            if (b.bound && b.number != static_cast<int>(value)) return false;
-            b = {true, static_cast<int>(value), text + start, at - start};
+            int value = 0;
+            if (!read_number(text, length, at, value)) return false;
+            if (b.bound && b.number != value) return false;
+            b = {true, value, text + start, at - start};
         } else if (name == 'L' || name == 'M') {
-            // A compiler label: CC and a number.
             int start = at;
-            if (at + 2 >= length || text[at] != 'C' || text[at + 1] != 'C' || !is_digit(text[at + 2])) return false;
-            at += 2;
-            while (at < length && is_digit(text[at])) ++at;
+            if (!read_label(text, length, at)) return false;
             int n = at - start;
             if (b.bound && (b.length != n || std::memcmp(b.text, text + start, static_cast<std::size_t>(n)) != 0)) {
                 return false;
@@ -94,20 +60,17 @@ int pattern_length(const std::array<const char*, rule_lines>& lines) {
     return n;
 }
 
-namespace {
-
-// The rule finds or puts in a PUSH B or POP B (it parks a word in BC).
-bool uses_bc(const std::array<const char*, rule_lines>& lines) {
-    for (const char* line : lines) {
-        if (line != nullptr && (std::strcmp(line, "POP B") == 0 || std::strcmp(line, "PUSH B") == 0)) return true;
+bool parks_in_bc(const Rule& rule) {
+    for (const auto* side : {&rule.find, &rule.replace}) {
+        for (const char* line : *side) {
+            if (line != nullptr && (std::strcmp(line, "POP B") == 0 || std::strcmp(line, "PUSH B") == 0)) return true;
+        }
     }
     return false;
 }
 
-}  // namespace
-
 bool conditions_hold(const Rule& rule, const Bindings& bound) {
-    if (keep_bc && (uses_bc(rule.find) || uses_bc(rule.replace))) return false;
+    if (keep_bc && parks_in_bc(rule)) return false;
     for (const Range& range : rule.when) {
         if (range.name == 0) continue;
         int slot = slot_of(range.name);
@@ -138,93 +101,59 @@ struct LineWriter {
     void put(const char* s, int n) {
         for (int i = 0; i < n; ++i) put(s[i]);
     }
-    void put_number(int value) {
-        std::array<char, 8> digits{};
-        int n = 0;
-        bool negative = value < 0;
-        unsigned rest = negative ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
-        do {
-            digits[static_cast<std::size_t>(n++)] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0 && n < 7);
-        if (negative) put('-');
-        while (n > 0) put(digits[static_cast<std::size_t>(--n)]);
-    }
 };
 
-// A 16-bit word written signed, as the generator writes numbers.
-int as_word(long value) {
-    long w = value & 0xFFFF;
-    return static_cast<int>(w >= 0x8000 ? w - 0x10000 : w);
-}
+}  // namespace
 
-// The inside of a replacement's braces: [f:]x[+K|-K], -x[+K|-K] or
-// 2*x[+K|-K], where K is a decimal number or another number's name. K is
-// added after the negation or doubling, and before a byte is taken.
-bool expand(const char* inside, int n, const Bindings& bound, LineWriter& out) {
-    enum class Form { Plain, Negated, Doubled, Low, LowFlipped, High, HighFlipped } form = Form::Plain;
+bool expansion_piece(const char* inside, int n, Piece& piece) {
+    NumberForm form = NumberForm::Plain;
     int at = 0;
     if (n >= 3 && inside[2] == ':') {
-        if (std::strncmp(inside, "lo", 2) == 0) form = Form::Low;
-        else if (std::strncmp(inside, "ls", 2) == 0) form = Form::LowFlipped;
-        else if (std::strncmp(inside, "hi", 2) == 0) form = Form::High;
-        else if (std::strncmp(inside, "hs", 2) == 0) form = Form::HighFlipped;
+        if (std::strncmp(inside, "lo", 2) == 0) form = NumberForm::Low;
+        else if (std::strncmp(inside, "ls", 2) == 0) form = NumberForm::LowFlipped;
+        else if (std::strncmp(inside, "hi", 2) == 0) form = NumberForm::High;
+        else if (std::strncmp(inside, "hs", 2) == 0) form = NumberForm::HighFlipped;
         else return false;
         at = 3;
     } else if (n >= 2 && inside[0] == '-') {
-        form = Form::Negated;
+        form = NumberForm::Negated;
         at = 1;
     } else if (n >= 3 && inside[0] == '2' && inside[1] == '*') {
-        form = Form::Doubled;
+        form = NumberForm::Doubled;
         at = 2;
     }
     if (at >= n) return false;
-    int slot = slot_of(inside[at]);
-    if (slot < 0) return false;
-    const Binding& b = bound[static_cast<std::size_t>(slot)];
-    if (!b.bound) return false;
     char name = inside[at++];
-    if (!(name >= 'a' && name <= 'z')) {
-        if (at != n || form != Form::Plain) return false;
-        out.put(b.text, b.length);
+    if (!is_lower(name) && !is_upper(name)) return false;
+    piece.slot = static_cast<uint8_t>(slot_of(name));
+    if (!is_lower(name)) {
+        // An operand or label is written as it was found.
+        if (at != n || form != NumberForm::Plain) return false;
+        piece.kind = PieceKind::Bound;
         return true;
     }
-    long value = b.number;
-    if (form == Form::Negated) value = -value;
-    if (form == Form::Doubled) value = 2 * value;
-    if (at < n) {
-        if (inside[at] != '+' && inside[at] != '-') return false;
-        bool minus = inside[at++] == '-';
-        long k = 0;
-        if (at >= n) return false;
-        if (at + 1 == n && inside[at] >= 'a' && inside[at] <= 'z') {
-            // Another number of the match.
-            const Binding& other = bound[static_cast<std::size_t>(inside[at] - 'a')];
-            if (!other.bound) return false;
-            at = n;
-            k = other.number;
-        }
-        for (; at < n; ++at) {
-            if (!is_digit(inside[at])) return false;
-            k = k * 10 + (inside[at] - '0');
-            if (k > 65535) return false;
-        }
-        value = minus ? value - k : value + k;
+    piece.kind = PieceKind::Computed;
+    piece.form = form;
+    if (at == n) return true;
+    if (inside[at] != '+' && inside[at] != '-') return false;
+    piece.has_addend = true;
+    piece.subtract = inside[at++] == '-';
+    if (at >= n) return false;
+    if (at + 1 == n && is_lower(inside[at])) {
+        // Another number of the match.
+        piece.addend_named = true;
+        piece.addend_slot = static_cast<uint8_t>(inside[at] - 'a');
+        return true;
     }
-    unsigned word = static_cast<unsigned>(as_word(value)) & 0xFFFFu;
-    switch (form) {
-        case Form::Plain:
-        case Form::Negated:
-        case Form::Doubled: out.put_number(as_word(value)); break;
-        case Form::Low: out.put_number(static_cast<int>(word & 0xFF)); break;
-        case Form::LowFlipped: out.put_number(static_cast<int>((word & 0xFF) ^ 0x80)); break;
-        case Form::High: out.put_number(static_cast<int>(word >> 8)); break;
-        case Form::HighFlipped: out.put_number(static_cast<int>((word >> 8) ^ 0x80)); break;
+    long k = 0;
+    for (; at < n; ++at) {
+        if (!is_digit(inside[at])) return false;
+        k = k * 10 + (inside[at] - '0');
+        if (k > 65535) return false;
     }
+    piece.addend = static_cast<int32_t>(k);
     return true;
 }
-
-}  // namespace
 
 bool build_line(const char* pattern, const Bindings& bound, WindowLine& line) {
     line.length = 0;
@@ -235,7 +164,12 @@ bool build_line(const char* pattern, const Bindings& bound, WindowLine& line) {
             continue;
         }
         int n = inside_length(pattern + 1);
-        if (n <= 0 || !expand(pattern + 1, n, bound, out)) return false;
+        Piece piece;
+        if (n <= 0 || !expansion_piece(pattern + 1, n, piece)) return false;
+        std::array<char, text_capacity + 8> written;
+        int k = write_expansion(piece, bound, written.data(), text_capacity);
+        if (k < 0) return false;
+        out.put(written.data(), k);
         pattern += n + 2;
     }
     return out.ok;

@@ -4,13 +4,18 @@
 //
 // It gives exactly the plain window's output (plain.cpp: the same rules,
 // tried in the same order, the same capacities). What is made faster:
-//   - each line entering the window is keyed once (see the index below);
-//     for every place in a rule and every key the rules whose line there
-//     can match are known beforehand as bit sets, so a place's candidates
-//     are an intersection of sets, and only they are matched in full;
-//   - after a replacement only the places whose matches can reach into the
-//     lines it put in are searched, while that is known to find every match
-//     (see all_matches_new);
+//   - each line entering the window is keyed once (see the index below),
+//     the keys of the texts seen last kept by their head; for every place
+//     in a rule and every key the rules whose line there can match are
+//     known beforehand as bit sets, so a place's candidates are an
+//     intersection of sets, and only they are matched in full; a line whose
+//     key ends no rule is done at once;
+//   - after a replacement only the matches that can reach into the lines
+//     it put in are looked for, from the places where they can end, while
+//     that is known to find every match (see all_matches_new);
+//   - the rules' pattern lines are taken apart into pieces once
+//     (pieces.h), and the key of a made line is known from its pattern
+//     where its text before the first name decides it;
 //   - the lines live in a longer store with a moving start, so a line
 //     leaving the window moves nothing; fixed replacement lines are made
 //     once.
@@ -20,6 +25,7 @@
 
 #include "optimizer/matching.h"
 #include "optimizer/optimizer.h"
+#include "optimizer/pieces.h"
 
 namespace quindle {
 
@@ -39,10 +45,16 @@ using namespace peephole;
 constexpr int store_capacity = 4 * window_capacity;
 std::array<WindowLine, store_capacity> store{};
 int window_base = 0;
+WindowLine* window_start = store.data();  // &store[window_base]
 int window_fill = 0;
 LineSink line_sink = nullptr;
 
-WindowLine& line_at(int i) { return store[static_cast<std::size_t>(window_base + i)]; }
+WindowLine& line_at(int i) { return window_start[i]; }
+
+void set_window_base(int base) {
+    window_base = base;
+    window_start = store.data() + base;
+}
 
 // Moves the window to the store's start when its start has gone so far that
 // a full window would not fit after it.
@@ -50,7 +62,7 @@ void keep_room() {
     if (window_base <= store_capacity - window_capacity) return;
     std::memmove(&store[0], &store[static_cast<std::size_t>(window_base)],
                  static_cast<std::size_t>(window_fill) * sizeof(WindowLine));
-    window_base = 0;
+    set_window_base(0);
 }
 
 // ---- The index of the rules ----------------------------------------------------------
@@ -133,7 +145,8 @@ static_assert(key_capacity < literal_slots / 2, "the table stays sparse");
 
 uint32_t slot_of(const Head& head, int length) {
     uint64_t h = head.low * 0x9E3779B97F4A7C15u ^ head.high * 0xC2B2AE3D27D4EB4Fu ^ static_cast<uint64_t>(length);
-    return static_cast<uint32_t>(h >> 40);
+    // The top bits: every byte of the head reaches them.
+    return static_cast<uint32_t>(h >> 54);
 }
 
 bool is_key_text(int k, const char* text, int length) {
@@ -154,9 +167,8 @@ bool is_key_text(int k, const char* text, int length) {
     }
 }
 
-// The key of a line's text (head_bytes of it readable).
-[[gnu::always_inline]] inline int key_of(const char* text, int length) {
-    Head head = head_of(text, length);
+// The key of a line's text found from its head by the tables above.
+int look_up_key(const char* text, int length, const Head& head) {
     int k = find_literal(text, length, head);
     if (k >= 0) return k;
     auto c = static_cast<std::size_t>(text[0] & 127);
@@ -168,6 +180,38 @@ bool is_key_text(int k, const char* text, int length) {
         }
     }
     return no_key;
+}
+
+// The keys of the texts seen last, by a hash of head and length: the
+// generated code says the same few lines again and again, and a text of at
+// most head_bytes is known by its head and length alone. An entry of
+// length 0 is empty (no line is empty).
+struct KnownKey {
+    Head head;
+    int length = 0;
+    int key = 0;
+};
+constexpr int known_slots = 1024;
+std::array<KnownKey, known_slots> known_keys{};
+
+// The key of a line's text (head_bytes of it readable).
+[[gnu::always_inline]] inline int key_of(const char* text, int length) {
+    if (length <= 8) {
+        // Most lines: the head is one word, the other 0.
+        Head head;
+        std::memcpy(&head.low, text, 8);
+        head.low &= head_masks[static_cast<std::size_t>(length)].low;
+        KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+        if (known.length == length && known.head.low == head.low && known.head.high == 0) return known.key;
+        known = {head, length, look_up_key(text, length, head)};
+        return known.key;
+    }
+    Head head = head_of(text, length);
+    if (length > head_bytes) return look_up_key(text, length, head);
+    KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+    if (known.length == length && known.head == head) return known.key;
+    known = {head, length, look_up_key(text, length, head)};
+    return known.key;
 }
 
 // The length of a pattern line's text before its first name, or -1 when it
@@ -200,6 +244,11 @@ struct RuleSet {
         for (std::size_t w = 0; w < words.size(); ++w) any |= words[w] &= other.words[w];
         return any != 0;
     }
+    bool meets(const RuleSet& other) const {
+        uint64_t any = 0;
+        for (std::size_t w = 0; w < words.size(); ++w) any |= words[w] & other.words[w];
+        return any != 0;
+    }
 };
 
 std::array<int, rule_capacity> rule_lengths{};
@@ -210,16 +259,24 @@ constexpr int fixed_capacity = 128;
 std::array<WindowLine, fixed_capacity> fixed_lines{};
 int fixed_count = 0;
 std::array<std::array<int16_t, rule_lines>, rule_capacity> fixed_replacements{};
-// reaching[i][key]: the rules of more than i lines whose line i may be a
-// line of that key (by_start's sets without the short rules).
-std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> reaching{};
-// reach_places[key]: bit i set when reaching[i][key] has a rule.
-std::array<uint32_t, key_capacity + 1> reach_places{};
+// The rules' pattern lines as pieces, to find and to put in; and the key of
+// each replacement line with names when its text before the first name
+// decides it, else -1.
+std::array<std::array<PatternPieces, rule_lines>, rule_capacity> find_shapes{};
+std::array<std::array<PatternPieces, rule_lines>, rule_capacity> replace_shapes{};
+std::array<std::array<int16_t, rule_lines>, rule_capacity> made_keys{};
 // Bit i set: the rule's line i has names (it is matched in full).
 std::array<uint32_t, rule_capacity> named_lines{};
 // Bit k set: the rule may bind or read the name of the k-th letter (a or
 // A).
 std::array<uint32_t, rule_capacity> rule_names{};
+// The rule has conditions for conditions_hold to look at: a range, or a
+// PUSH B or POP B, which keep_bc forbids.
+std::array<bool, rule_capacity> has_conditions{};
+// may_end[key]: some rule's last line may be a line of that key; ending[key]
+// those rules (by_end[0][key] within fits_end[rule_lines]).
+std::array<bool, key_capacity + 1> may_end{};
+std::array<RuleSet, key_capacity + 1> ending{};
 int indexed_rules = 0;
 int longest_rule = 0;
 bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
@@ -236,6 +293,10 @@ std::array<std::array<RuleSet, key_capacity + 1>, rule_lines> by_end{};
 // fits_start[n], fits_end[n]: the rules of at most n lines.
 std::array<RuleSet, rule_lines + 1> fits_start{};
 std::array<RuleSet, rule_lines + 1> fits_end{};
+// longer_end[n]: the rules of more than n lines (numbered in end_order);
+// once a place's candidates have none of them left, the lines looked at
+// have decided every candidate.
+std::array<RuleSet, rule_lines + 1> longer_end{};
 bool index_made = false;
 
 // A pattern line with what the index asks of it again and again.
@@ -342,6 +403,46 @@ uint32_t names_of_rule(const Rule& rule) {
     return names;
 }
 
+// The key of every line that begins with the text before a replacement
+// line's first name (a line made from it always has more after that text),
+// or -1 when it depends on what follows: when a key's text is longer and
+// begins with it. Else it is the longest text before a name that the text
+// begins with, as key_of finds it.
+int key_after(const char* text, int before) {
+    if (before <= 0 || before > head_bytes) return -1;
+    for (int k = 0; k < key_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        if (key_lengths[q] > before && std::memcmp(key_texts[q], text, static_cast<std::size_t>(before)) == 0) return -1;
+    }
+    int found = no_key;
+    for (int k = literal_count; k < key_count; ++k) {
+        auto q = static_cast<std::size_t>(k);
+        int n = key_lengths[q];
+        if (n >= 1 && n <= before && std::memcmp(key_texts[q], text, static_cast<std::size_t>(n)) == 0 &&
+            (found == no_key || n > key_lengths[static_cast<std::size_t>(found)])) {
+            found = k;
+        }
+    }
+    return found;
+}
+
+// Every pattern line of the rules taken apart into pieces.
+void make_shapes() {
+    for (int r = 0; r < indexed_rules; ++r) {
+        auto q = static_cast<std::size_t>(r);
+        for (int i = 0; i < rule_lines; ++i) {
+            auto j = static_cast<std::size_t>(i);
+            made_keys[q][j] = -1;
+            if (i < rule_lengths[q]) find_shapes[q][j] = find_pieces(rules[r].find[j]);
+            if (i < replace_lengths[q]) {
+                const char* line = rules[r].replace[j];
+                replace_shapes[q][j] = replace_pieces(line);
+                made_keys[q][j] = static_cast<int16_t>(key_after(line, text_before_name(line)));
+            }
+        }
+    }
+}
+
 // The fixed replacement lines, each made once and keyed.
 void make_fixed_lines() {
     for (int r = 0; r < indexed_rules; ++r) {
@@ -372,11 +473,14 @@ void make_index() {
             if (text_before_name(line) >= 0) named_lines[static_cast<std::size_t>(r)] |= 1u << i;
         }
         rule_names[static_cast<std::size_t>(r)] = names_of_rule(rules[r]);
+        has_conditions[static_cast<std::size_t>(r)] = parks_in_bc(rules[r]) || rules[r].when[0].name != 0 ||
+                                                     rules[r].when[1].name != 0;
         if (length > longest_rule) longest_rule = length;
     }
     enter_keys();
     head_keys();
     make_fixed_lines();
+    make_shapes();
     int n = 0;
     for (int length = longest_rule; length > 0; --length) {
         for (int r = 0; r < indexed_rules; ++r) {
@@ -390,6 +494,7 @@ void make_index() {
         // A rule whose first line begins with a name is never tried (the
         // plain window finds rules by their first character).
         bool tried = first[0] != '{' && first[0] != 0;
+        for (int shorter = 0; shorter < length; ++shorter) longer_end[static_cast<std::size_t>(shorter)].add(e);
         for (int fill = length; fill <= rule_lines; ++fill) {
             if (!tried) continue;
             fits_start[static_cast<std::size_t>(fill)].add(r);
@@ -403,7 +508,6 @@ void make_index() {
             for (int i = 0; i < length; ++i) {
                 if (may_match(lines[static_cast<std::size_t>(i)], key)) {
                     by_start[static_cast<std::size_t>(i)][k].add(r);
-                    if (tried) reaching[static_cast<std::size_t>(i)][k].add(r);
                     by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
                 }
             }
@@ -413,18 +517,23 @@ void make_index() {
             }
         }
     }
-    for (int i = 0; i < rule_lines; ++i) {
-        for (int key = 0; key <= key_capacity; ++key) {
-            const RuleSet& set = reaching[static_cast<std::size_t>(i)][static_cast<std::size_t>(key)];
-            for (uint64_t word : set.words) {
-                if (word != 0) reach_places[static_cast<std::size_t>(key)] |= 1u << i;
-            }
-        }
+    for (int key = 0; key <= key_capacity; ++key) {
+        auto k = static_cast<std::size_t>(key);
+        ending[k] = by_end[0][k];
+        may_end[k] = ending[k].keep(fits_end[static_cast<std::size_t>(rule_lines)]);
     }
     index_made = true;
 }
 
 // ---- Matching and replacing ----------------------------------------------------------
+
+// A candidate's pattern line begins with the text a line of this key
+// begins with, when the text before its first name was a key or fell in
+// one's text (see may_match): the key is one, the text is no longer than a
+// head, and the index is whole.
+bool lead_by_key(int key, const PatternPieces& pattern) {
+    return key != no_key && !index_failed && pattern.lead <= head_bytes;
+}
 
 // The rule, a candidate at start, matches there in full: the lines without
 // names are known to agree by the key, the others are matched.
@@ -434,13 +543,15 @@ bool matches_at(int r, int start, Bindings& bound) {
     for (uint32_t names = rule_names[static_cast<std::size_t>(r)]; names != 0; names &= names - 1) {
         bound[static_cast<std::size_t>(std::countr_zero(names))].bound = false;
     }
-    uint32_t named = index_failed ? ~0u : named_lines[static_cast<std::size_t>(r)];
-    for (int i = 0; i < rule_lengths[static_cast<std::size_t>(r)]; ++i) {
-        if ((named >> i & 1u) != 0 && !match_line(line_at(start + i), rule.find[static_cast<std::size_t>(i)], bound)) {
-            return false;
-        }
+    int length = rule_lengths[static_cast<std::size_t>(r)];
+    uint32_t named = index_failed ? (1u << length) - 1 : named_lines[static_cast<std::size_t>(r)];
+    for (; named != 0; named &= named - 1) {
+        int i = std::countr_zero(named);
+        const WindowLine& line = line_at(start + i);
+        const PatternPieces& pattern = find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+        if (!match_pieces(line, pattern, bound, lead_by_key(line.key, pattern))) return false;
     }
-    return conditions_hold(rule, bound);
+    return !has_conditions[static_cast<std::size_t>(r)] || conditions_hold(rule, bound);
 }
 
 [[gnu::always_inline]] inline void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
@@ -471,19 +582,22 @@ std::array<WindowLine, rule_lines> made_lines{};
 // lines are made first, so that a replacement that cannot be written leaves
 // the window as it was.
 bool replace_at(int r, int start, const Bindings& bound) {
-    const Rule& rule = rules[r];
     int count = rule_lengths[static_cast<std::size_t>(r)];
     std::array<WindowLine, rule_lines>& made = made_lines;
     int n = replace_lengths[static_cast<std::size_t>(r)];
+    const std::array<int16_t, rule_lines>& fixed = fixed_replacements[static_cast<std::size_t>(r)];
     for (int i = 0; i < n; ++i) {
         WindowLine& line = made[static_cast<std::size_t>(i)];
-        int fixed = fixed_replacements[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
-        if (fixed >= 0) {
-            line = fixed_lines[static_cast<std::size_t>(fixed)];
-            continue;
+        if (fixed[static_cast<std::size_t>(i)] >= 0) continue;
+        if (!build_pieces(replace_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], bound, line)) {
+            return false;
         }
-        if (!build_line(rule.replace[static_cast<std::size_t>(i)], bound, line)) return false;
-        number_line(line);
+        int key = made_keys[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
+        if (key >= 0) {
+            line.key = key;
+        } else {
+            number_line(line);
+        }
     }
     int tail = window_fill - (start + count);
     if (start + n + tail > window_capacity) {
@@ -491,10 +605,14 @@ bool replace_at(int r, int start, const Bindings& bound) {
         all_matches_new = false;
         return false;
     }
-    if (n != count) {
+    if (n != count && tail != 0) {
         std::memmove(&line_at(start + n), &line_at(start + count), static_cast<std::size_t>(tail) * sizeof(WindowLine));
     }
-    for (int i = 0; i < n; ++i) line_at(start + i) = made[static_cast<std::size_t>(i)];
+    // The fixed lines come straight from where they were made once.
+    for (int i = 0; i < n; ++i) {
+        int f = fixed[static_cast<std::size_t>(i)];
+        line_at(start + i) = f >= 0 ? fixed_lines[static_cast<std::size_t>(f)] : made[static_cast<std::size_t>(i)];
+    }
     window_fill = start + n + tail;
     changed = {start, start + n};
     return true;
@@ -514,17 +632,33 @@ bool first_of(const RuleSet& set, Try try_rule) {
 
 int room_from(int start) { return window_fill - start < rule_lines ? window_fill - start : rule_lines; }
 
+// The rules (numbered in end_order) whose lines agree by their keys with
+// the lines that end with the window's line last; false when there are
+// none.
+[[gnu::always_inline]] inline bool candidates_ending_at(int last, RuleSet& candidates) {
+    auto key = static_cast<std::size_t>(line_at(last).key);
+    if (!may_end[key]) return false;
+    candidates = ending[key];
+    int lines = rule_lines;
+    if (last + 1 < rule_lines) {
+        lines = last + 1;
+        if (!candidates.keep(fits_end[static_cast<std::size_t>(lines)])) return false;
+    }
+    for (int j = 1; j < lines; ++j) {
+        if (!candidates.meets(longer_end[static_cast<std::size_t>(j)])) break;
+        if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(last - j).key)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first rule, in the order of end_order, whose match ends with the
 // window's newest line. True when one was applied (changed tells where).
 bool apply_at_end() {
     Bindings& bound = match_bindings;
-    int lines = room_from(0);
-    RuleSet candidates = fits_end[static_cast<std::size_t>(lines)];
-    for (int j = 0; j < lines; ++j) {
-        if (!candidates.keep(by_end[static_cast<std::size_t>(j)][static_cast<std::size_t>(line_at(window_fill - 1 - j).key)])) {
-            return false;
-        }
-    }
+    RuleSet candidates;
+    if (!candidates_ending_at(window_fill - 1, candidates)) return false;
     return first_of(candidates, [&](int e) {
         int r = end_order[static_cast<std::size_t>(e)];
         int start = window_fill - rule_lengths[static_cast<std::size_t>(r)];
@@ -532,17 +666,11 @@ bool apply_at_end() {
     });
 }
 
-// The first rule that matches at start, by the table's order. short_of > 0:
-// only a rule that reaches the last change's first line, short_of lines on.
-bool apply_at(int start, int short_of) {
+// The first rule that matches at start, by the table's order.
+bool apply_at(int start) {
     int lines = room_from(start);
     RuleSet candidates = fits_start[static_cast<std::size_t>(lines)];
     bool any = true;
-    if (short_of > 0) {
-        // That line, the one most likely to rule out a rule, is tried first.
-        any = short_of < lines && candidates.keep(reaching[static_cast<std::size_t>(short_of)]
-                                                          [static_cast<std::size_t>(line_at(changed.start).key)]);
-    }
     for (int i = 0; i < lines && any; ++i) {
         any = candidates.keep(by_start[static_cast<std::size_t>(i)][static_cast<std::size_t>(line_at(start + i).key)]);
     }
@@ -550,32 +678,65 @@ bool apply_at(int start, int short_of) {
     return any && first_of(candidates, [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
 }
 
+// The candidates of the places a new match may start at, by table order:
+// place_rules[i] for the place base + i, with bit i of place_mask set when
+// it has any. Emptied again after each search.
+constexpr int place_capacity = 2 * rule_lines;
+std::array<RuleSet, place_capacity> place_rules{};
+// A change puts in at most rule_lines lines, and a match that reaches into
+// it starts at most longest_rule - 1 lines before it.
+static_assert(place_capacity >= rule_lines + rule_lines - 1, "every place a match may start at has its set");
+
+// The first rule that matches where it takes in a line of the change (or,
+// when the change put in no line, spans the place where it took lines out),
+// at the earliest place and among those first in the table. Such a match
+// ends at or after the change's start and no more than a rule's length
+// after its end; each place where one can end gives, from the keys, the
+// rules that may end there, and so the places where they start.
+bool apply_reaching(const Change& change) {
+    int base = change.start - longest_rule + 1;
+    int last = change.end + longest_rule - 2;
+    if (last > window_fill - 1) last = window_fill - 1;
+    uint32_t place_mask = 0;
+    for (int end = change.start; end <= last; ++end) {
+        RuleSet candidates;
+        if (!candidates_ending_at(end, candidates)) continue;
+        first_of(candidates, [&](int e) {
+            int r = end_order[static_cast<std::size_t>(e)];
+            int start = end + 1 - rule_lengths[static_cast<std::size_t>(r)];
+            if (start >= change.end) return false;
+            auto i = static_cast<std::size_t>(start - base);
+            place_rules[i].add(r);
+            place_mask |= 1u << i;
+            return false;
+        });
+    }
+    bool applied = false;
+    Bindings& bound = match_bindings;
+    for (uint32_t places = place_mask; places != 0 && !applied; places &= places - 1) {
+        int i = std::countr_zero(places);
+        int start = base + i;
+        applied = first_of(place_rules[static_cast<std::size_t>(i)],
+                           [&](int r) { return matches_at(r, start, bound) && replace_at(r, start, bound); });
+    }
+    for (uint32_t places = place_mask; places != 0; places &= places - 1) {
+        place_rules[static_cast<std::size_t>(std::countr_zero(places))] = RuleSet{};
+    }
+    return applied;
+}
+
 // The first rule that matches at the earliest place from lowest on; among
 // the matches at one place the first in the table wins. While all matches
-// are new, only those that reach into the last change are looked for: they
-// start before its end, and one that starts before its start needs a rule
-// that can have the change's first line where it falls, so only those
-// places are tried.
+// are new, only those that reach into the last change are looked for.
 bool apply_from(int lowest) {
     int first = lowest < 0 ? 0 : lowest;
     if (!all_matches_new) {
         for (int start = first; start < window_fill; ++start) {
-            if (apply_at(start, 0)) return true;
+            if (apply_at(start)) return true;
         }
         return false;
     }
-    Change change = changed;
-    if (change.start < window_fill) {
-        uint32_t places = reach_places[static_cast<std::size_t>(line_at(change.start).key)];
-        for (int i = rule_lines - 1; i > 0; --i) {
-            int start = change.start - i;
-            if ((places >> i & 1u) != 0 && start >= first && apply_at(start, i)) return true;
-        }
-    }
-    for (int start = change.start > first ? change.start : first; start < change.end && start < window_fill; ++start) {
-        if (apply_at(start, 0)) return true;
-    }
-    return false;
+    return apply_reaching(changed);
 }
 
 // Before a new line comes no rule matches anywhere in the window, so only a
@@ -593,7 +754,7 @@ void apply_rules() {
 // no line enters the store meanwhile, so theirs stay as they were.
 void emit_oldest(int n) {
     int first = window_base;
-    window_base += n;
+    set_window_base(window_base + n);
     window_fill -= n;
     if (window_fill == 0) all_matches_new = true;
     for (int i = 0; i < n; ++i) {
@@ -606,7 +767,7 @@ void emit_oldest(int n) {
 
 void start_optimizer(LineSink sink) {
     line_sink = sink;
-    window_base = 0;
+    set_window_base(0);
     window_fill = 0;
     all_matches_new = true;
 }
@@ -616,15 +777,16 @@ namespace {
 void take_line(const char* line, int length) {
     // The index is made when the first line comes, so that a compilation
     // without -O does not pay for it.
-    make_index();
+    if (!index_made) make_index();
     // Room for the line and for the longest replacement to grow.
     if (window_fill > window_capacity - 2 * rule_lines) emit_oldest(window_fill - (window_capacity - 2 * rule_lines));
     keep_room();
     WindowLine& entry = line_at(window_fill++);
-    std::memcpy(entry.text.data(), line + 1, static_cast<std::size_t>(length - 1));
+    copy_text(entry.text.data(), line + 1, length - 1);
     entry.length = length - 1;
     number_line(entry);
-    apply_rules();
+    // Most lines end no rule: they are done here, without the search.
+    if (may_end[static_cast<std::size_t>(entry.key)]) apply_rules();
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ int16_t next_label = 0;
 // Characters for the output file are gathered here, already in the host's
 // text form (each newline as the host's line end), and handed to the host in
 // blocks; a failed write shows when a block is handed over.
-static std::array<char, 8192> pending{};
-static int pending_fill = 0;
+std::array<char, pending_size> pending{};
+int pending_fill = 0;
 
 static void send_pending() {
     int n = pending_fill;
@@ -275,10 +275,17 @@ constexpr std::array<char, 200> digit_pairs = [] {
 constexpr int number_room = 12;
 constexpr int name_room = 2 + 8;
 
+// Puts the number and returns its end; up to four bytes after the end may
+// be written over.
 static char* put_unsigned(char* out, unsigned value) {
+    if (value < small_number_limit) {
+        const SmallNumber& number = small_numbers[value];
+        std::memcpy(out, number.text.data(), number.text.size());
+        return out + number.length;
+    }
     // The digits of the 16-bit values that nearly all numbers are, by
     // comparisons; a longer number counts the rest.
-    int n = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    int n = value < 1000 ? 3 : value < 10000 ? 4 : 5;
     for (unsigned rest = value / 100000; rest != 0; rest /= 10) ++n;
     char* at = out + n;
     while (value >= 100) {
@@ -363,7 +370,7 @@ static inline void write_operation(const OperationText& s, bool newline) {
 }
 
 void out_operation(const OperationText& s) { write_operation(s, false); }
-void out_line(const OperationText& s) { write_operation(s, true); }
+void out_line_elsewhere(const OperationText& s) { write_operation(s, true); }
 
 static bool fits_symbol(const char* name) { return std::strlen(name) <= 8; }
 
@@ -437,7 +444,7 @@ static void write_line(const OperationText& s, bool direct, int room, Put put, W
     end_put(put_line_end(put(out)));
 }
 
-void out_number_line(const OperationText& s, int16_t n) {
+void out_number_line_elsewhere(const OperationText& s, int16_t n) {
     write_line(
         s, to_block(), number_room, [n](char* out) { return put_decimal(out, n); }, [n] { out_decimal(n); },
         [] { return true; });
@@ -447,6 +454,39 @@ void out_symbol_line(const OperationText& s, const char* name) {
     write_line(
         s, to_block() && fits_symbol(name), name_room, [name](char* out) { return put_symbol_name(out, name); },
         [name] { out_symbol_name(name); }, [name] { return fits_symbol(name); });
+}
+
+// A name of a symbol table, upper-cased eight bytes at once: its bytes
+// from 'a' to 'z' lose 20H, the others stay. Returns the end of the name,
+// or nullptr when its buffer holds no terminator where a name of at most 8
+// characters has one.
+static char* put_table_symbol_name(char* out, const std::array<char, symbol_buffer_size>& name) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    uint64_t word;
+    std::memcpy(&word, name.data(), sizeof word);
+    uint64_t zeros = (word - ones) & ~word & (ones * 0x80);
+    int length = zeros != 0 ? __builtin_ctzll(zeros) / 8 : 8;
+    if (length == 8 && name[8] != 0) return nullptr;
+    uint64_t low = word & (ones * 0x7F);
+    uint64_t from_a = low + ones * (0x80 - 'a');
+    uint64_t past_z = low + ones * (0x80 - 'z' - 1);
+    uint64_t lower = from_a & ~past_z & ~word & (ones * 0x80);
+    word -= lower >> 2;
+    *out++ = 'Q';
+    *out++ = 'Z';
+    std::memcpy(out, &word, sizeof word);
+    return out + length;
+}
+
+void out_symbol_line(const OperationText& s, const std::array<char, symbol_buffer_size>& name) {
+    if (to_block()) {
+        char* start = room_for(OperationText::capacity + name_room + 2);
+        if (char* end = put_table_symbol_name(put_operation(start, s), name); end != nullptr) {
+            end_put(put_line_end(end));
+            return;
+        }
+    }
+    out_symbol_line(s, name.data());
 }
 
 void out_label_line(const OperationText& s, int16_t label) {

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "host/host.h"
+#include "optimizer/optimizer.h"
 
 namespace quindle {
 
@@ -87,11 +89,95 @@ consteval const OperationText& operator""_op() {
 }
 
 void out_operation(const OperationText& s);
-void out_line(const OperationText& s);
+
+// Characters for the output file are gathered in this block, already in
+// the host's text form, and handed to the host when it is full (see
+// output.cpp). It is seen here for out_line alone.
+constexpr int pending_size = 8192;
+extern std::array<char, pending_size> pending;
+extern int pending_fill;
+
+// out_line when the line cannot go straight into the block.
+void out_line_elsewhere(const OperationText& s);
+
+// The texts of the numbers below 1000, which nearly all offsets and
+// constants are, made when the compiler is built: four bytes are copied
+// and the cursor moves by the length.
+struct SmallNumber {
+    std::array<char, 4> text{};
+    char length = 0;
+};
+
+inline constexpr int small_number_limit = 1000;
+
+inline constexpr std::array<SmallNumber, small_number_limit> small_numbers = [] {
+    std::array<SmallNumber, small_number_limit> numbers{};
+    for (int v = 0; v < small_number_limit; ++v) {
+        SmallNumber& number = numbers[static_cast<std::size_t>(v)];
+        int n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        for (int k = n - 1, rest = v; k >= 0; --k, rest /= 10) {
+            number.text[static_cast<std::size_t>(k)] = static_cast<char>('0' + rest % 10);
+        }
+        number.length = static_cast<char>(n);
+    }
+    return numbers;
+}();
+
+// The tab and the text of an operation, copied into the block at out as
+// sixteen bytes when they and the line end fit there, else as the whole
+// capacity; returns the end of the text.
+inline char* put_operation_text(char* out, const OperationText& s) {
+    constexpr int half = OperationText::capacity / 2;
+    if (1 + s.length + static_cast<int>(sizeof host_line_end) - 1 <= half) {
+        std::memcpy(out, s.line.data(), half);
+    } else {
+        std::memcpy(out, s.line.data(), OperationText::capacity);
+    }
+    return out + 1 + s.length;
+}
+
+// Whether a line of at most room bytes goes straight into the block: there
+// is a file, no optimizer, and room.
+inline bool block_has_room(int room) {
+    return output_file != 0 && !optimize_code && pending_fill <= pending_size - room;
+}
+
+// An instruction line of a fixed text. Most lines the compiler writes are
+// such, so the common case is in line at the call: with a file, no
+// optimizer and room in the block, the text's whole capacity (the tab, the
+// text and the line end, made when the compiler is built) is copied and
+// the fill moves by the line's length, a constant where the text is one.
+inline void out_line(const OperationText& s) {
+    if (block_has_room(OperationText::capacity)) {
+        pending_fill = static_cast<int>(put_operation_text(pending.data() + pending_fill, s) - pending.data()) +
+                       static_cast<int>(sizeof host_line_end) - 1;
+        return;
+    }
+    out_line_elsewhere(s);
+}
+
 // Whole instruction lines: the operation, then a number, a user symbol or
 // a label, then the line end.
-void out_number_line(const OperationText& s, int16_t n);
+void out_number_line_elsewhere(const OperationText& s, int16_t n);
+// A number below 1000 is put in line at the call, from its text in the
+// table; the line end follows it.
+[[gnu::always_inline]] inline void out_number_line(const OperationText& s, int16_t n) {
+    if (n >= 0 && n < small_number_limit && block_has_room(OperationText::capacity + 4 + 2)) {
+        char* out = put_operation_text(pending.data() + pending_fill, s);
+        const SmallNumber& number = small_numbers[static_cast<std::size_t>(n)];
+        std::memcpy(out, number.text.data(), number.text.size());
+        out += number.length;
+        std::memcpy(out, host_line_end, sizeof host_line_end - 1);
+        pending_fill = static_cast<int>(out - pending.data()) + static_cast<int>(sizeof host_line_end) - 1;
+        return;
+    }
+    out_number_line_elsewhere(s, n);
+}
 void out_symbol_line(const OperationText& s, const char* name);
+// The same for a name held as the symbol tables hold names: at most 8
+// characters and the terminator, in a buffer of 9 bytes.
+constexpr int symbol_buffer_size = 9;
+void out_symbol_line(const OperationText& s, const std::array<char, symbol_buffer_size>& name);
 void out_label_line(const OperationText& s, int16_t label);
 // A label's own line: its name and a colon.
 void out_label_definition(int16_t label);

@@ -36,6 +36,9 @@ static std::array<int16_t, macro_index_size> macro_index{};
 // a one-character name). A name that begins otherwise is no macro, and is
 // kept without a lookup.
 static std::array<uint64_t, 128 * 128 / 64> macro_starts{};
+// Which characters begin some macro's name: most names are told by their
+// first character alone.
+static std::array<uint64_t, 2> macro_firsts{};
 
 static int macro_slot(const char* name) {
     return name_slot(macro_index, name, [](int start) { return macro_table.data() + start; });
@@ -45,6 +48,7 @@ void clear_macros() {
     macro_fill = 0;
     macro_index.fill(0);
     macro_starts.fill(0);
+    macro_firsts.fill(0);
 }
 
 int keep_char(int c) {
@@ -122,7 +126,9 @@ constexpr std::array<bool, 256> comment_stops = [] {
 inline std::size_t byte_at(const char* at) { return static_cast<unsigned char>(*at); }
 
 // Passes over spaces eight at a time (indentation), as long as the raw
-// line's buffer holds eight more bytes; the rest is left to the caller.
+// line's buffer holds eight more bytes: a word of eight tells by its first
+// byte that is no space how many spaces begin it. What follows the spaces
+// (tabs, say) is left to the caller.
 static const char* skip_spaces(const char* at) {
     uint64_t spaces;
     std::memset(&spaces, ' ', sizeof spaces);
@@ -130,7 +136,8 @@ static const char* skip_spaces(const char* at) {
         if (at + 8 > source_line.data() + source_line.size()) return at;
         uint64_t word;
         std::memcpy(&word, at, sizeof word);
-        if (word != spaces) return at;
+        uint64_t others = word ^ spaces;
+        if (others != 0) return at + __builtin_ctzll(others) / 8;
         at += 8;
     }
 }
@@ -155,6 +162,17 @@ static const char* find_comment_stop(const char* at) {
 #endif
     while (!comment_stops[byte_at(at)]) ++at;
     return at;
+}
+
+// The end of a comment that begins at at (just after its "/*") and ends on
+// the line: just after its "*/"; nullptr when the line ends first.
+static const char* comment_end_on_line(const char* at) {
+    for (;;) {
+        at = find_comment_stop(at);
+        if (*at == 0) return nullptr;
+        if ((at[1] & 127) == '/') return at + 2;
+        ++at;
+    }
 }
 
 // On the command line, the place where a comment began, noted only when it
@@ -243,6 +261,8 @@ std::size_t start_key(const char* name, int length) {
 }
 
 bool may_be_macro(const char* name, int length) {
+    unsigned first = static_cast<unsigned>(name[0] & 127);
+    if ((macro_firsts[first / 64] >> (first % 64) & 1) == 0) return false;
     std::size_t key = start_key(name, length);
     return (macro_starts[key / 64] >> (key % 64) & 1) != 0;
 }
@@ -250,6 +270,8 @@ bool may_be_macro(const char* name, int length) {
 void note_macro_start(const char* name) {
     std::size_t key = start_key(name, name[0] != 0 ? static_cast<int>(std::strlen(name)) : 0);
     macro_starts[key / 64] |= uint64_t{1} << (key % 64);
+    unsigned first = static_cast<unsigned>(name[0] & 127);
+    macro_firsts[first / 64] |= uint64_t{1} << (first % 64);
 }
 
 // A name, cut to 8 characters, or the text of the macro it names. Returns
@@ -408,6 +430,13 @@ void preprocess_line() {
             case CharKind::Apostrophe: through_cursor([] { copy_literal('\'', "missing apostrophe"); }); break;
             case CharKind::Slash:
                 if ((in[1] & 127) == '*') {
+                    // Most comments end on their line and are passed over
+                    // here; one that goes on is followed over lines.
+                    if (const char* end = comment_end_on_line(in + 2); end != nullptr) {
+                        in = end;
+                        note_shift(keeper.position(), static_cast<int>(in - base));
+                        break;
+                    }
                     through_cursor(skip_comment);
                     break;
                 }

@@ -152,11 +152,6 @@ bool match_keyword(const char* word, int length) {
     return true;
 }
 
-bool at_statement_end() {
-    skip_blanks();
-    return prefix_length(cursor_text(), ";") != 0 || current_char() == 0;
-}
-
 void skip_junk() {
     int c = take_input_char();
     if (is_name_char(c)) {
@@ -169,7 +164,10 @@ void skip_junk() {
 
 bool read_number(int16_t& result) {
     bool negative = false;
-    for (;;) {
+    // Most numbers have no sign: the loop below begins only at one.
+    skip_blanks();
+    int first = *cursor_text();
+    while (first == '+' || first == '-') {
         bool matched = false;
         if (match_text("+")) matched = true;
         if (match_text("-")) {

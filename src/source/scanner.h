@@ -48,7 +48,6 @@ constexpr bool is_letter(int c) { return (char_classes[static_cast<std::size_t>(
 constexpr bool is_digit(int c) { return (char_classes[static_cast<std::size_t>(c & 127)] & class_digit) != 0; }
 
 constexpr bool is_name_char(int c) { return char_classes[static_cast<std::size_t>(c & 127)] != 0; }
-bool at_statement_end();
 void skip_junk();
 bool read_number(int16_t& result);
 // For the command line's passing over of C that V1.2 lacks: from the open
@@ -122,13 +121,27 @@ inline int prefix_length(const char* text, const char* literal) {
     }
 }
 
-// After blanks, consumes literal when the text begins with it.
-[[gnu::always_inline]] inline bool match_text(const char* literal) {
-    skip_blanks();
+// Consumes literal when the text at the cursor begins with it; for a
+// cursor that already stands past blanks (skip_blanks would leave it).
+[[gnu::always_inline]] inline bool match_here(const char* literal) {
     int n = prefix_length(cursor_text(), literal);
     if (n == 0) return false;
     line_pos = static_cast<int16_t>(line_pos + n);
     return true;
+}
+
+// After blanks, consumes literal when the text begins with it.
+[[gnu::always_inline]] inline bool match_text(const char* literal) {
+    skip_blanks();
+    return match_here(literal);
+}
+
+// After blanks, whether a semicolon or the line's end (a byte that is 0 in
+// its low 7 bits) stands at the cursor; nothing is consumed.
+inline bool at_statement_end() {
+    skip_blanks();
+    char c = *cursor_text();
+    return c == ';' || (c & 127) == 0;
 }
 
 // The raw bytes that are name characters.
@@ -138,12 +151,11 @@ inline constexpr std::array<bool, 256> name_bytes = [] {
     return table;
 }();
 
-// After blanks, a name at the cursor into a buffer of 9 bytes: its first 8
-// characters are stored (by their low 7 bits, with the terminator) and the
-// rest is passed over. False, consuming nothing more, when no letter stands
+// A name at the cursor (read_name: after blanks) into a buffer of 9 bytes:
+// its first 8 characters are stored (by their low 7 bits, with the
+// terminator) and the rest is passed over. False, consuming nothing more, when no letter stands
 // there. What the buffer holds after the terminator is not to be relied on.
-inline bool read_name(char* buffer) {
-    skip_blanks();
+inline bool read_name_here(char* buffer) {
     const char* at = cursor_text();
     if (!is_letter(*at)) return false;
     // The preprocessor has cut every name to 8 characters; should a longer
@@ -164,6 +176,11 @@ inline bool read_name(char* buffer) {
     buffer[n] = 0;
     line_pos = static_cast<int16_t>(line_pos + length);
     return true;
+}
+
+inline bool read_name(char* buffer) {
+    skip_blanks();
+    return read_name_here(buffer);
 }
 
 }  // namespace quindle

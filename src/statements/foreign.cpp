@@ -12,9 +12,14 @@
 namespace quindle {
 namespace {
 
+// The words looked for have two characters at least; most statements that
+// begin with a word's first letter differ from it in the second ("fn(x);"
+// against "for"), which is tested first.
 bool at_word(const char* word) {
     skip_blanks();
-    return names_equal(cursor_text(), word, static_cast<int>(std::strlen(word))) != 0;
+    const char* at = cursor_text();
+    if (at[0] != word[0] || at[1] != word[1]) return false;
+    return names_equal(at, word, static_cast<int>(std::strlen(word))) != 0;
 }
 
 void take_word(const char* word) { line_pos = static_cast<int16_t>(line_pos + std::strlen(word)); }

@@ -183,7 +183,8 @@ void declare_locals(ValueType type) {
         if (at_statement_end()) return;
         IdentityKind identity = read_pointer_mark();
         bool named = read_declarator_name();
-        if (named && find_local(name_buffer.data()) != nullptr) error_already_defined(name_buffer.data());
+        bool known = named && find_local(name_buffer.data()) != nullptr;
+        if (known) error_already_defined(name_buffer.data());
         int16_t size;
         if (match_text("[")) {
             int16_t n = read_array_size();
@@ -199,7 +200,8 @@ void declare_locals(ValueType type) {
         }
         if (command_mode) pass_initialiser(false);
         stack_offset = adjust_stack(static_cast<int16_t>(stack_offset - size));
-        if (named) add_local(name_buffer.data(), identity, type, stack_offset);
+        // A name already known keeps its entry, as add_local would.
+        if (named && !known) add_new_local(name_buffer.data(), identity, type, stack_offset);
         if (!match_text(",")) return;
     }
 }

@@ -215,6 +215,10 @@ SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type,
 
 SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, int16_t value) {
     if (SymbolEntry* present = find_local(name)) return present;
+    return add_new_local(name, identity, type, value);
+}
+
+SymbolEntry* add_new_local(const char* name, IdentityKind identity, ValueType type, int16_t value) {
     if (next_local >= local_capacity) {
         report_error("local symbol table overflow");
         return nullptr;

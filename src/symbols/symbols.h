@@ -79,5 +79,7 @@ SymbolEntry* find_global(const std::array<char, name_size>& name);
 SymbolEntry* find_local(const std::array<char, name_size>& name);
 SymbolEntry* add_global(const char* name, IdentityKind identity, ValueType type, int16_t value);
 SymbolEntry* add_local(const char* name, IdentityKind identity, ValueType type, int16_t value);
+// add_local for a name that find_local has just not found.
+SymbolEntry* add_new_local(const char* name, IdentityKind identity, ValueType type, int16_t value);
 
 }  // namespace quindle

@@ -238,6 +238,14 @@ const DiagnosticCase diagnostic_cases[] = {
      "in.c:1:32: error: \\x used with no following hex digits\n"
      "in.c:1:39: error: hex escape sequence out of range\n"
      "in.c:1:49: warning: multi-character character constant\n"},
+    // Wide constants: wchar_t is int, so a wide string initialises an array
+    // of int only.
+    {"wide_constants",
+     "char c[] = L\"x\";\nunsigned u[] = L\"x\";\nint i[2] = L\"abc\";\nint k = L'ab';\nint j[] = L\"ok\" \"joined\";\n",
+     "in.c:1:12: error: cannot initialize array of 'char' from a string literal with type array of 'int'\n"
+     "in.c:2:16: error: invalid initializer\n"
+     "in.c:3:12: warning: initializer-string for array of 'int' is too long\n"
+     "in.c:4:9: warning: character constant too long for its type\n"},
     {"bad_constants", "int main(void) { return 089 + 12abc; }\n",
      "in.c:1:26: error: invalid digit \"8\" in octal constant\n"
      "in.c:1:33: error: invalid suffix on integer constant\n"},

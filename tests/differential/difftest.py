@@ -35,6 +35,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import traceback
 from concurrent.futures import ProcessPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,7 +86,17 @@ def check(job):
     seed, modes, keep, level = job
     work = tempfile.mkdtemp(prefix='difftest.')
     try:
-        text, expect_out, expect_status = progen.make(seed, c89=level == 'c89')
+        try:
+            text, expect_out, expect_status = progen.make(seed, c89=level == 'c89')
+        except Exception as fault:    # noqa: BLE001 - the generator's fault, not the run's end
+            # One program the generator cannot make is a fault of its own
+            # (kept with its traceback); the series goes on.
+            dest = os.path.join(keep, str(seed))
+            shutil.rmtree(dest, ignore_errors=True)
+            os.makedirs(dest)
+            with open(os.path.join(dest, 'generator.err'), 'w') as f:
+                f.write(traceback.format_exc())
+            return seed, [('generator', 'the generator failed: %s: %s' % (type(fault).__name__, fault))]
         source = os.path.join(work, 'p.c')
         with open(source, 'w') as f:
             f.write(text)

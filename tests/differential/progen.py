@@ -41,7 +41,15 @@ the same on both sides (there is no unsigned int), but a constant like
 65536 or -32768 is an int on the host and a long on the target. A value
 converted differently by the two (a negative one to unsigned long, a long
 cut to an int) is masked as other differences are; two programs in three print their
-numbers through the library's printf.
+numbers through the library's printf, and C89 programs print values
+cast to int, unsigned, long and unsigned long through printf's
+conversions of those types, with flags, widths and precisions. The C89 variables also have the
+types unsigned, unsigned char and short (unsigned is 32 bits on the host
+and 16 on the target, so its arithmetic is masked where the two part),
+and the programs have casts, unsigned constants, enum constants, typedef
+names, struct types of their own (objects and pointers to them, members of
+any of the types, arrays among them), pointers to pointers and a table of
+pointers to functions.
 
 Usage: progen.py SEED [--c89]        writes program SEED to standard output
        progen.py SEED [--c89] --expect   writes the output it must give,
@@ -111,34 +119,53 @@ def wrap64(v):
 LONGS = ('long', 'ulong')
 HOST, TARGET = 0, 1
 
+# The C89 level's scalar types beside int and char: 'uint' is unsigned int,
+# 'uchar' unsigned char, 'ulong' unsigned long; the C names each has.
+SMALL89 = ['int', 'char', 'uint', 'uchar', 'short']
+C_SPELLINGS = {'int': ['int', 'int', 'signed', 'signed int'], 'char': ['char'],
+               'uint': ['unsigned', 'unsigned int'], 'uchar': ['unsigned char'],
+               'short': ['short', 'short int', 'signed short'], 'long': ['long', 'long int', 'signed long'],
+               'ulong': ['unsigned long', 'unsigned long int']}
+COMPARISONS = ('==', '!=', '<', '<=', '>', '>=')
+
 
 def convert_to(v, ty, side):
-    """v converted to the type ty of one reading's C: int, char, long or
-    unsigned long, at that reading's widths."""
+    """v converted to the type ty of one reading's C, at that reading's
+    widths (the host's int is 32 bits and its long 64, the target's 16 and
+    32)."""
     if ty == 'char':
         return wrap8(v)
+    if ty == 'uchar':
+        return v & 0xFF
+    if ty == 'short':
+        return wrap16(v)
     if ty == 'int':
         return wrap32(v) if side == HOST else wrap16(v)
+    if ty == 'uint':
+        return v & (0xFFFFFFFF if side == HOST else 0xFFFF)
     if ty == 'long':
         return wrap64(v) if side == HOST else wrap32(v)
     return v & (MASK64 if side == HOST else 0xFFFFFFFF)
 
 
+def promoted(elem):
+    """A value's type after the integer promotions (alike on both sides:
+    an unsigned int stays one, as int is wider than char and short on
+    both)."""
+    return elem if elem in ('uint', 'long', 'ulong') else 'int'
+
+
 def usual(a, b):
-    """C's usual arithmetic conversions of the types here."""
-    if 'ulong' in (a, b):
-        return 'ulong'
-    if 'long' in (a, b):
-        return 'long'
+    """C's usual arithmetic conversions of the types here: long holds every
+    unsigned int on both sides, so the order is the same on both."""
+    for ty in ('ulong', 'long', 'uint'):
+        if ty in (a, b):
+            return ty
     return 'int'
 
 
 def elem_bytes(elem):
-    return {'int': 2, 'char': 1, 'long': 4, 'ulong': 4}[elem]
-
-
-def c_type(elem):
-    return 'unsigned long' if elem == 'ulong' else elem
+    return {'int': 2, 'char': 1, 'uint': 2, 'uchar': 1, 'short': 2, 'long': 4, 'ulong': 4}[elem]
 
 
 def trunc_div(a, b):
@@ -150,7 +177,10 @@ def trunc_div(a, b):
 # The tree.
 
 class Sym:
-    """A variable: kind 'var', 'array' or 'ptr'; elem 'int' or 'char'."""
+    """A variable: kind 'var', 'array' or 'ptr'; elem 'int' or 'char'. At
+    the C89 level also the kinds 'struct' (of a StructType), 'sptr' (a
+    pointer to a struct) and 'pptr' (a pointer to a pointer), and the
+    elems of SMALL89 and LONGS."""
 
     def __init__(self, name, kind, elem, size=1, scope='global'):
         self.name = name
@@ -167,6 +197,8 @@ class Sym:
         self.owner = None         # a struct's member: the struct (a StructVar)
         self.cols = None          # an array of arrays: its rows and columns (size = rows * cols)
         self.rows = None
+        self.stype = None         # a struct object's or struct pointer's StructType
+        self.target = None        # what a struct pointer or pointer to pointer points to
 
     def elem_size(self):
         return elem_bytes(self.elem)
@@ -180,6 +212,23 @@ class StructVar:
         self.name = name
         self.members = members
         self.pointer = None       # the name of a global pointer to it, set where it is defined
+
+
+class StructType:
+    """A struct type of the program's own, beside struct st: its members
+    are Syms of kind 'var' or 'array', scope 'member'."""
+
+    def __init__(self, name, fields):
+        self.name = name
+        self.fields = fields
+
+
+class Table:
+    """A table of pointers to functions int (int, int)."""
+
+    def __init__(self, name, funcs):
+        self.name = name
+        self.funcs = funcs
 
 
 class Func:
@@ -294,6 +343,67 @@ class StructOp(Call):
         self.op, self.src, self.args, self.dsts, self.field = op, src, args, dsts, field
 
 
+class Cast(Node):          # (type) e, to a scalar type
+    def __init__(self, elem, e):
+        self.elem, self.e = elem, e
+
+
+class Row(Node):           # a[k] of an array of arrays: its row's address
+    def __init__(self, sym, k):
+        self.sym, self.k = sym, k
+
+
+class Member(Node):        # s.m, p->m, s.m[i], p->m[i] of a StructType's object
+    def __init__(self, base, field, idx=None):
+        self.base, self.field, self.idx = base, field, idx
+
+
+class PP(Node):            # **pp, (*pp)[i]
+    def __init__(self, sym, idx=None):
+        self.sym, self.idx = sym, idx
+
+
+class TCall(Node):         # table[i](a, b), (*table[i])(a, b)
+    def __init__(self, table, idx, args, star):
+        self.table, self.idx, self.args, self.star = table, idx, args, star
+
+
+class Printf(Node):        # printf("FORMAT\n", e): a statement of its own
+    def __init__(self, flags, width, precision, conv, e):
+        self.flags, self.width, self.precision, self.conv, self.e = flags, width, precision, conv, e
+
+    def fmt(self):
+        return '%' + self.flags + self.width + self.precision + self.conv
+
+    def text(self, v):
+        """What C's printf writes for v (Python's % less the l, and without
+        the 0 flag where a precision is given, which C then ignores)."""
+        flags = self.flags.replace('0', '') if self.precision else self.flags
+        if self.precision == '.0' and v == 0:
+            # No digits at all for 0 at precision 0: the sign flag and the
+            # width's blanks alone.
+            text = '+' if '+' in flags else ' ' if ' ' in flags else ''
+            width = int(self.width or 0)
+            return text.ljust(width) if '-' in flags else text.rjust(width)
+        return ('%' + flags + self.width + self.precision + self.conv.replace('l', '')) % v
+
+
+# The printf conversions whose output is the same on both sides for an
+# agreed value of each type: signed ones for the signed types, unsigned
+# (decimal, hex and octal) for the unsigned ones, at the type's own width.
+PRINTF_CONVERSIONS = {'int': ['d', 'i'], 'uint': ['u', 'x', 'X', 'o'], 'long': ['ld', 'li'],
+                      'ulong': ['lu', 'lx', 'lX', 'lo']}
+
+
+def place_elem(n):
+    """The element type of a place."""
+    if isinstance(n, (Name, Index, PP)):
+        return n.sym.elem
+    if isinstance(n, Member):
+        return n.field.elem
+    return n.elem   # Deref, Cast
+
+
 def mask_node(e, m):
     """e & m: its operand may differ between the readings, by a multiple
     of 2^16 (or of 2^8 when m < 256)."""
@@ -375,15 +485,14 @@ def rec_sym(n):
 
 
 def type_of(n, side):
-    """The C type of a number's node in one reading: 'int', 'long' or
-    'ulong' (a char is promoted)."""
+    """The C type of a number's node in one reading: 'int', 'uint', 'long'
+    or 'ulong' (after the integer promotions)."""
     if isinstance(n, Const):
         return getattr(n, 'types', ('int', 'int'))[side]
-    if isinstance(n, (Name, Index, Deref)):
-        elem = n.sym.elem if isinstance(n, (Name, Index)) else n.elem
-        return elem if elem in LONGS else 'int'
+    if isinstance(n, (Name, Index, Deref, Member, PP, Cast)):
+        return promoted(place_elem(n))
     if isinstance(n, Bin):
-        if n.op in ('==', '!=', '<', '<=', '>', '>='):
+        if n.op in COMPARISONS or (n.op == '-' and is_ptr_node(n.left)):
             return 'int'
         if n.op in ('<<', '>>'):
             return type_of(n.left, side)
@@ -405,10 +514,10 @@ def operand_type(n, side):
 
 
 def is_ptr_node(n):
-    if isinstance(n, (ArrName, AddrOf, Str, PAdd)):
+    if isinstance(n, (ArrName, AddrOf, Str, PAdd, Row)):
         return True
     if isinstance(n, Name):
-        return n.sym.kind == 'ptr'
+        return n.sym.kind in ('ptr', 'pptr', 'sptr')
     if isinstance(n, (Assign,)):
         return is_ptr_node(n.lv)
     if isinstance(n, Step):
@@ -439,6 +548,19 @@ class Obj:
         self.init = bytearray(b'\1' * nbytes if zero else nbytes)
         self.readonly = readonly
         self.ptr = None           # the value of a pointer variable
+
+
+class StructObj:
+    """An object of a StructType: an object for each member."""
+
+    def __init__(self, name, stype, zero):
+        self.name = name
+        self.elem = 'struct'
+        self.data = b''
+        self.fields = {}
+        for f in stype.fields:
+            n = f.size * f.elem_size() if f.kind == 'array' else f.elem_size()
+            self.fields[f] = Obj(f.name, f.elem, n, zero=zero)
 
 
 class Ptr:
@@ -486,6 +608,7 @@ class Machine:
         self.step_limit = step_limit
         self.globals = {}
         self.depth = 0
+        self.c89 = program.c89
         for s in program.globals:
             self.globals[s] = self.new_obj(s, zero=True)
             for k, v in enumerate(s.initial or []):
@@ -493,11 +616,13 @@ class Machine:
         self.frame = None
 
     def new_obj(self, s, zero=False):
-        if s.kind == 'ptr':
+        if s.kind in ('ptr', 'pptr', 'sptr'):
             o = Obj(s.name, 'ptr', 0)
             if zero:
                 o.ptr = 'null'
             return o
+        if s.kind == 'struct':
+            return StructObj(s.name, s.stype, zero)
         n = s.size * s.elem_size() if s.kind == 'array' else s.elem_size()
         return Obj(s.name, s.elem, n, zero=zero)
 
@@ -527,12 +652,8 @@ class Machine:
             raise Fix(node, 'bounds')
         if not all(obj.init[off:off + size]):
             raise Reject('uninitialised read of ' + obj.name)
-        if elem in LONGS:
-            v = int.from_bytes(obj.data[off:off + 4], 'little')
-            return wrap32(v) if elem == 'long' else v
-        if elem == 'int':
-            return wrap16(obj.data[off] | obj.data[off + 1] << 8)
-        return wrap8(obj.data[off])
+        v = int.from_bytes(obj.data[off:off + size], 'little')
+        return convert_to(v, elem, TARGET)
 
     def store(self, obj, off, elem, value, node):
         if obj.elem != elem:
@@ -621,7 +742,30 @@ class Machine:
                     raise Fix(lv.ptr.e, 'index', room)
                 raise Reject('pointer out of its object')
             return p.obj, p.host, lv.elem
+        if isinstance(lv, Member):
+            f = lv.field
+            o = self.struct_of(lv.base).fields[f]
+            if lv.idx is None:
+                return o, 0, f.elem
+            return o, self.dimension(lv.idx, f.size) * f.elem_size(), f.elem
+        if isinstance(lv, PP):
+            p = self.pointer_of(lv.sym).obj.ptr
+            if not isinstance(p, Ptr):
+                raise Reject('pointer to an unset pointer')
+            size = elem_bytes(lv.sym.elem)
+            i = 0
+            if lv.idx is not None:
+                i = self.dimension(lv.idx, (len(p.obj.data) - p.host) // size)
+            return p.obj, p.host + i * size, lv.sym.elem
         raise Reject('not an lvalue')
+
+    def struct_of(self, base):
+        if base.kind == 'struct':
+            return self.obj(base)
+        o = self.pointer_of(base).obj
+        if not isinstance(o, StructObj):
+            raise Reject('struct pointer to no struct')
+        return o
 
     def dimension(self, idx, n):
         """An index of an array of arrays, kept below its bound n."""
@@ -636,12 +780,9 @@ class Machine:
         return [self.load(self.globals[m], 0, m.elem, None) for m in sv.members]
 
     def made(self, n):
-        """The members st_make(args) gives: each argument as its member's type."""
-        vals = []
-        for m, a in zip(self.program.struct_members, n.args):
-            v = self.int_value(a)
-            vals.append(wrap8(v) if m == 'char' else v)
-        return vals
+        """The members st_make(args) gives: each argument converted to its
+        member's type, as the parameter takes it."""
+        return [self.converted(a, self.int_value(a), m) for m, a in zip(self.program.struct_members, n.args)]
 
     def struct_op(self, n):
         if n.op in ('sum', 'via'):
@@ -651,8 +792,7 @@ class Machine:
             return (v, v)
         if n.op == 'arrow_set':
             m = n.src.members[n.field]
-            v = self.int_value(n.args[0])
-            v = wrap8(v) if m.elem == 'char' else v
+            v = self.converted(n.args[0], self.int_value(n.args[0]), m.elem)
             self.store(self.globals[m], 0, m.elem, v, None)
             return (v, v)
         if n.op in ('field', 'make'):
@@ -686,7 +826,7 @@ class Machine:
                 return self.pointer_of(s)
             v = self.load(self.obj(s), 0, s.elem, n)
             return (v, v)
-        if isinstance(n, (Index, Deref)):
+        if isinstance(n, (Index, Deref, Member, PP)):
             obj, off, elem = self.location(n)
             v = self.load(obj, off, elem, n)
             return (v, v)
@@ -717,6 +857,16 @@ class Machine:
             if th == 'int' and h != -v:
                 raise Reject('int overflow on the host')
             return (h, convert_to(-convert_to(v, tt, TARGET), tt, TARGET))
+        if isinstance(n, Cast):
+            v = self.int_value(n.e)
+            return (convert_to(v, n.elem, HOST), convert_to(v, n.elem, TARGET))
+        if isinstance(n, Row):
+            s = n.sym
+            off = n.k * s.cols * s.elem_size()
+            return Ptr(self.obj(s), off, off)
+        if isinstance(n, TCall):
+            funcs = n.table.funcs
+            return self.call(Call(funcs[self.dimension(n.idx, len(funcs))], n.args))
         if isinstance(n, Step):
             return self.step(n)
         if isinstance(n, Assign):
@@ -725,6 +875,11 @@ class Machine:
             return self.struct_op(n)
         if isinstance(n, Call):
             return self.call(n)
+        if isinstance(n, Printf):
+            v = self.int_value(n.e)
+            text = n.text(v).encode() + b'\n'
+            self.out += text
+            return (len(text), len(text))
         if isinstance(n, Builtin):
             v = self.int_value(n.arg)
             if n.name == 'putchar':
@@ -753,7 +908,9 @@ class Machine:
             i = self.int_value(e)
             rs = rec_sym(base)
             tscale = 2 if (rs is not None and rs.kind == 'ptr' and rs.elem == 'int') else 1
-            hscale = 2 if n.elem == 'int' else 1
+            hscale = elem_bytes(n.elem)
+            if self.c89:
+                tscale = hscale   # the C89 level scales as C does
             return Ptr(p.obj, p.host + i * hscale, p.target + wrap16(i * tscale))
         raise Reject('unknown node')
 
@@ -856,7 +1013,10 @@ class Machine:
         a = self.int_value(left)
         b = self.int_value(right)
         if op in ('<<', '>>'):
-            if not 0 <= b <= 31:
+            # Below the left operand's width on the target: 16 bits for an
+            # int or an unsigned.
+            bits = 31 if tt in LONGS else 15
+            if not 0 <= b <= bits:
                 self.fix(right, 'count')
                 b &= 15
         elif op in ('/', '%') and b == 0:
@@ -905,41 +1065,52 @@ class Machine:
         return tuple(result)
 
     def step(self, n):
-        lv = n.lv
+        # Read before the operand runs: a call in its index may repair n.
+        lv, pre, delta = n.lv, n.pre, n.delta
         if isinstance(lv, Name) and lv.sym.kind == 'ptr':
             o = self.obj(lv.sym)
             p = self.pointer_of(lv.sym)
-            d = n.delta * lv.sym.elem_size()
+            d = delta * lv.sym.elem_size()
             new = Ptr(p.obj, p.host + d, p.target + d)
             o.ptr = new
-            return new if n.pre else p
+            return new if pre else p
+        if isinstance(lv, Name) and lv.sym.kind in ('pptr', 'sptr'):
+            raise Reject('step of a pointer to a pointer or a struct')
         obj, off, elem = self.location(lv)
         old = self.load(obj, off, elem, lv)
-        new = old + n.delta
-        if elem in LONGS:
+        if not isinstance(n, Step):
+            # Dropped by a run of itself in its operand (a recursive call
+            # there): it reads the operand now, and that run is checked
+            # anew.
+            return (old, old)
+        new = old + delta
+        if elem not in ('int', 'char'):
+            # The new value must be the same in both readings (an unsigned
+            # char wraps round alike, an unsigned int at its own width).
             if convert_to(new, elem, HOST) != convert_to(new, elem, TARGET):
                 self.fix(n, 'drop')
                 return (old, old)
+            new = convert_to(new, elem, TARGET)
             self.store(obj, off, elem, new, lv)
-            return (new, new) if n.pre else (old, old)
+            return (new, new) if pre else (old, old)
         if elem == 'int' and new != wrap16(new):
             self.fix(n, 'drop')
             return (old, old)
         self.store(obj, off, elem, new, lv)
-        if not n.pre:
+        if not pre:
             return (old, old)
         host = wrap8(new) if elem == 'char' else new
         return (host, wrap16(new))
 
     def assign(self, n):
         lv, e = n.lv, n.e
-        if isinstance(lv, Name) and lv.sym.kind == 'ptr':
+        if isinstance(lv, Name) and lv.sym.kind in ('ptr', 'pptr', 'sptr'):
             p = self.ptr_value(e)
             self.obj(lv.sym).ptr = p
             return p
         obj, off, elem = self.location(lv)
         v = self.int_value(e)
-        if elem in LONGS or type_of(e, HOST) != 'int' or type_of(e, TARGET) != 'int':
+        if elem not in ('int', 'char') or type_of(e, HOST) != 'int' or type_of(e, TARGET) != 'int':
             v = self.converted(e, v, elem)
             self.store(obj, off, elem, v, lv)
             return (v, v)
@@ -952,7 +1123,7 @@ class Machine:
         frame = {}
         for s, a in zip(f.params, n.args):
             o = self.new_obj(s)
-            if s.kind == 'ptr':
+            if s.kind in ('ptr', 'pptr', 'sptr'):
                 o.ptr = self.ptr_value(a)
             else:
                 self.store(o, 0, s.elem, self.converted(a, self.int_value(a), s.elem), a)
@@ -1078,6 +1249,12 @@ class Program:
         self.struct_members = []  # the struct type's members' types
         self.funcs = []       # the helpers, the generated functions, main
         self.main = None
+        self.c89 = False
+        self.stypes = []      # StructTypes beside struct st
+        self.enums = []       # (tag, [(name, value, written with its value)])
+        self.typedefs = {}    # an elem or a StructType: the typedef name for it
+        self.table = None     # a Table of pointers to functions
+        self.printf = False   # printf statements of its own
 
 
 class Ctx:
@@ -1105,16 +1282,21 @@ class Gen:
         self.c89 = c89
         self.rng = Rng(seed)
         self.program = Program()
+        self.program.c89 = c89
+        self.table = None
         self.counter = 0
         # Now and then a program of deeply nested expressions.
         self.max_depth = 7 if self.rng.chance(15) else 4
 
     def pick_elem(self, number):
-        """The element type of a new variable: int or char, and at the C89
-        level now and then long or unsigned long (never for a pointer:
-        the target reading of pointer arithmetic knows ints and chars)."""
-        elem = self.rng.pick(['int', 'char'])
-        if self.c89 and number and self.rng.chance(25):
+        """The element type of a new variable: int or char, at the C89
+        level also unsigned, unsigned char and short, and now and then long
+        or unsigned long (never for a pointer: the target reading of
+        pointer arithmetic knows 8 and 16-bit elements)."""
+        if not self.c89:
+            return self.rng.pick(['int', 'char'])
+        elem = self.rng.weighted([(4, 'int'), (2, 'char'), (3, 'uint'), (2, 'uchar'), (2, 'short')])
+        if number and self.rng.chance(25):
             elem = self.rng.pick(['long', 'ulong'])
         return elem
 
@@ -1125,6 +1307,8 @@ class Gen:
     # --- constants and leaves
     def const(self):
         r = self.rng
+        if self.c89 and r.chance(15):
+            return self.const89()
         kind = r.below(10)
         if kind < 4:
             v = r.between(0, 10)
@@ -1155,6 +1339,16 @@ class Gen:
         if r.chance(5):
             text = '+' + text
         return Const(v, v, text)
+
+    def const89(self):
+        """An unsigned constant (up to 65535) or an enum constant."""
+        r = self.rng
+        consts = [c for _, cs in self.program.enums for c in cs]
+        if consts and r.chance(40):
+            name, v, _ = r.pick(consts)
+            return Const(v, v, name)
+        v = r.pick([0, 1, 2, 7, 255, 256, 4095, 32767, 32768, 40000, 65534, 65535, r.between(0, 65535)])
+        return Const(v, v, str(v) + r.pick(['u', 'U']), ('uint', 'uint'))
 
     def long_const(self):
         """A constant of long or unsigned long type on the target: with a
@@ -1209,7 +1403,37 @@ class Gen:
             return mask_node(e, n - 1)
         return e
 
+    def element89(self, ctx, depth, writable):
+        """A member of a struct of the program's own types (through a
+        pointer too), or what a pointer to a pointer reaches; None when
+        there is none."""
+        r = self.rng
+        places = []
+        for s in ctx.visible():
+            mine = not (ctx.pure() and s.scope == 'global')
+            if s.kind == 'struct' and (mine or not writable):
+                places.append(s)
+            elif s.kind == 'sptr' and not (writable and (ctx.pure() or s.target.scope == 'global')):
+                places.append(s)
+            elif s.kind == 'pptr' and not (writable and (ctx.pure() or s.target.readonly)):
+                places.append(s)
+        if not places:
+            return None
+        s = r.pick(places)
+        if s.kind == 'pptr':
+            if r.chance(50) or s.target.window < 2:
+                return PP(s)
+            return PP(s, self.index_expr(ctx, s, depth, s.target.window))
+        f = r.pick(s.stype.fields)
+        if f.kind == 'array':
+            return Member(s, f, self.index_expr(ctx, s, depth, f.size))
+        return Member(s, f)
+
     def element(self, ctx, depth, writable=False):
+        if self.c89 and self.rng.chance(30):
+            e = self.element89(ctx, depth, writable)
+            if e is not None:
+                return e
         arrs = self.arrays(ctx, writable)
         if not arrs:
             return None
@@ -1268,6 +1492,8 @@ class Gen:
             if c is not None:
                 return c
         if self.c89 and k < 97:
+            if r.chance(25):
+                return Cast(r.pick(SMALL89 + list(LONGS)), self.int_expr(ctx, depth + 1))
             if r.chance(60):
                 return Logic(r.pick(['&&', '||']), self.int_expr(ctx, depth + 1), self.int_expr(ctx, depth + 1))
             # A comparison of its own, without the side effect cond() may
@@ -1354,6 +1580,10 @@ class Gen:
     def pure_call(self, ctx, depth):
         if depth > 2:
             return None
+        if self.table is not None and self.rng.chance(35):
+            t = self.table
+            return TCall(t, self.index_expr(ctx, None, depth, len(t.funcs)),
+                         [self.int_expr(ctx, depth + 2) for _ in range(2)], self.rng.chance(30))
         cands = [f for f in self.callable(ctx) if f.pure]
         if not cands:
             return None
@@ -1391,7 +1621,10 @@ class Gen:
                 continue
             if writable and ctx.pure() and s.scope == 'global':
                 continue
-            if s.kind == 'array' and s.size >= window and not s.cols:
+            if s.kind == 'array' and s.cols:
+                if s.cols >= window:
+                    out.append(Row(s, r.below(s.rows)))
+            elif s.kind == 'array' and s.size >= window:
                 out.append(ArrName(s))
                 if s.size > window:
                     k = r.below(s.size - window + 1)
@@ -1574,7 +1807,7 @@ class Gen:
                 isinstance(lv, Deref) or contains_call(lv) or contains_pointer_access(lv) for lv in lvs) or any(
                 count_uses(lv, o) for lv in lvs for o in objs if o is not node_object(lv)):
             return self.assign_stmt(ctx)
-        if any(s.kind == 'ptr' for s in objs):
+        if any(s is not None and s.kind == 'ptr' for s in objs):
             return self.assign_stmt(ctx)
         e = self.int_expr(ctx)
         for lv in reversed(lvs):
@@ -1588,10 +1821,28 @@ class Gen:
             if ro and r.chance(50):
                 return ExprStmt(Call(self.helpers['ps'], [Name(r.pick(ro))]))
             return ExprStmt(Call(self.helpers['ps'], [Str(self.string(1))]))
+        if self.c89 and r.chance(20):
+            return self.printf_stmt(ctx)
         e = self.int_expr(ctx)
         if r.chance(35):
             self.inject(ctx, e, [])
         return ExprStmt(Call(self.helpers['pn'], [e]))
+
+    def printf_stmt(self, ctx):
+        """printf of a value cast to a type, in a conversion of that type,
+        with flags, a width and a precision now and then."""
+        r = self.rng
+        ty = r.pick(['int', 'uint', 'long', 'ulong'])
+        conv = r.pick(PRINTF_CONVERSIONS[ty])
+        flags = ''
+        if r.chance(40):
+            flags += r.pick(['-', '0'])
+        if conv[-1] in 'di' and r.chance(30):
+            flags += r.pick(['+', ' '])
+        width = str(r.between(1, 12)) if r.chance(50) else ''
+        precision = '.%d' % r.between(0, 6) if r.chance(20) else ''
+        self.program.printf = True
+        return ExprStmt(Printf(flags, width, precision, conv, Cast(ty, self.int_expr(ctx))))
 
     def call_stmt(self, ctx):
         r = self.rng
@@ -1757,19 +2008,22 @@ class Gen:
                 out.append(st)
             elif s.kind == 'var':
                 out.append(ExprStmt(Assign(Name(s), self.int_expr(ctx, 2))))
+            elif s.kind == 'array' and s.cols:
+                # a[i / cols][i % cols] for i from 0 to rows * cols - 1
+                C = Const(s.cols, s.cols, str(s.cols))
+                out.append(self.fill_loop(ctx, s.size, lambda i: Index2(
+                    s, Bin('/', Name(i), C), Bin('%', Name(i), clone(C)))))
             elif s.kind == 'array':
-                ctx.scopes.append([])
-                i = self.new_local(ctx, 'var', 'int')
-                i.counter = True
-                e = self.int_expr(ctx, 2)
-                if r.chance(50):
-                    e = Bin(r.pick(['+', '*', '^', '-']), e, Name(i))
-                body = Block([], [ExprStmt(Assign(Index(s, Name(i)), e)), ExprStmt(Step(Name(i), r.chance(50), 1))])
-                N = Const(s.size, s.size, str(s.size))
-                out.append(Block([[i]], [ExprStmt(Assign(Name(i), Const(0, 0, '0'))),
-                                         While(Bin('<', Name(i), N), body)]))
-                ctx.scopes.pop()
+                out.append(self.fill_loop(ctx, s.size, lambda i: Index(s, Name(i))))
+            elif s.kind == 'struct':
+                for f in s.stype.fields:
+                    if f.kind == 'var':
+                        out.append(ExprStmt(Assign(Member(s, f), self.int_expr(ctx, 2))))
+                    else:
+                        out.append(self.fill_loop(ctx, f.size, lambda i, f=f: Member(s, f, Name(i))))
         for s in syms:
+            if s.kind in ('sptr', 'pptr'):
+                out.append(ExprStmt(Assign(Name(s), AddrOf(Name(s.target)))))
             if s.kind == 'ptr':
                 srcs = self.ptr_sources(ctx, s.elem, s.window, not s.readonly)
                 srcs = [x for x in srcs if not (isinstance(x, Name) and x.sym is s)]
@@ -1787,12 +2041,67 @@ class Gen:
         ctx.hidden = set()
         return out
 
+    def fill_loop(self, ctx, n, place):
+        """A loop that gives the n elements place(i) values, i from 0."""
+        r = self.rng
+        ctx.scopes.append([])
+        i = self.new_local(ctx, 'var', 'int')
+        i.counter = True
+        e = self.int_expr(ctx, 2)
+        if r.chance(50):
+            e = Bin(r.pick(['+', '*', '^', '-']), e, Name(i))
+        body = Block([], [ExprStmt(Assign(place(i), e)), ExprStmt(Step(Name(i), r.chance(50), 1))])
+        ctx.scopes.pop()
+        N = Const(n, n, str(n))
+        return Block([[i]], [ExprStmt(Assign(Name(i), Const(0, 0, '0'))), While(Bin('<', Name(i), N), body)])
+
+    def decl89(self, ctx, k, elem, syms, scope):
+        """A C89 declaration of kind k (10 to 13): an array of arrays, a
+        struct of the program's own types, a pointer to a struct or a
+        pointer to a pointer; None when there is nothing for the pointer
+        to point to (or no struct type)."""
+        r = self.rng
+        if k == 10:
+            s = Sym(self.fresh('v' if scope == 'local' else 'g'), 'array', elem, 1, scope)
+            s.rows, s.cols = r.pick([1, 2, 3, 4]), r.pick([1, 2, 3, 4, 8])
+            s.size = s.rows * s.cols
+            return s
+        if not self.program.stypes:
+            return None
+        if k == 11:
+            s = Sym(self.fresh('v' if scope == 'local' else 'g'), 'struct', None, 1, scope)
+            s.stype = r.pick(self.program.stypes)
+            return s
+        if scope != 'local':
+            return None
+        if k == 12:
+            ts = [t for t in ctx.visible() if t.kind == 'struct' and t not in syms]
+            if not ts:
+                return None
+            s = Sym(self.fresh('v'), 'sptr', None, 1, scope)
+            s.target = r.pick(ts)
+            s.stype = s.target.stype
+            return s
+        ts = [t for t in ctx.visible() if t.kind == 'ptr' and not t.counter and t not in syms]
+        if not ts:
+            return None
+        t = r.pick(ts)
+        s = Sym(self.fresh('v'), 'pptr', t.elem, 1, scope)
+        s.target = t
+        return s
+
     def local_decls(self, ctx, n):
         r = self.rng
         syms = []
         for _ in range(n):
-            k = r.below(10)
+            k = r.below(14 if self.c89 else 10)
             elem = self.pick_elem(k < 8)
+            if k >= 10:
+                s = self.decl89(ctx, k, elem, syms, 'local')
+                if s is not None:
+                    ctx.scopes[-1].append(s)
+                    syms.append(s)
+                continue
             if k < 5:
                 s = self.new_local(ctx, 'var', elem)
                 s.addressed = r.chance(20)
@@ -1830,12 +2139,16 @@ class Gen:
         recursive = f.recursive
         f.recursive = False     # nothing before the base case calls deeper
         syms = self.local_decls(ctx, r.between(0, 5))
-        if syms and r.chance(30):
+        named = [x for x in self.program.globals if x.owner is None]
+        if syms and named and r.chance(30):
             # A local of the function's outermost block hides a global of
             # the same name everywhere in the function.
-            g = r.pick([x for x in self.program.globals if x.owner is None])
-            syms[0].name = g.name
-            ctx.shadowed.add(g)
+            g = r.pick(named)
+            # (not when a pointer of the block points to the global: the
+            # local's name would hide it)
+            if syms[0].target is None and not any(t.target is g for t in syms):
+                syms[0].name = g.name
+                ctx.shadowed.add(g)
         body = self.init_stmts(ctx, syms)
         decls = group_decls(syms + self.pending_decl, r)
         if recursive:
@@ -1882,9 +2195,19 @@ class Gen:
         for i in range(0 if self.c89 else r.between(0, 3)):
             v = r.pick(EDGES + [r.between(0, 500)])
             prog.macros.append(('K%d' % i, str(v), v, v))
+        if self.c89:
+            self.types89()
         for _ in range(r.between(2, 9)):
-            k = r.below(10)
+            k = r.below(12 if self.c89 else 10)
             elem = self.pick_elem(k < 8)
+            if k >= 10:
+                s = self.decl89(None, k, elem, [], 'global')
+                if s is not None:
+                    if s.kind == 'array' and r.chance(40):
+                        s.initial = [initial_value(elem, r.pick(EDGES + [r.between(-500, 500)]))
+                                     for _ in range(s.size)]
+                    prog.globals.append(s)
+                continue
             if k < 5:
                 s = Sym(self.fresh('g'), 'var', elem)
                 s.addressed = r.chance(25)
@@ -1899,8 +2222,7 @@ class Gen:
                 s.readonly = elem == 'char' and r.chance(50)
             if self.c89 and s.kind != 'ptr' and r.chance(40):
                 n = 1 if s.kind == 'var' else r.between(1, s.size)
-                s.initial = [wrap8(v) if elem == 'char' else abs(v) if elem == 'ulong' else v
-                             for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
+                s.initial = [initial_value(elem, v) for v in (r.pick(EDGES + [r.between(-500, 500)]) for _ in range(n))]
             prog.globals.append(s)
         if self.c89 and r.chance(60):
             self.make_structs()
@@ -1914,6 +2236,16 @@ class Gen:
                 prog.globals.append(a)
         self.helpers = make_helpers()
         self.user_funcs = []
+        table_funcs = []
+        if self.c89 and r.chance(50):
+            # Functions int (int, int) that the table points to: they call
+            # nothing, so they are made first.
+            for _ in range(r.between(2, 4)):
+                f = Func(self.fresh('h'), [Sym(self.fresh('v'), 'var', 'int', 1, 'param') for _ in range(2)],
+                         pure=True)
+                self.function(f)
+                table_funcs.append(f)
+            self.table = prog.table = Table(self.fresh('t'), table_funcs)
         for i in range(r.between(1, 5)):
             params = self.make_params()
             f = Func(self.fresh('f'), params, pure=r.chance(50))
@@ -1949,18 +2281,63 @@ class Gen:
                                                                       Const(s.cols - 1, s.cols - 1, None))])))
             elif s.kind == 'array':
                 body.append(ExprStmt(Call(self.helpers['pn'], [Index(s, Const(s.size - 1, s.size - 1, None))])))
+            elif s.kind == 'struct':
+                f = s.stype.fields[-1]
+                last = Const(f.size - 1, f.size - 1, None) if f.kind == 'array' else None
+                body.append(ExprStmt(Call(self.helpers['pn'], [Member(s, f, last)])))
         body.append(Return(self.int_expr(ctx, 1)))
         main.body = [Block(decls, body)]
         prog.main = main
-        prog.funcs = list(self.helpers.values()) + self.user_funcs + [main]
+        prog.funcs = list(self.helpers.values()) + table_funcs + self.user_funcs + [main]
         return prog
+
+    def types89(self):
+        """The program's own struct types, enums and typedef names."""
+        r = self.rng
+        prog = self.program
+        for _ in range(r.between(0, 2)):
+            fields = []
+            for _ in range(r.between(1, 4)):
+                elem = self.pick_elem(True)
+                if r.chance(30):
+                    fields.append(Sym(self.fresh('m'), 'array', elem, r.pick([2, 3, 4]), 'member'))
+                else:
+                    fields.append(Sym(self.fresh('m'), 'var', elem, 1, 'member'))
+            prog.stypes.append(StructType(self.fresh('s'), fields))
+        for _ in range(r.between(0, 2)):
+            consts = []
+            v = -1
+            for _ in range(r.between(1, 4)):
+                if r.chance(50) or v >= 32767:
+                    v = r.pick(EDGES + [-1, -7, -300, -32767])
+                    consts.append((self.fresh('E'), v, True))
+                else:
+                    v += 1
+                    consts.append((self.fresh('E'), v, False))
+            prog.enums.append((self.fresh('e'), consts))
+        for key in SMALL89 + list(LONGS) + prog.stypes:
+            if r.chance(25):
+                prog.typedefs[key] = self.fresh('T')
+
+
+def initial_value(elem, v):
+    """v as a global of elem holds it, alike on both sides (an unsigned one
+    gets a number that is not negative)."""
+    if elem in ('uint', 'ulong'):
+        return abs(v)
+    return convert_to(v, elem, TARGET)
+
+
+def decl_key(s):
+    """Syms of one key may share a declaration line."""
+    return s.elem, s.stype
 
 
 def group_decls(syms, r):
     """Declaration lines: runs of one type, in order."""
     lines = []
     for s in syms:
-        if lines and lines[-1][0].elem == s.elem and r.chance(60):
+        if lines and decl_key(lines[-1][0]) == decl_key(s) and r.chance(60):
             lines[-1].append(s)
         else:
             lines.append([s])
@@ -1981,10 +2358,10 @@ def object_room(p):
 
 
 def node_object(n):
-    if isinstance(n, Name):
+    if isinstance(n, (Name, Index, PP)):
         return n.sym
-    if isinstance(n, Index):
-        return n.sym
+    if isinstance(n, Member):
+        return n.base
     return None
 
 
@@ -2009,6 +2386,14 @@ def clone_tree(n):
 
 
 def children(n):
+    if isinstance(n, (Member, PP)):
+        return [n.idx] if n.idx is not None else []
+    if isinstance(n, Cast):
+        return [n.e]
+    if isinstance(n, TCall):
+        return [n.idx] + list(n.args)
+    if isinstance(n, Printf):
+        return [n.e]
     if isinstance(n, Logic):
         return [n.left, n.right]
     if isinstance(n, Cond):
@@ -2051,7 +2436,9 @@ def collect_reads(n, out):
 
 def count_uses(n, s):
     k = 0
-    if isinstance(n, (Name, Index, ArrName)) and n.sym is s:
+    if isinstance(n, (Name, Index, ArrName, Row, PP)) and n.sym is s:
+        k += 1
+    if isinstance(n, Member) and n.base is s:
         k += 1
     for c in children(n):
         k += count_uses(c, s)
@@ -2059,13 +2446,15 @@ def count_uses(n, s):
 
 
 def contains_call(n):
-    if isinstance(n, Call):
+    if isinstance(n, (Call, TCall)):
         return True
     return any(contains_call(c) for c in children(n))
 
 
 def contains_pointer_access(n):
-    if isinstance(n, Deref) or (isinstance(n, Index) and n.sym.kind == 'ptr'):
+    if isinstance(n, (Deref, PP)) or (isinstance(n, Index) and n.sym.kind == 'ptr'):
+        return True
+    if isinstance(n, Member) and n.base.kind == 'sptr':
         return True
     return any(contains_pointer_access(c) for c in children(n))
 
@@ -2214,7 +2603,73 @@ class Writer:
             return '%s(%s)' % (n.func.name, ', '.join(self.paren(a, 1) for a in n.args)), 11
         if isinstance(n, Builtin):
             return '%s(%s)' % (n.name, self.paren(n.arg, 1)), 11
+        if isinstance(n, Row):
+            return '%s[%d]' % (n.sym.name, n.k), 11
+        if isinstance(n, Printf):
+            return 'printf("%s\\n", %s)' % (n.fmt(), self.paren(n.e, 1)), 11
+        if isinstance(n, Member):
+            text = '%s%s%s' % (n.base.name, '.' if n.base.kind == 'struct' else '->', n.field.name)
+            if n.idx is not None:
+                text += '[%s]' % self.expr(n.idx)[0]
+            return text, 11
+        if isinstance(n, PP):
+            if n.idx is None:
+                return '**' + n.sym.name, 10
+            return '(*%s)[%s]' % (n.sym.name, self.expr(n.idx)[0]), 11
+        if isinstance(n, Cast):
+            return '(%s) %s' % (self.scalar_type(n.elem), self.paren(n.e, 10)), 10
+        if isinstance(n, TCall):
+            args = ', '.join(self.paren(a, 1) for a in n.args)
+            if n.star:
+                return '(*%s[%s])(%s)' % (n.table.name, self.expr(n.idx)[0], args), 11
+            return '%s[%s](%s)' % (n.table.name, self.expr(n.idx)[0], args), 11
         raise ValueError(n)
+
+    def scalar_type(self, elem):
+        """A C name of a scalar type: a spelling of it, or its typedef name."""
+        t = self.prog.typedefs.get(elem)
+        if t and self.rng.chance(50):
+            return t
+        return self.rng.pick(C_SPELLINGS[elem])
+
+    def type_name(self, s):
+        if not self.c89:
+            return s.elem
+        if s.stype is not None:
+            t = self.prog.typedefs.get(s.stype)
+            if t and self.rng.chance(50):
+                return t
+            return 'struct ' + s.stype.name
+        return self.scalar_type(s.elem)
+
+    def types89(self, prog):
+        """The typedef names, the enums and the struct types of the
+        program's own."""
+        for key, name in prog.typedefs.items():
+            if not isinstance(key, StructType):
+                self.lines.append('typedef %s %s;' % (self.rng.pick(C_SPELLINGS[key]), name))
+        for tag, consts in prog.enums:
+            items = ['%s = %d' % (n, v) if explicit else n for n, v, explicit in consts]
+            self.line(0, 'enum %s { %s };' % (tag, ', '.join(items)))
+        for st in prog.stypes:
+            self.lines.append('struct %s {' % st.name)
+            for f in st.fields:
+                size = '[%d]' % f.size if f.kind == 'array' else ''
+                self.line(1, '%s %s%s;' % (self.scalar_type(f.elem), f.name, size))
+            self.lines.append('};')
+            if st in prog.typedefs:
+                self.lines.append('typedef struct %s %s;' % (st.name, prog.typedefs[st]))
+        self.lines.append('')
+
+    def table(self, t):
+        names = ', '.join(('&' if self.rng.chance(30) else '') + f.name for f in t.funcs)
+        static = 'static ' if self.rng.chance(50) else ''
+        if self.rng.chance(50):
+            self.lines.append('typedef int (*F%s)(int, int);' % t.name)
+            self.line(0, '%sF%s %s[%d] = {%s};' % (static, t.name, t.name, len(t.funcs), names))
+        else:
+            self.line(0, '%sint (*%s[%d])(int, int) = {%s};' % (static, t.name, len(t.funcs), names))
+        self.lines.append('')
 
     def struct_op(self, n):
         args = ', '.join(self.paren(a, 1) for a in n.args)
@@ -2316,9 +2771,13 @@ class Writer:
                 parts.append('%s[%d][%d]%s' % (s.name, s.rows, s.cols, self.initialiser(s)))
             elif s.kind == 'array':
                 parts.append('%s[%d]%s' % (s.name, s.size, self.initialiser(s)))
+            elif s.kind == 'struct':
+                parts.append(s.name)
+            elif s.kind == 'pptr':
+                parts.append('**' + s.name)
             else:
                 parts.append('*' + s.name)
-        self.line(indent, '%s %s;' % (c_type(syms[0].elem), ', '.join(parts)))
+        self.line(indent, '%s %s;' % (self.type_name(syms[0]), ', '.join(parts)))
 
     def stmt(self, st, indent):
         if id(st) in self.skipped:
@@ -2380,7 +2839,7 @@ class Writer:
             self.stmt(st, indent)
 
     def param_text(self, s):
-        return '%s %s%s' % (c_type(s.elem), '*' if s.kind == 'ptr' else '', s.name)
+        return '%s %s%s' % (self.type_name(s), '*' if s.kind == 'ptr' else '', s.name)
 
     def prototype(self, f):
         return 'int %s(%s)' % (f.name, ', '.join(self.param_text(s) for s in f.params) or 'void')
@@ -2419,12 +2878,15 @@ class Writer:
         self.lines.append('')
 
     def program(self, prog, seed):
+        self.prog = prog
         self.lines.append('/* Random program %d. */' % seed)
         # Two C89 programs in three print their numbers through the
         # library's printf.
         self.use_printf = self.c89 and seed % 3 != 0
-        if self.use_printf:
+        if self.use_printf or prog.printf:
             self.lines.append('int printf(const char *, ...);')
+        if self.c89:
+            self.types89(prog)
         for name, text, _, _ in prog.macros:
             self.lines.append('#define %s %s' % (name, text))
         if prog.structs:
@@ -2433,7 +2895,7 @@ class Writer:
         gs = [g for g in prog.globals if g.owner is None]
         while i < len(gs):
             j = i + 1
-            while j < len(gs) and gs[j].elem == gs[i].elem and self.rng.chance(60):
+            while j < len(gs) and decl_key(gs[j]) == decl_key(gs[i]) and self.rng.chance(60):
                 j += 1
             self.decl_line(0, gs[i:j])
             i = j
@@ -2443,6 +2905,8 @@ class Writer:
                 if f is not prog.main:
                     self.line(0, self.prototype(f) + ';')
             self.lines.append('')
+            if prog.table is not None:
+                self.table(prog.table)
         for f in prog.funcs:
             self.function(f)
         return '\n'.join(self.lines) + '\n'

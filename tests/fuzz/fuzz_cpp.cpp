@@ -3,8 +3,8 @@
 // follows is a.h beside it. Every line that comes out must be within its
 // buffer and ended, each character with a place; a second run of the same
 // input must give exactly the same lines and reports. Files may be included
-// 4 deep only, since a file that includes itself twice is included 2^depth
-// times.
+// 4 deep and 64 times a run only, since a file that includes itself k times
+// is included k^depth times.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +40,7 @@ void run() {
     options.system_dir = "sys";
     options.report = note;
     options.include_depth = 4;
+    options.include_count_limit = 64;
     if (!quindle::cpp::start(options, "main.c")) return;
     while (quindle::cpp::next_line(line)) {
         check(line);

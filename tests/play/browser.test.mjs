@@ -154,7 +154,8 @@ pageTest('the page loads with no fault and no request outside its origin', async
     await compile(page);
     assert.match(await text(page, '#compile-status'), /^compiled/, level);
   }
-  const examples = fs.readdirSync(path.join(root, 'examples')).filter((n) => n.endsWith('.c')).sort();
+  const cFiles = (dir) => fs.readdirSync(path.join(root, dir)).filter((n) => n.endsWith('.c')).sort();
+  const examples = [...cFiles('examples'), ...cFiles('examples/c89').map((n) => 'c89/' + n)];
   assert.deepEqual(await page.$$eval('#example option', (os) => os.map((o) => o.value).filter((v) => v)), examples);
 });
 
@@ -275,6 +276,24 @@ for (const c of typedCases) {
     assert.match(await text(page, '#run-info'), new RegExp('^return code ' + c.status + ' '));
   });
 }
+
+pageTest('a C89 example chooses the C89 level, finds the library headers and runs', async (page) => {
+  await chooseExample(page, 'c89/calc.c');
+  assert.equal(await page.$eval('#level', (e) => e.value), 'c89');
+  await compile(page);
+  assert.match(await text(page, '#compile-status'), /^compiled: quindle -std=c89 --module --globals$/);
+  await page.click('#run');
+  await waitForText(page, '#run-info', /running/);
+  for (const k of ['1 + 2 * 3\r', '\x1a\r']) {
+    await type(page, k);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await waitForText(page, '#run-info', /return code/);
+  // The typed CR only returns the carriage (the console echoes it so), and
+  // the answer, 7, is written over the line's first character.
+  await terminalShows(page, /A>PROGRAM\s+7 \+ 2 \* 3\s+\^Z/);
+  assert.match(await text(page, '#run-info'), /^return code 0 /);
+});
 
 // Programs that end otherwise than by a warm boot: the status and the
 // machine's message, as emu8080 gives them.

@@ -37,7 +37,12 @@ process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
 const createCompiler = (await import(pathToFileURL(path.join(wasm, 'quindle.mjs')))).default;
 const createMachine = (await import(pathToFileURL(path.join(wasm, 'machine.mjs')))).default;
-const compiler = await loadCompiler(createCompiler, { wasmBinary: fs.readFileSync(path.join(wasm, 'quindle.wasm')) });
+// The C library's headers, as the page's data gives them.
+const headers = {};
+for (const name of fs.readdirSync(path.join(root, 'lib/include')).sort()) {
+  if (name.endsWith('.h')) headers[name] = fs.readFileSync(path.join(root, 'lib/include', name), 'latin1');
+}
+const compiler = await loadCompiler(createCompiler, { wasmBinary: fs.readFileSync(path.join(wasm, 'quindle.wasm')) }, headers);
 const machineModule = await WebAssembly.compile(fs.readFileSync(path.join(wasm, 'machine.wasm')));
 
 function folder(dir) {
@@ -66,10 +71,10 @@ function nativeCompile(source, options) {
   };
 }
 
-async function qcc(source, optimize) {
+async function qcc(source, optimize, level = []) {
   const dir = fs.mkdtempSync(path.join(work, 'q-'));
   fs.writeFileSync(path.join(dir, 'program.c'), source, 'latin1');
-  await promisify(execFile)(path.join(root, 'tools/qcc'), [...(optimize ? ['-O'] : []), '-o', 'PROGRAM.COM', 'program.c'], {
+  await promisify(execFile)(path.join(root, 'tools/qcc'), [...level, ...(optimize ? ['-O'] : []), '-o', 'PROGRAM.COM', 'program.c'], {
     cwd: dir,
     env: { ...process.env, QCC_QUINDLE: quindle, QCC_LIBDIR: libDir },
   });
@@ -146,6 +151,12 @@ const examples = [
   files: Object.fromEntries(Object.entries(c.files || {}).map(([n, t]) => [n, Buffer.from(t, 'latin1')])),
 }));
 
+// The C89 examples, which include the library's headers.
+const c89Examples = fs.readdirSync(path.join(root, 'examples/c89')).filter((n) => n.endsWith('.c')).sort().map((name) => ({
+  name: 'c89/' + name,
+  source: fs.readFileSync(path.join(root, 'examples/c89', name), 'latin1'),
+}));
+
 const seeds = Array.from({ length: 12 }, (_, k) => k + 1);
 const generated = seeds.map((seed) => ({
   name: 'progen ' + seed,
@@ -162,12 +173,33 @@ const compileCases = [
 const optionSets = [['--module', '--globals'], ['-O', '--module', '--globals'], [], ['-c', '-O'], ['--module', '--labels', '500']];
 
 test('the WebAssembly compiler writes what quindle writes', () => {
-  for (const c of compileCases) {
-    for (const options of optionSets) {
+  const c89Options = [['-std=c89'], ['-std=c89', '-O', '--module', '--globals'], ['-std=c89', '-c']];
+  const cases = [...compileCases.map((c) => ({ c, sets: optionSets })), ...c89Examples.map((c) => ({ c, sets: c89Options }))];
+  for (const { c, sets } of cases) {
+    for (const options of sets) {
       const native = nativeCompile(c.source, options);
       const page = compiler.compile(c.source, options, 'program.c');
       assert.deepEqual(page, native, `${c.name} with ${options.join(' ')}`);
     }
+  }
+});
+
+test('a C89 example put together by the page runs as qcc -std=c89 builds it', async () => {
+  const c = {
+    ...c89Examples.find((e) => e.name === 'c89/wordfreq.c'),
+    input: fs.readFileSync(path.join(root, 'tests/c89/examples/wordfreq.in'), 'latin1'),
+    files: {},
+  };
+  for (const optimize of [false, true]) {
+    const options = ['-std=c89', ...(optimize ? ['-O'] : [])];
+    const compiled = compiler.compile(c.source, [...options, '--module', '--globals']);
+    assert.equal(compiled.status, 0, compiled.reports);
+    const linked = buildProgram({ assembly: compiled.assembly, source: c.source, library, optimized: optimize, assembler });
+    const com = await qcc(c.source, optimize, ['-std=c89']);
+    assert.deepEqual(linked.com, com, c.name + ': the .COM');
+    const page = await wasmRun(com, c);
+    assert.deepEqual(page, nativeRun(com, c), c.name + ': the run');
+    assert.match(Buffer.from(page.output).toString('latin1'), /the/);
   }
 });
 

@@ -246,6 +246,15 @@ TEST(Cpp, Includes) {
          "open.h:1:2: error: unterminated #if\nmain.c:3:2: error: #endif without #if\nmain.c:4| after\n"},
     };
     for (const IncludeCase& c : cases) EXPECT_EQ(preprocess(c.files, options), c.expected) << c.name;
+
+    // A file that includes itself twice is read 2^depth times; a caller may
+    // bound the directives carried out, and the third here is refused.
+    options.include_count_limit = 2;
+    EXPECT_EQ(preprocess(Files{{"main.c", "#include \"t.h\"\n#include \"t.h\"\n#include \"t.h\"\nend\n"},
+                               {"t.h", "t\n"}},
+                         options),
+              "t.h:1| t\nt.h:1| t\nmain.c:3:10: error: too many #include directives carried out (at most 2)\n"
+              "main.c:4| end\n");
 }
 
 TEST(Cpp, PredefinedMacrosAndLine) {
@@ -264,6 +273,110 @@ TEST(Cpp, PredefinedMacrosAndLine) {
         {"a function-like name without ( is left, and so is a name in its own expansion",
          "#define f(a) a\n#define g g f\nf + g(2)\n", "main.c:3| f + g 2\n"},
     });
+}
+
+// A preprocessed text as GCC's is compared with it: the tokens of each
+// line without the blanks between them (blanks inside literals stay),
+// lines that hold none left out. Reports go to the second string.
+std::pair<std::string, std::string> without_blanks(const std::string& transcript) {
+    std::istringstream in(transcript);
+    std::string line, text, reports;
+    while (std::getline(in, line)) {
+        std::size_t bar = line.find("| ");
+        if (bar == std::string::npos) {
+            reports += line + "\n";
+            continue;
+        }
+        std::string kept;
+        char quote = 0;
+        for (std::size_t i = bar + 2; i < line.size(); ++i) {
+            char c = line[i];
+            if (quote != 0) {
+                kept += c;
+                if (c == '\\' && i + 1 < line.size()) kept += line[++i];
+                else if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                kept += c;
+            } else if (c != ' ' && c != '\t') {
+                kept += c;
+            }
+        }
+        if (!kept.empty()) text += (text.empty() ? "" : "\n") + kept;
+    }
+    return {text, reports};
+}
+
+// Tricky cases beside the output of gcc -E -P -std=c89 for the same
+// source, its blanks left out as above (__DATE__ and __TIME__ differ by
+// design: only that they are defined is compared).
+TEST(Cpp, AsGccPreprocessesThem) {
+    struct GccCase {
+        const char* name;
+        std::string source;
+        std::string gcc;
+    };
+    const GccCase cases[] = {
+    {"stringizing keeps one blank between tokens and escapes quotes",
+     "#define s(x) #x\ns( a   \"b\\n\"  'c' +\n  d ) s() s(\"\\\\\")\n",
+     "\"a \\\"b\\\\n\\\" 'c' + d\"\"\"\"\\\"\\\\\\\\\\\"\""},
+    {"## pastes numbers, names and operators",
+     "#define cat(a, b) a ## b\ncat(1, 2) cat(x, 1) cat(+, +) cat(<, <=) cat(., 5) cat(L, 'a')\n",
+     "12x1++<<=.5L'a'"},
+    {"empty arguments and placeholders",
+     "#define e(a) [a]\n#define two(a, b) a|b\n#define g(x, y) x ## y ## x\ne() two(,) two(1,) two(, 2) g(a,) g(,b) g(,)\n",
+     "[]|1||2aab"},
+    {"a macro naming itself is not expanded again",
+     "#define foo foo a\n#define f(x) f(x + 1)\n#define x y\n#define y x\nfoo f(f(2)) x y\n",
+     "fooaf(f(2+1)+1)xy"},
+    {"rescanning with what follows the expansion",
+     "#define f(x) x + g\n#define g f\n#define h() H\n#define obj h\nf(1)(2) obj() obj\n",
+     "1+f(2)Hh"},
+    {"an argument is expanded first, except next to # and ##",
+     "#define str(x) #x\n#define xstr(x) str(x)\n#define cat(a, b) a ## b\n#define xcat(a, b) cat(a, b)\n#define N 42\n#define AB done\nstr(N) xstr(N) cat(N, 1) xcat(N, 1) cat(A, B) xstr(__LINE__)\n",
+     "\"N\"\"42\"N1421done\"7\""},
+    {"mutual recursion through an argument",
+     "#define AA BB\n#define BB AA\n#define F(x) x\n#define G(x) F(x) x\nF(AA) G(BB)\n",
+     "AABBBB"},
+    {"a function-like name without ( is left, and calls run over lines",
+     "#define f(x) <x>\n#define EMPTY\n#define o (1)\nf + f(EMPTY) f o f\n(2) f(\n3\n)\n",
+     "f+<>f(1)<2><3>"},
+    {"arguments with parentheses and commas",
+     "#define two(a, b) {a}{b}\n#define one(a) (a)\ntwo((a, b), c) one((1, 2)) two(one(x), [y])\n",
+     "{(a,b)}{c}((1,2)){(x)}{[y]}"},
+    {"#line sets the line and the file name",
+     "__LINE__ __FILE__\n#line 100\n__LINE__ __FILE__\n#line 7 \"other.c\"\n__LINE__ __FILE__\n#define L2 300\n#line L2 \"made.c\"\n__LINE__ __FILE__\n",
+     "1\"main.c\"\n100\"main.c\"\n7\"other.c\"\n300\"made.c\""},
+    {"__LINE__ inside a call over lines, and the predefined macros",
+     "#define id(x) x\nid(__LINE__\n__LINE__) __STDC__ __STDC_VERSION__\n#ifdef __DATE__\ndate\n#endif\n#if defined __TIME__ && defined(__FILE__)\ntime\n#endif\n",
+     "231__STDC_VERSION__\ndate\ntime"},
+    {"directives with comments and splices",
+     "# /* c */ define Y 2 /* d */\n#def\\\nine X 1\n  #  undef Y\nX Y\n#\n#if 0\n#garbage\n#else\nelse\n#endif\n",
+     "1Y\nelse"},
+    {"#if arithmetic",
+     "#if -1 < 0u\nunsigned_less\n#else\nunsigned_more\n#endif\n#if (2 || 1 / 0) && 'a' == 97 && (0x7fffffff + 0 > 0) && (1 ? 2 : (1/0))\nshort_circuit\n#endif\n#if ~0 == -1 && -1 >> 1 == -1 && 10 % 3 == 1 && (3, 4) == 4\nbits\n#endif\n",
+     "unsigned_more\nshort_circuit\nbits"},
+    {"# makes strings of strings and spaces inside them",
+     "#define s(x) #x\n#define xs(x) s(x)\n#define sp a   b\ns(\"a  b\" c) xs(sp) s('\"') s(\"\\\"\")\n",
+     "\"\\\"a  b\\\" c\"\"a b\"\"'\\\"'\"\"\\\"\\\\\\\"\\\"\""},
+    {"## next to an argument that is a macro, and ## from the expansion",
+     "#define cat(a, b) a ## b\n#define x 1\n#define hh # ## #\n#define s(a) #a\n#define xs(a) s(a)\ncat(x, x) cat(x, ) xs(hh) xs(cat(a, b))\n",
+     "xx1\"##\"\"ab\""},
+    {"#if in unsigned long where C converts (GCC's long has 64 bits, so only where that gives the same)",
+     "#if 7u / -1 == 0 && (1 ? -1 : 0u) > 0 && -1 % 4u == 3 && 2147483648 > 0\nconversions\n#endif\n#if L'a' == 97 && L'\\377' == 255\nwide\n#endif\n",
+     "conversions\nwide"},
+    {"wide literals are one token each",
+     "#define s(x) #x\n#define L 1\n#define cat(a, b) a ## b\ns(L\"a\\n\" L'b') L\"x\" L 'y' cat(L, \"z\")\n",
+     "\"L\\\"a\\\\n\\\" L'b'\"L\"x\"1'y'L\"z\""},
+    };
+    for (const GccCase& c : cases) {
+        auto [text, reports] = without_blanks(preprocess(c.source));
+        EXPECT_EQ(text, c.gcc) << c.name;
+        EXPECT_EQ(reports, "") << c.name;
+    }
+    // Where GCC's 64 bits differ, C89's long of this target has 32.
+    EXPECT_EQ(preprocess("#if 0xffffffff == -1 && -1 > 0u && (0xffffffff >> 31) == 1 && (-1 >> 31) == -1\nlong32\n#endif\n"),
+              "main.c:2| long32\n");
 }
 
 TEST(Cpp, Columns) {

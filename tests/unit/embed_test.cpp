@@ -18,8 +18,9 @@ struct Outcome {
 };
 
 Outcome compile_text(const std::string& name, const std::string& source, const std::vector<const char*>& options,
-                     const std::vector<quindle::MemoryFile>& headers = {}) {
+                     const std::vector<quindle::MemoryFile>& headers = {}, const char* system_dir = nullptr) {
     quindle::CompileRequest request;
+    request.system_dir = system_dir;
     request.name = name.c_str();
     request.source = reinterpret_cast<const unsigned char*>(source.data());
     request.size = source.size();
@@ -74,6 +75,26 @@ TEST(CompileInMemory, IncludesTheHeadersItIsGiven) {
     EXPECT_NE(got.output.find("SHLD QZSHARED"), std::string::npos);
     Outcome missing = compile_text("prog.c", "#include defs.h\nmain() { shared = 1; }\n", {});
     EXPECT_NE(missing.status, 0);
+}
+
+// The page's library headers: #include <...> finds them in the folder it
+// is given, after the -I folders, and only for that compilation.
+TEST(CompileInMemory, FindsTheLibraryHeadersInTheFolderItIsGiven) {
+    const std::string library = "int puts(const char *s);\n";
+    const std::string mine = "int mine;\n";
+    std::vector<quindle::MemoryFile> headers{
+        {"include/stdio.h", reinterpret_cast<const unsigned char*>(library.data()), library.size()},
+        {"own/stdio.h", reinterpret_cast<const unsigned char*>(mine.data()), mine.size()}};
+    const std::string source = "#include <stdio.h>\nint main(void) { puts(\"hi\"); return 0; }\n";
+    Outcome found = compile_text("prog.c", source, {"-std=c89"}, headers, "include");
+    EXPECT_EQ(found.status, 0) << found.reports;
+    EXPECT_NE(found.output.find("QZPUTS"), std::string::npos);
+    Outcome first = compile_text("prog.c", "#include <stdio.h>\nint main(void) { return mine; }\n", {"-std=c89", "-Iown"},
+                                 headers, "include");
+    EXPECT_EQ(first.status, 0) << first.reports;
+    Outcome none = compile_text("prog.c", source, {"-std=c89"}, headers);
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.reports.find("stdio.h"), std::string::npos) << none.reports;
 }
 
 TEST(CompileInMemory, RefusesWhatItsTablesCannotHold) {

@@ -158,6 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
              "LXI H,0 / DAD SP / CALL CCGINT / POP B / RET / QZX: DS 2"}),
     case_name);
 
+// Names and numbers as the instruction lines carry them: names upper-cased
+// at the edges of the letters, with digits and underscores, cut to 8;
+// numbers on both sides of 1000 and 10000, and words that read negative.
+INSTANTIATE_TEST_SUITE_P(
+    NamesAndNumbersInLines, Expressions,
+    ::testing::Values(
+        Case{"NamesAreUpperCasedAndCut",
+             "int az_AZ09;\nchar zyxwvuts;\nmain() { int k; az_AZ09 = zyxwvuts; abcdefghij(); _(&az_AZ09); k; }",
+             "QZMAIN: / PUSH B / LDA QZZYXWVUTS / CALL CCSXT / SHLD QZAZ_AZ09 / CALL QZABCDEFGH / "
+             "LXI H,QZAZ_AZ09 / PUSH H / CALL QZ_ / POP B / LXI H,0 / DAD SP / CALL CCGINT / POP B / RET / "
+             "QZAZ_AZ09: DS 2 / QZZYXWVUTS: DS 1"},
+        Case{"NumbersOfEveryLength",
+             "main() { int k; k = 999; k = 1000; k = 9999; k = 10000;\n k = 65535; k = 32768; k = 100; }",
+             "QZMAIN: / PUSH B / LXI H,0 / DAD SP / PUSH H / LXI H,999 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,1000 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,9999 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,10000 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,-1 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,-32768 / POP D / CALL CCPINT / "
+             "LXI H,0 / DAD SP / PUSH H / LXI H,100 / POP D / CALL CCPINT / POP B / RET"},
+        Case{"LargeFrameMovesTheStackThroughHL", "main() { char a[499]; int k; k; }",
+             "QZMAIN: / XCHG / LXI H,-499 / DAD SP / SPHL / XCHG / PUSH B / LXI H,0 / DAD SP / CALL CCGINT / "
+             "XCHG / LXI H,501 / DAD SP / SPHL / XCHG / RET"}),
+    case_name);
+
 // The dereference and address operators: the type of the object reached
 // comes from the symbol that the operand's record still names.
 INSTANTIATE_TEST_SUITE_P(

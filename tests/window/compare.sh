@@ -3,7 +3,8 @@
 # programs of the tests, the examples and the benchmarks, the differential
 # series' programs (seeds 1 to 100) and a generated benchmark program, each
 # compiled without -O, and their lines fed through both windows
-# (window_compare).
+# (window_compare); then streams of the rules' own lines with their names
+# given edge values (window_compare --generated).
 #
 #     compare.sh QUINDLE WINDOW_COMPARE SOURCE_DIR
 set -euo pipefail
@@ -39,3 +40,6 @@ for source in "$work"/diff*.c "$work/bench.c"; do
   "$quindle" -o "${source%.c}.asm" "$source"
 done
 "$compare" "$work"/*.asm
+for seed in 1 2 3; do
+  "$compare" --generated "$seed" 300000
+done

@@ -22,7 +22,8 @@ unsigned uid(unsigned v) { return v; }
     si(x & K); si(K & x); si(x | K); si(x ^ K); \
     si(x == K); si(x != K); si(x < K); si(x <= K); si(x > K); si(x >= K); si(K < x); si(K >= x); \
     t(x == K); t(x != K); t(x < K); t(x <= K); t(x > K); t(x >= K); t(K < x); t(K >= x); \
-    t(x < K && x != 0); t(x > K || x == 1); t(x & K); t((x & K) == 0); t((K & x) != 0)
+    t(x < K && x != 0); t(x > K || x == 1); t(x & K); t((x & K) == 0); t((K & x) != 0); \
+    t(id(x) < K); t(id(x) >= K); t(K < id(x)); t(id(x) <= K)
 #define SIGNED_DIV(K) si(x / K); si(x % K); si(K / (x | 1))
 
 #define UNSIGNED_OPS(K) \
