@@ -1,6 +1,7 @@
 // The arenas of the C trees and the type constructors.
 #include "ctree/ctree.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -41,6 +42,18 @@ int string_fill = 0;
 
 // The basic types by kind, made on first use.
 std::array<Type*, 11> basics{};
+
+// The complete array types made so far, found by their element and length
+// (open addressing): each is made once, as a string literal's or a local
+// array's type comes again and again.
+constexpr int known_array_capacity = 2048;
+std::array<Type*, known_array_capacity> known_arrays{};
+int known_array_fill = 0;
+
+std::size_t array_place(const Type* element, int length) {
+    auto key = reinterpret_cast<std::uintptr_t>(element) / alignof(Type) * 31 + static_cast<std::uintptr_t>(length);
+    return static_cast<std::size_t>(key % known_array_capacity);
+}
 
 template <typename T, std::size_t N>
 T* take(std::array<T, N>& arena, int& fill) {
@@ -88,6 +101,16 @@ Node* new_node(NodeKind kind) {
     return n;
 }
 
+int node_index(const Node* n) {
+    const auto* first = reinterpret_cast<const char*>(nodes.slots.data());
+    const auto* at = reinterpret_cast<const char*>(n);
+    if (at < first || at >= first + sizeof nodes.slots) return -1;
+    auto k = static_cast<int>((at - first) / static_cast<std::ptrdiff_t>(sizeof nodes.slots[0]));
+    return k < node_fill ? k : -1;
+}
+
+int node_count() { return node_fill; }
+
 Param* new_param() { return take(params, param_fill); }
 Member* new_member() { return take(members, member_fill); }
 
@@ -119,6 +142,8 @@ void reset_arenas() {
     member_fill = 0;
     name_fill = 0;
     basics.fill(nullptr);
+    if (known_array_fill != 0) known_arrays.fill(nullptr);
+    known_array_fill = 0;
     reset_function_arena();
 }
 
@@ -149,13 +174,33 @@ Type* pointer_to(Type* base) {
     return t;
 }
 
-Type* array_of(Type* element, int length) {
+static Type* new_array(Type* element, int length) {
     Type* t = new_type(TypeKind::Array);
     if (t == nullptr || element == nullptr) return nullptr;
     t->base = element;
     t->length = length;
     t->size = length < 0 ? 0 : element->size * length;
     t->complete = length >= 0;
+    return t;
+}
+
+// An array of unknown length is completed later, and one too large takes
+// another size when reported: those are made anew each time. The table
+// keeps to three quarters full.
+Type* array_of(Type* element, int length) {
+    if (element == nullptr || length < 0 || static_cast<long>(element->size) * length > 32767) {
+        return new_array(element, length);
+    }
+    std::size_t k = array_place(element, length);
+    while (Type* t = known_arrays[k]) {
+        if (t->base == element && t->length == length) return t;
+        k = (k + 1) % known_array_capacity;
+    }
+    Type* t = new_array(element, length);
+    if (t != nullptr && known_array_fill < known_array_capacity * 3 / 4) {
+        known_arrays[k] = t;
+        ++known_array_fill;
+    }
     return t;
 }
 

@@ -186,8 +186,15 @@ enum class NodeKind : uint8_t {
 };
 
 struct Node {
+    // The small fields first, packed together (a function's nodes are the
+    // most of the memory its trees take).
     NodeKind kind = NodeKind::Empty;
     NodeKind op = NodeKind::Empty;  // CompoundAssign: the operator
+    int16_t label = 0;           // Case, Default: the code label, given by the generator
+    int length = 0;              // String: the bytes, the 0 included
+    int line = 0;
+    int column = 0;
+    bool erroneous = false;  // stands for an expression already reported as wrong
     Type* type = nullptr;
     Type* operation = nullptr;  // CompoundAssign: the type its operator works in (rhs's)
     Node* lhs = nullptr;
@@ -204,12 +211,7 @@ struct Node {
     Node* next_case = nullptr;   // Case: the next Case of its switch
     Node* default_case = nullptr;
     long value = 0;
-    int length = 0;              // String: the bytes, the 0 included
     Symbol* sym = nullptr;
-    int16_t label = 0;           // Case, Default: the code label, given by the generator
-    int line = 0;
-    int column = 0;
-    bool erroneous = false;  // stands for an expression already reported as wrong
 };
 
 // ---- Capacities ---------------------------------------------------------------
@@ -232,6 +234,11 @@ Type* new_type(TypeKind kind);
 Symbol* new_global_symbol();
 Symbol* new_local_symbol();
 Node* new_node(NodeKind kind);
+// The place of a node in the arena, from 0 below node_count(), or -1 for
+// a node that is not there: a generator's facts about a function's nodes
+// are kept in tables indexed by it.
+int node_index(const Node* n);
+int node_count();
 Param* new_param();
 Member* new_member();
 // A copy of the name in the name pool; null when the pool is full.

@@ -10,6 +10,10 @@
 // else nothing (the peephole rules park words in it).
 #include "opt/opt.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "cgen/cgen.h"
 #include "codegen/codegen.h"
 #include "optimizer/optimizer.h"
@@ -1616,8 +1620,28 @@ int frame_fill = 0;
 bool frames_overflowed = false;  // blocks nested deeper than the frames: every call saves BC
 Node* current_statement = nullptr;
 
+// What mentions_bc found for each node of the function being made: 0 not
+// yet asked, 1 no, 2 yes. The trees do not change while their code is
+// made, and BC's death is asked about the same statements again and again.
+std::array<uint8_t, ctree::node_capacity> bc_mentions{};
+
+void forget_bc_mentions() {
+    int n = ctree::node_count();
+    std::fill(bc_mentions.begin(), bc_mentions.begin() + (n < ctree::node_capacity ? n : ctree::node_capacity), 0);
+}
+
+bool walk_for_bc(const Node* n);
+
 bool mentions_bc(const Node* n) {
     if (n == nullptr) return false;
+    int k = ctree::node_index(n);
+    if (k < 0) return walk_for_bc(n);
+    uint8_t& known = bc_mentions[static_cast<std::size_t>(k)];
+    if (known == 0) known = walk_for_bc(n) ? 2 : 1;
+    return known == 2;
+}
+
+bool walk_for_bc(const Node* n) {
     if (n->kind == NodeKind::Object && n->sym == in_bc) return true;
     if (n->kind == NodeKind::Break || n->kind == NodeKind::Continue || n->kind == NodeKind::Goto) return true;
     if (mentions_bc(n->lhs) || mentions_bc(n->rhs) || mentions_bc(n->cond) || mentions_bc(n->then) ||
@@ -1854,6 +1878,7 @@ bool plain_statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
+    forget_bc_mentions();
     current_function = function;
     function_body = body;
     frame_fill = 0;
