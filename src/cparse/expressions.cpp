@@ -744,7 +744,7 @@ Node* parse_string(const Token& first) {
             full = true;
             continue;
         }
-        std::memcpy(bytes.data() + length, t.bytes.data(), static_cast<std::size_t>(t.length));
+        std::memcpy(bytes.data() + length, t.bytes, static_cast<std::size_t>(t.length));
         length += t.length;
     }
     if (full) diagnose(Level::error, first.file, first.line, first.column, "string literal longer than %d bytes", token_string_capacity - 1);

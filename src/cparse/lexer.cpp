@@ -43,6 +43,8 @@ constexpr int ring_size = 4;
 std::array<Token, ring_size> ring{};
 int ring_start = 0;  // the token at the cursor
 int ring_fill = 0;   // tokens lexed ahead, from ring_start
+// The bytes of the string literal in each place of the ring.
+std::array<std::array<char, token_string_capacity>, ring_size> ring_bytes{};
 
 int warnings = 0;
 long taken = 0;
@@ -56,6 +58,21 @@ const char* const keywords[] = {
     "int",    "long",   "register", "return",  "short",  "signed",   "sizeof",  "static",
     "struct", "switch", "typedef", "union",    "unsigned", "void",   "volatile", "while",
 };
+
+// The keywords by their first letter: each line lists their indexes,
+// ended by -1. At most six begin with one letter (s).
+using KeywordList = std::array<int8_t, 7>;
+std::array<KeywordList, 26> keywords_by_first = [] {
+    std::array<KeywordList, 26> by_first{};
+    for (KeywordList& list : by_first) list.fill(-1);
+    for (int k = 0; k < static_cast<int>(std::size(keywords)); ++k) {
+        KeywordList& list = by_first[static_cast<std::size_t>(keywords[k][0] - 'a')];
+        std::size_t n = 0;
+        while (list[n] >= 0) ++n;
+        list[n] = static_cast<int8_t>(k);
+    }
+    return by_first;
+}();
 
 // Punctuators, the longer ones first.
 const char* const puncts[] = {
@@ -110,10 +127,10 @@ void report_from_preprocessor(cpp::Severity severity, const char* file, int line
 // The next line, from the next file at the end of one; false at the end of all.
 bool read_line() {
     if (LineSource source = v12_line_source()) {
+        // The dialect shows no diagnostics: its lines are not kept for them.
         if (!source(current)) return false;
         cursor = 0;
         current_file = current.file;
-        keep_line();
         return true;
     }
     for (;;) {
@@ -215,9 +232,10 @@ void lex_name(Token& t) {
         ++cursor;
     }
     t.name[static_cast<std::size_t>(n)] = 0;
-    if (n < 2 || n > 8 || t.name[0] < 'a') return;  // every keyword is 2 to 8 small letters
-    for (const char* k : keywords) {
-        if (same_text(k, t.name.data())) {
+    if (n < 2 || n > 8 || t.name[0] < 'a' || t.name[0] > 'z') return;  // every keyword is 2 to 8 small letters
+    const KeywordList& list = keywords_by_first[static_cast<std::size_t>(t.name[0] - 'a')];
+    for (std::size_t k = 0; k < list.size() && list[k] >= 0; ++k) {
+        if (std::strcmp(keywords[list[k]], t.name.data()) == 0) {
             t.kind = TokenKind::Keyword;
             return;
         }
@@ -359,11 +377,13 @@ void lex_character(Token& t, bool wide) {
 
 void lex_string(Token& t, bool wide) {
     start_quoted(t, TokenKind::String, wide);
+    std::array<char, token_string_capacity>& bytes = ring_bytes[static_cast<std::size_t>(&t - ring.data())];
+    t.bytes = bytes.data();
     bool full = false;
     while (cursor < current.length && char_at(cursor) != '"') {
         int c = lex_char_in(t);
         if (t.length < token_string_capacity - 1) {
-            t.bytes[static_cast<std::size_t>(t.length++)] = static_cast<char>(c);
+            bytes[static_cast<std::size_t>(t.length++)] = static_cast<char>(c);
         } else {
             full = true;
         }
@@ -500,6 +520,15 @@ const Token& here() { return peek(0); }
 bool is_punct(const Token& t, const char* text) { return t.kind == TokenKind::Punct && same_text(t.punct.data(), text); }
 bool is_keyword(const Token& t, const char* word) { return t.kind == TokenKind::Keyword && same_text(t.name.data(), word); }
 bool at_end() { return peek().kind == TokenKind::End; }
+
+void take_more_lines() {
+    for (int k = 0; k < ring_fill; ++k) {
+        if (slot(k).kind == TokenKind::End) {
+            ring_fill = k;
+            return;
+        }
+    }
+}
 long tokens_taken() { return taken; }
 
 int warning_total() { return warnings; }

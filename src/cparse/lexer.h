@@ -26,7 +26,10 @@ struct Token {
     bool long_suffix = false;
     bool decimal = true;                        // a number written in decimal
     bool wide = false;                          // L'x' or L"x": of wchar_t, int here
-    std::array<char, token_string_capacity> bytes{};  // a string literal's bytes, without its 0
+    // A string literal's bytes, without its 0. They are the lexer's, held
+    // until it has read the few tokens it looks ahead past this one, so
+    // that a token copied into a parser's frame stays small.
+    const char* bytes = nullptr;
     int length = 0;                             // of bytes
     const char* file = nullptr;
     int line = 0;
@@ -48,6 +51,9 @@ bool is_punct(const Token& t, const char* text);
 inline bool same_text(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 bool is_keyword(const Token& t, const char* word);
 bool at_end();
+// After the end of the lines at hand: the end is forgotten, so that the
+// tokens of lines the source gives from now on follow.
+void take_more_lines();
 // How many tokens have been taken: a parser that took none makes no progress.
 long tokens_taken();
 

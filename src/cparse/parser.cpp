@@ -77,11 +77,15 @@ bool is_static_constant(const Node* n) {
     }
 }
 
-void parse_translation_unit(const Backend& back_end, bool define_globals) {
+void start_translation_unit(const Backend& back_end, bool define_globals) {
     backend = &back_end;
     defining_globals = define_globals;
     reset_scopes();
     nesting = 0;
+}
+
+void parse_declarations_at_hand() {
+    take_more_lines();
     while (!at_end()) {
         long before = tokens_taken();
         const Token& t = peek();
@@ -93,7 +97,14 @@ void parse_translation_unit(const Backend& back_end, bool define_globals) {
         parse_external_declaration();
         if (tokens_taken() == before) next_token();
     }
-    finish_translation_unit();
+}
+
+void end_translation_unit() { finish_translation_unit(); }
+
+void parse_translation_unit(const Backend& back_end, bool define_globals) {
+    start_translation_unit(back_end, define_globals);
+    parse_declarations_at_hand();
+    end_translation_unit();
 }
 
 }  // namespace quindle::cparse

@@ -26,6 +26,15 @@ struct Backend {
 // those that other modules see are left to the module that defines them.
 void parse_translation_unit(const Backend& backend, bool define_globals);
 
+// The same in steps, for lines that come a part at a time (the V1.2
+// dialect, which takes each function as the V1.2 reader has read it):
+// parse_declarations_at_hand parses the external declarations up to the end
+// of the lines the source has given so far, and may be called again when
+// it has more.
+void start_translation_unit(const Backend& backend, bool define_globals);
+void parse_declarations_at_hand();
+void end_translation_unit();
+
 // Whether an initialiser tree is a constant of static storage: an integer
 // constant, the address of an object or function of static storage, or a
 // string, plus or minus a constant.

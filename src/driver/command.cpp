@@ -483,24 +483,20 @@ bool start_output_again(const Options& options, int16_t first_label) {
     return false;
 }
 
-// The V1.2 path compiles the program first, as without the trees, for its
-// reports, status and code. When it found no error and the lines it read
-// were all kept and looked over (v12tree.h), they go through the trees
-// into a new output file in place of its code. Most programs too large
-// for the kept lines are left with that first code, read once; a program
-// that the trees refuse is compiled by the V1.2 path once more, into a new
-// output file, with its warnings (already shown) silenced.
+// The V1.2 front end reads the program once, for its reports and status,
+// while its lines go through the trees a function at a time into the
+// output file (v12tree.h). When it found no error but the trees refused
+// the program, the V1.2 path compiles it once more, into a new output
+// file, with its warnings (already shown) silenced.
 void compile_v12_through_trees(const Options& options, int16_t first_label) {
-    start_keeping_v12_lines();
+    start_v12_trees(input_names[0], define_globals != 0);
     open_input();
     compile_program();
     if (block_depth != 0) report_error("missing closing bracket");
-    stop_keeping_v12_lines();
+    bool through_trees = finish_v12_trees();
     restore_output();
-    if (error_count != 0 || !v12_lines_kept()) return;
+    if (error_count != 0 || through_trees) return;
     int warnings = warning_count;
-    if (!start_output_again(options, first_label)) return;
-    if (compile_kept_v12_lines(input_names[0], define_globals != 0)) return;
     if (!start_output_again(options, first_label)) return;
     WarningMode shown = warning_mode;
     warning_mode = WarningMode::silenced;

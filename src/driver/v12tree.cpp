@@ -1,5 +1,5 @@
-// The kept V1.2 lines, their lexical checks, and their compilation through
-// the trees.
+// The V1.2 lines, their lexical checks, and their compilation through the
+// trees, a function at a time while the V1.2 front end reads on.
 #include "driver/v12tree.h"
 
 #include <array>
@@ -11,7 +11,9 @@
 #include "cparse/lexer.h"
 #include "cparse/parser.h"
 #include "ctree/ctree.h"
+#include "diagnostics/errors.h"
 #include "opt/opt.h"
+#include "optimizer/optimizer.h"
 #include "output/output.h"
 #include "source/preprocessor.h"
 
@@ -19,18 +21,24 @@ namespace quindle {
 
 namespace {
 
-// The lines, each ended by a 0. A program whose lines do not fit is left
-// to the V1.2 path: the trees take the lines, one function's nodes and the
-// types of the program on top of what the V1.2 path takes, and a larger
-// room would take the compilation of a large program past 2 MiB.
-constexpr int kept_capacity = 128 * 1024;
-std::array<char, kept_capacity> kept{};
-int kept_fill = 0;
+// The lines since the last function was compiled through the trees, each
+// ended by a 0: the declarations between two functions and the next
+// function. A function whose lines do not fit is left to the V1.2 path.
+constexpr int chunk_capacity = 64 * 1024;
+std::array<char, chunk_capacity> chunk{};
+int chunk_fill = 0;
 int read_at = 0;
 int lines_read = 0;
 bool refused = false;
 int brace_depth = 0;
 const char* line_file = nullptr;
+
+// The trees and the V1.2 reading take their labels from counters of their
+// own; the V1.2 reading's code is thrown away.
+int16_t tree_label = 0;
+int16_t v12_label = 0;
+std::jmp_buf bail;
+cparse::Backend backend;
 
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -51,7 +59,9 @@ constexpr Word c_only_words[] = {
 
 bool is_c_only_word(const char* word, int length) {
     if (length < 2 || length > 8) return false;
+    // The words are in alphabetical order.
     for (const Word& w : c_only_words) {
+        if (w.text[0] > word[0]) return false;
         if (w.length == length && w.text[0] == word[0] && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) {
             return true;
         }
@@ -153,8 +163,18 @@ bool starts_with_word(const char* at, const char* word) {
     return std::strncmp(at, word, n) == 0 && (at[n] == 0 || at[n] == ' ' || at[n] == '\t');
 }
 
+// The line ends a function: its last character closes the outermost brace
+// (a string or a character constant ends in a quote).
+bool ends_function(const char* line, int length) {
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) --length;
+    return brace_depth == 0 && length > 0 && line[length - 1] == '}';
+}
+
+void compile_chunk(bool last);
+
 // A line as the V1.2 reader left it: kept, or (a directive the V1.2 front
-// end has done) passed over.
+// end has done) passed over. Once a function's lines are all kept, they go
+// through the trees.
 void keep_v12_line(const char* line) {
     if (refused) return;
     const char* at = line;
@@ -171,19 +191,20 @@ void keep_v12_line(const char* line) {
         return;
     }
     int n = static_cast<int>(std::strlen(line));
-    if (kept_fill + n + 1 > kept_capacity) {
+    if (chunk_fill + n + 1 > chunk_capacity) {
         refused = true;
         return;
     }
-    std::memcpy(kept.data() + kept_fill, line, static_cast<std::size_t>(n + 1));
-    kept_fill += n + 1;
+    std::memcpy(chunk.data() + chunk_fill, line, static_cast<std::size_t>(n + 1));
+    chunk_fill += n + 1;
+    if (ends_function(line, n)) compile_chunk(false);
 }
 
 // The C89 lexer's lines, from the kept ones. Diagnostics are never shown
 // in the dialect, so the places only need to be some place.
 bool next_kept_line(cpp::Line& out) {
-    if (read_at >= kept_fill) return false;
-    const char* line = kept.data() + read_at;
+    if (read_at >= chunk_fill) return false;
+    const char* line = chunk.data() + read_at;
     int n = static_cast<int>(std::strlen(line));
     read_at += n + 1;
     ++lines_read;
@@ -200,42 +221,80 @@ bool next_kept_line(cpp::Line& out) {
     return true;
 }
 
-}  // namespace
-
-void start_keeping_v12_lines() {
-    kept_fill = 0;
-    refused = false;
-    brace_depth = 0;
-    preprocessed_line_observer = keep_v12_line;
+// The output goes to the file for the trees' code, and back to the
+// discarded code of the V1.2 reading (or, at the end, stays with the file).
+void enter_trees() {
+    v12_label = next_label;
+    next_label = tree_label;
+    discard_output(false);
+    optimize_code = true;
 }
 
-void stop_keeping_v12_lines() { preprocessed_line_observer = nullptr; }
+void leave_trees(bool back_to_v12) {
+    flush_output();
+    tree_label = next_label;
+    if (!back_to_v12) return;
+    next_label = v12_label;
+    optimize_code = false;
+    discard_output(true);
+}
 
-bool v12_lines_kept() { return !refused; }
+// The lines kept so far through the trees (after the last function, the
+// end of the translation unit too). A V1.2 error ends the trees' part: the
+// output is not kept then.
+void compile_chunk(bool last) {
+    if (error_count != 0) refused = true;
+    if (!refused) {
+        enter_trees();
+        read_at = 0;
+        if (setjmp(bail) == 0) {
+            cparse::parse_declarations_at_hand();
+            if (last && !cparse::v12_refused()) {
+                cparse::end_translation_unit();
+                out_comment_mark();
+                out_text(" compiled through the trees (-O)");
+                out_newline();
+                write_trailer();
+            }
+        }
+        if (cparse::v12_refused()) refused = true;
+        leave_trees(!last);
+    }
+    chunk_fill = 0;
+}
 
-bool compile_kept_v12_lines(const char* file_name, bool define_globals) {
-    if (refused) return false;
-    read_at = 0;
+}  // namespace
+
+void start_v12_trees(const char* file_name, bool define_globals) {
+    chunk_fill = 0;
     lines_read = 0;
+    refused = false;
+    brace_depth = 0;
     line_file = file_name;
+    tree_label = next_label;
     ctree::reset_arenas();
     cgen::start_generator();
     cparse::start_lexer(nullptr, 0, cpp::Options{});
-    cparse::Backend backend;
     backend.function = opt::generate_function;
     backend.object = opt::generate_object;
-    static std::jmp_buf bail;
     cparse::start_v12_dialect(next_kept_line, &bail);
-    if (setjmp(bail) == 0) {
-        write_header();
-        cparse::parse_translation_unit(backend, define_globals);
-        out_comment_mark();
-        out_text(" compiled through the trees (-O)");
-        out_newline();
-        write_trailer();
-    }
+    cparse::start_translation_unit(backend, define_globals);
+    enter_trees();
+    write_header();
+    leave_trees(true);
+    preprocessed_line_observer = keep_v12_line;
+}
+
+bool finish_v12_trees() {
+    preprocessed_line_observer = nullptr;
+    compile_chunk(true);
     cparse::end_v12_dialect();
-    return !cparse::v12_refused();
+    if (refused) {
+        next_label = v12_label;
+        discard_output(false);
+    }
+    optimize_code = true;
+    return !refused;
 }
 
 }  // namespace quindle

@@ -20,9 +20,13 @@ int16_t next_label = 0;
 std::array<char, pending_size> pending{};
 int pending_fill = 0;
 
+// Set while the code being written is not kept (discard_output).
+static bool discarding = false;
+
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
+    if (discarding) return;
     if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
 
@@ -33,6 +37,7 @@ static void finish_window();
 // On the way out of the process what is gathered still reaches the file;
 // a failure can no longer be reported then.
 static void hand_over_at_exit() {
+    if (discarding) return;
     if (optimize_code && (output_file != 0 || held_output != 0)) finish_window();
     if (pending_fill != 0) {
         int handle = output_file != 0 ? output_file : held_output;
@@ -141,6 +146,7 @@ void out_copied_line(const char* text) {
 }
 
 void start_output() {
+    discarding = false;
     output_file = 0;
     held_output = 0;
     pending_fill = 0;
@@ -516,6 +522,14 @@ void out_label_definition(int16_t label) {
     char* out = put_label_name(room_for(2 + number_room + 3), label);
     *out++ = ':';
     end_put(put_line_end(out));
+}
+
+void discard_output(bool discard) {
+    discarding = discard;
+    if (discard) return;
+    pending_fill = 0;
+    window_line_fill = 0;
+    passing_line = false;
 }
 
 void divert_to_console() {

@@ -192,6 +192,12 @@ void out_copied_line(const char* text);
 // written out.
 void out_code_boundary();
 
+// While discard is set, what is written for the output file is thrown away
+// (a reading of the program whose code is not kept); clearing it also
+// throws away what was gathered meanwhile, so that the file goes on from
+// where it was.
+void discard_output(bool discard);
+
 void divert_to_console();
 void restore_output();
 
