@@ -226,8 +226,8 @@ bool next_kept_line(cpp::Line& out) {
 void enter_trees() {
     v12_label = next_label;
     next_label = tree_label;
-    discard_output(false);
     optimize_code = true;
+    discard_output(false);
 }
 
 void leave_trees(bool back_to_v12) {
@@ -289,11 +289,9 @@ bool finish_v12_trees() {
     preprocessed_line_observer = nullptr;
     compile_chunk(true);
     cparse::end_v12_dialect();
-    if (refused) {
-        next_label = v12_label;
-        discard_output(false);
-    }
+    if (refused) next_label = v12_label;
     optimize_code = true;
+    discard_output(false);
     return !refused;
 }
 
