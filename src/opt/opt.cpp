@@ -558,6 +558,8 @@ bool has_effects(const Node* n) {
            has_effects(n->other);
 }
 
+bool binary_with_de(Node* n);
+
 // HL = lhs op rhs: a constant operand in line; else the operands into DE
 // and HL with no push where one of them is simple (or the local in BC),
 // and the operation in line where it can be.
@@ -575,6 +577,7 @@ bool binary(Node* n) {
         out_line("DAD B"_op);
         return true;
     }
+    if (binary_with_de(n)) return true;
     if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) {
         gen(n->rhs);
         operate_from_bc(n->kind, n->type);
@@ -1339,6 +1342,239 @@ ctree::Symbol* choose_bc_local(Node* body) {
 }
 
 
+// ---- A second local in DE ---------------------------------------------------------------
+//
+// With a local in BC, a second word local (never addressed) is kept in DE
+// for the whole body when nothing in the body needs DE: every statement
+// and expression is one whose code, as this generator writes it, uses A,
+// HL and BC alone, with no call (a callee, and every run-time routine, may
+// use DE; cgen's operators pass their left operand in it). The local is
+// read by MOV H,D / MOV L,E, written by MOV D,H / MOV E,L or LXI D, and
+// stepped by INX D and DCX D. Never by XCHG: the peephole rules take an
+// XCHG before a jump for dead. What the rules put in uses DE only where
+// the lines they take out did, so the text they leave keeps DE too.
+
+// The local kept in DE for the function being compiled, or null.
+ctree::Symbol* in_de = nullptr;
+
+bool is_de_object(const Node* lv) { return in_de != nullptr && lv->kind == NodeKind::Object && lv->sym == in_de; }
+bool is_de_load(const Node* n) { return n->kind == NodeKind::Load && is_de_object(n->lhs); }
+void load_de() {
+    out_line("MOV H,D"_op);
+    out_line("MOV L,E"_op);
+}
+
+bool keeps_de(const Node* n);
+
+// HL += k written without DE (add_constant's INX H and DCX H).
+bool adds_without_de(unsigned k) { return k <= 3 || k >= 0xFFFDu; }
+
+// constant_operand's code for x op k: 1 when it writes it without DE
+// (x aside), 0 when its code uses DE, -1 when it leaves the node to the
+// other ways of binary().
+int constant_operand_keeps_de(NodeKind op, const Node* x, unsigned k, bool u) {
+    if ((op == NodeKind::Add || op == NodeKind::Sub) && x->kind == NodeKind::Address) return -1;
+    switch (op) {
+        case NodeKind::Add: return adds_without_de(k) ? 1 : 0;
+        case NodeKind::Sub: return adds_without_de(bits(-static_cast<long>(k))) ? 1 : 0;
+        case NodeKind::Mul:
+            if (!multiply_in_line(k)) return -1;
+            return k == 0 || is_power_of_two(k) || (k != 0xFFFFu && is_bc_load(x)) ? 1 : 0;
+        case NodeKind::Shl: return k > 15 ? -1 : 1;
+        case NodeKind::Shr: return shift_right_in_line(k) ? 1 : -1;
+        case NodeKind::Div:
+            if (!divide_in_line(k, u)) return -1;
+            if (is_small_divisor(k)) return 0;
+            return u || k == 1 || adds_without_de(k - 1) ? 1 : 0;
+        case NodeKind::Mod:
+            if (!remainder_in_line(k, u)) return -1;
+            return is_small_divisor(k) ? 0 : 1;
+        case NodeKind::BitAnd:
+        case NodeKind::BitOr:
+        case NodeKind::BitXor: return 1;
+        default: return -1;
+    }
+}
+
+// binary()'s code for n uses no DE.
+bool binary_keeps_de(const Node* n) {
+    if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
+    bool u = ctree::is_unsigned(n->type);
+    if (is_constant(n->rhs)) {
+        int r = constant_operand_keeps_de(n->kind, n->lhs, bits(n->rhs->value), u);
+        if (r >= 0) return r == 1 && keeps_de(n->lhs);
+    }
+    if (is_constant(n->lhs) && is_commutative(n->kind)) {
+        int r = constant_operand_keeps_de(n->kind, n->rhs, bits(n->lhs->value), u);
+        if (r >= 0) return r == 1 && keeps_de(n->rhs);
+    }
+    bool in_line = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                   n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (n->kind == NodeKind::Add && is_bc_load(n->rhs) && !has_effects(n->lhs)) return keeps_de(n->lhs);
+    if (in_line && is_de_load(n->rhs) && !has_effects(n->lhs)) return keeps_de(n->lhs);
+    if (in_line && is_de_load(n->lhs) && !has_effects(n->rhs)) return keeps_de(n->rhs);
+    if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) return keeps_de(n->rhs);
+    return false;
+}
+
+// The local in BC or in DE stepped by 1 to 3 (INX or DCX alone).
+bool is_short_step(const Node* n) {
+    return is_step(n->kind) && (is_bc_object(n->lhs) || is_de_object(n->lhs)) && n->value >= 1 && n->value <= 3;
+}
+
+// The code of the expression n (handle()'s) uses no DE and calls nothing.
+bool keeps_de(const Node* n) {
+    if (n == nullptr) return true;
+    switch (n->kind) {
+        case NodeKind::Constant: return is_word(n->type);
+        case NodeKind::Load: return is_bc_load(n) || is_de_load(n);
+        case NodeKind::Assign:
+            if (is_de_object(n->lhs)) return keeps_de(n->rhs);
+            if (!is_bc_object(n->lhs)) return false;
+            return keeps_de(n->rhs);
+        case NodeKind::PreIncrement:
+        case NodeKind::PreDecrement:
+        case NodeKind::PostIncrement:
+        case NodeKind::PostDecrement: return is_short_step(n);
+        case NodeKind::Add:
+        case NodeKind::Sub:
+        case NodeKind::Mul:
+        case NodeKind::Div:
+        case NodeKind::Mod:
+        case NodeKind::Shl:
+        case NodeKind::Shr:
+        case NodeKind::BitAnd:
+        case NodeKind::BitOr:
+        case NodeKind::BitXor: return binary_keeps_de(n);
+        default: return false;
+    }
+}
+
+// branch()'s code for the condition c uses no DE: a bit test, or a word
+// compared with a constant (not by equality with a constant both of
+// whose bytes are neither 0 nor, together, FFFFH).
+bool condition_keeps_de(const Node* c) {
+    if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
+        const Node* zero = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+        const Node* x = zero == c->rhs ? c->lhs : c->rhs;
+        if (zero != nullptr && bits(zero->value) == 0 && is_word(c->lhs->type) && is_word(c->rhs->type) &&
+            x->kind == NodeKind::BitAnd) {
+            return condition_keeps_de(x);
+        }
+    }
+    if (c->kind == NodeKind::BitAnd && is_word(c->type)) {
+        const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+        if (k == nullptr) return false;
+        return keeps_de(k == c->rhs ? c->lhs : c->rhs);
+    }
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (widened_char(c->lhs) != nullptr || widened_char(c->rhs) != nullptr) return false;
+    const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return false;
+    if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
+        unsigned v = bits(k->value);
+        if (v != 0 && high_byte(v) != 0 && low_byte(v) != 0 && v != 0xFFFFu) return false;
+    }
+    return keeps_de(k == c->rhs ? c->lhs : c->rhs);
+}
+
+// The code of the statement s uses no DE and calls nothing.
+bool statement_keeps_de(const Node* s) {
+    if (s == nullptr) return true;
+    switch (s->kind) {
+        case NodeKind::Block:
+            for (const Node* b = s->body; b != nullptr; b = b->next) {
+                if (!statement_keeps_de(b)) return false;
+            }
+            return true;
+        case NodeKind::Empty:
+        case NodeKind::Break:
+        case NodeKind::Continue: return true;
+        case NodeKind::ExprStatement: return keeps_de(s->lhs);
+        case NodeKind::If:
+            return condition_keeps_de(s->cond) && statement_keeps_de(s->then) && statement_keeps_de(s->other);
+        case NodeKind::While:
+        case NodeKind::DoWhile: return s->cond != nullptr && condition_keeps_de(s->cond) && statement_keeps_de(s->body);
+        case NodeKind::For:
+            return s->cond != nullptr && condition_keeps_de(s->cond) && statement_keeps_de(s->init) &&
+                   statement_keeps_de(s->step) && statement_keeps_de(s->body);
+        case NodeKind::Return: return s->lhs == nullptr || (is_word(s->lhs->type) && keeps_de(s->lhs));
+        default: return false;
+    }
+}
+
+// The local worth DE in this body (BC holding in_bc), or null: the
+// heaviest other candidate, when no code of the body needs DE.
+ctree::Symbol* choose_de_local(Node* body) {
+    if (in_bc == nullptr) return nullptr;
+    Candidate* best = nullptr;
+    for (int i = 0; i < candidate_fill; ++i) {
+        Candidate& c = candidates[static_cast<std::size_t>(i)];
+        if (!c.barred && c.sym != in_bc && (best == nullptr || c.weight > best->weight)) best = &c;
+    }
+    if (best == nullptr) return nullptr;
+    in_de = best->sym;
+    if (!statement_keeps_de(body)) in_de = nullptr;
+    return in_de;
+}
+
+bool is_in_line_operator(NodeKind k) {
+    return k == NodeKind::Add || k == NodeKind::Sub || k == NodeKind::BitAnd || k == NodeKind::BitOr ||
+           k == NodeKind::BitXor;
+}
+
+// HL = lhs op rhs for +, -, &, | and ^ of words, one of them the local in
+// DE: the other made in HL, then the bytes of the pair with DE's.
+bool binary_with_de(Node* n) {
+    if (in_de == nullptr || !is_in_line_operator(n->kind)) return false;
+    if (is_de_load(n->rhs) && !has_effects(n->lhs)) {
+        gen(n->lhs);  // HL op DE
+    } else if (is_de_load(n->lhs) && !has_effects(n->rhs)) {
+        gen(n->rhs);  // DE op HL
+        if (n->kind == NodeKind::Sub) {
+            byte_pairs("SUB L"_op, "SBB H"_op);
+            return true;
+        }
+    } else {
+        return false;
+    }
+    switch (n->kind) {
+        case NodeKind::Add: out_line("DAD D"_op); return true;
+        case NodeKind::Sub: subtract_de(); return true;
+        default: operate(n->kind, n->type); return true;  // the bytes' and, or, xor with DE's
+    }
+}
+
+// The local in DE: its loads, stores and steps; false for every other node.
+bool handle_de(Node* n) {
+    if (in_de == nullptr) return false;
+    if (n->kind == NodeKind::Load && is_de_object(n->lhs)) {
+        load_de();
+        return true;
+    }
+    if (n->kind == NodeKind::Assign && is_de_object(n->lhs)) {
+        if (is_constant(n->rhs)) {
+            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(n->rhs->value)));
+            if (!is_discarded(n)) load_de();
+            return true;
+        }
+        gen(n->rhs);
+        out_line("MOV D,H"_op);
+        out_line("MOV E,L"_op);
+        return true;
+    }
+    if (is_step(n->kind) && is_de_object(n->lhs)) {
+        bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
+        bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
+        if (post && !is_discarded(n)) load_de();
+        for (long i = 0; i < n->value; ++i) out_line(up ? "INX D"_op : "DCX D"_op);
+        if (!post && !is_discarded(n)) load_de();
+        return true;
+    }
+    return false;
+}
+
+
 
 // ---- A register entry ---------------------------------------------------------------
 //
@@ -1421,6 +1657,18 @@ void enter_function() {
     out_line("MOV B,M"_op);
 }
 
+// The registers' locals loaded when the function starts: a parameter
+// kept in BC, then one kept in DE.
+void enter_with_registers() {
+    enter_function();
+    if (in_de == nullptr || in_de->storage != Storage::Parameter) return;
+    out_number_line("LXI H,"_op, static_cast<int16_t>(in_de->offset - stack_offset));
+    out_line("DAD SP"_op);
+    out_line("MOV E,M"_op);
+    out_line("INX H"_op);
+    out_line("MOV D,M"_op);
+}
+
 // ++ and -- on the local in BC: HL = its new value, or its old one.
 void step_bc(Node* n) {
     bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
@@ -1481,6 +1729,7 @@ bool assign_bc_in_place(Node* n) {
 }
 
 bool handle(Node* n) {
+    if (handle_de(n)) return true;
     if (in_bc != nullptr) {
         if (n->kind == NodeKind::Load && is_bc_object(n->lhs)) {
             load_bc();
@@ -1854,6 +2103,7 @@ bool plain_statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
+    in_de = choose_de_local(body);
     current_function = function;
     function_body = body;
     frame_fill = 0;
@@ -1867,7 +2117,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     hooks.expression = expression;
     hooks.branch = branch;
     hooks.prologue = prologue;
-    hooks.entry = enter_function;
+    hooks.entry = enter_with_registers;
     hooks.statement = statement;
     hooks.count_only_when_read = true;
     cgen::set_hooks(hooks);
@@ -1876,6 +2126,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     cgen::set_hooks(cgen::Hooks{});
     keep_bc = false;
     in_bc = nullptr;
+    in_de = nullptr;
 }
 
 void generate_object(ctree::Symbol* object, Node* init) { cgen::generate_object(object, init); }

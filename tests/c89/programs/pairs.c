@@ -1,0 +1,130 @@
+/* Two locals of a function kept in registers with -O (the second in DE,
+   where no code of the function needs DE): set from constants at the
+   edges, stepped, combined with the first, compared and returned; and
+   functions whose code needs DE for an operator, a comparison of two
+   locals or a call, which keep their second local in memory. */
+int putchar(int c);
+void print_int(int n);
+
+void put(int v) { print_int(v); putchar(' '); }
+
+int edges[] = { 0, 1, -1, 2, 4, 128, 255, 256, 1024, 16384, 32767, -32767 - 1, -256, -255 };
+
+/* The second local set from each constant, then read. */
+int pick(int which)
+{
+    int v;
+    v = 7;
+    if (which == 0) v = 0;
+    if (which == 1) v = 1;
+    if (which == 2) v = -1;
+    if (which == 3) v = 255;
+    if (which == 4) v = 256;
+    if (which == 5) v = 32767;
+    if (which == 6) v = -32767 - 1;
+    if (which == 7) v = 16384;
+    if (which == 8) v = -256;
+    return v;
+}
+
+/* The second local compared with constants, stepped, its old and new
+   values read. */
+int classify(int v)
+{
+    int r;
+    r = 0;
+    if (v < 0) r++;
+    if (v > 255) r = r + 2;
+    if (v >= 256) r = r + 4;
+    if (v == -1) r = r + 8;
+    if (v != 32767) r = r + 16;
+    if (v <= -32767 - 1) r = r + 32;
+    if (r == 17) r = r * 4;
+    if (r > 100) r = r - 3;
+    if (r & 8) r = r | 256;
+    if ((r & 2) == 0) r = r ^ 1024;
+    v = r++;
+    v = v + r;
+    v = --r + v;
+    v = v + r--;
+    return v + r;
+}
+
+/* Two parameters, both in registers: sums and differences of them. */
+int mix(int a, int b)
+{
+    while (b != 0) {
+        if (b & 1)
+            a = a + b;
+        else
+            a = a - b;
+        b--;
+    }
+    return a;
+}
+
+/* The same with an operator whose code takes DE ((b - 1) * 3). */
+int mix3(int a, int b)
+{
+    while (b != 0) {
+        if (b & 1)
+            a = a + (b - 1) * 3;
+        else
+            a = a - b;
+        b--;
+    }
+    return a;
+}
+
+/* The second local counts in a for loop with break and continue, and
+   goes down to a constant in a do-while. */
+int count(int n)
+{
+    int k;
+    for (k = 0; k < 100; k++) {
+        if (n == 0) break;
+        n = n >> 1;
+        if (n & 4) continue;
+        n = n - 1;
+    }
+    do {
+        n = n + 2;
+        --k;
+    } while (k > 3);
+    return n + k;
+}
+
+/* Two locals compared with each other: that comparison takes DE. */
+int meet(int a, int b)
+{
+    while (a < b) {
+        a = a + 3;
+        b--;
+    }
+    return a - b;
+}
+
+int main(void)
+{
+    int i, n;
+    n = sizeof edges / sizeof edges[0];
+    for (i = 0; i < 10; i++) put(pick(i));
+    putchar('\n');
+    for (i = 0; i < n; i++) put(classify(edges[i]));
+    putchar('\n');
+    for (i = 0; i < n; i++) {
+        if (edges[i] >= 0 && edges[i] <= 256) {
+            put(mix(edges[i], 20));
+            put(mix(100, edges[i]));
+            put(mix3(edges[i], 20));
+        }
+    }
+    putchar('\n');
+    for (i = 0; i < n; i++) put(count(edges[i]));
+    putchar('\n');
+    put(meet(0, 100));
+    put(meet(-50, 7));
+    put(meet(256, 1));
+    putchar('\n');
+    return 0;
+}
