@@ -642,11 +642,13 @@ void jump_if(bool zero_or_carry_set, const OperationText& set, const OperationTe
 // there, read where it is).
 struct Pair {
     bool bc = false;
-    const OperationText& high() const { return bc ? "MOV A,B"_op : "MOV A,H"_op; }
-    const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
-    const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
-    const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
-    const OperationText& xor_high() const { return bc ? "XRA B"_op : "XRA H"_op; }
+    bool de = false;  // the local kept in DE
+    const OperationText& high() const { return bc ? "MOV A,B"_op : de ? "MOV A,D"_op : "MOV A,H"_op; }
+    const OperationText& low() const { return bc ? "MOV A,C"_op : de ? "MOV A,E"_op : "MOV A,L"_op; }
+    const OperationText& or_high() const { return bc ? "ORA B"_op : de ? "ORA D"_op : "ORA H"_op; }
+    const OperationText& or_low() const { return bc ? "ORA C"_op : de ? "ORA E"_op : "ORA L"_op; }
+    const OperationText& and_low() const { return bc ? "ANA C"_op : de ? "ANA E"_op : "ANA L"_op; }
+    const OperationText& xor_high() const { return bc ? "XRA B"_op : de ? "XRA D"_op : "XRA H"_op; }
 };
 
 // After the high bytes' SBB (or SBI), the carry is the unsigned borrow of
@@ -677,10 +679,14 @@ void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
         out_line(high ? x.or_low() : x.or_high());
     } else if (k == 0xFFFFu) {  // both bytes 255: their and, plus 1, is 0
         out_line(x.high());
-        out_line(x.bc ? "ANA C"_op : "ANA L"_op);
+        out_line(x.and_low());
         out_line("INR A"_op);
     } else {
         if (x.bc) load_bc();
+        if (x.de) {
+            out_line("MOV H,D"_op);
+            out_line("MOV L,E"_op);
+        }
         out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
         gen_add();
         out_line("MOV A,H"_op);
@@ -753,10 +759,13 @@ void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label, P
 
 // The operand of a comparison with a constant: its code, or nothing for
 // the local in BC.
+bool is_de_load(const Node* n);
+
 Pair compared(Node* x) {
-    if (is_bc_load(x)) return Pair{true};
+    if (is_bc_load(x)) return Pair{true, false};
+    if (is_de_load(x)) return Pair{false, true};
     gen(x);
-    return Pair{false};
+    return Pair{};
 }
 
 // To label when DE op HL: equality by the run-time's CCCEQ (zero flag:
@@ -1422,12 +1431,38 @@ bool is_short_step(const Node* n) {
     return is_step(n->kind) && (is_bc_object(n->lhs) || is_de_object(n->lhs)) && n->value >= 1 && n->value <= 3;
 }
 
+// The frame of the function being surveyed, for where its locals lie
+// from SP between statements.
+int surveyed_frame = 0;
+
+// An object read by cgen's code, or an address made by it: a local's by
+// LXI H and DAD SP, a static's by name, a pointer's by the code of its
+// value (the loads are CCGINT, CCGCHAR and CCSXT, which keep DE).
+bool address_keeps_de(const Node* lv) {
+    if (lv->kind == NodeKind::Object) return !ctree::is_function(lv->type);
+    if (lv->kind == NodeKind::Deref) return keeps_de(lv->lhs);
+    return false;
+}
+
+// x++, x--, ++x or --x as a statement on a local in memory: step_in_place()
+// steps the byte, or the word by one, where it lies (not the word on top
+// of the stack, which cgen steps by popping it).
+bool steps_in_memory_without_de(const Node* n) {
+    if (!is_step(n->kind) || n->lhs->kind != NodeKind::Object || !is_local(n->lhs->sym)) return false;
+    const Node* lv = n->lhs;
+    if (is_bc_object(lv) || is_de_object(lv) || !is_small_scalar(lv->type) || n->value != 1) return false;
+    return ctree::is_byte(lv->type) || lv->sym->offset + surveyed_frame != 0;
+}
+
 // The code of the expression n (handle()'s) uses no DE and calls nothing.
 bool keeps_de(const Node* n) {
     if (n == nullptr) return true;
     switch (n->kind) {
-        case NodeKind::Constant: return is_word(n->type);
-        case NodeKind::Load: return is_bc_load(n) || is_de_load(n);
+        case NodeKind::Constant: return is_small_scalar(n->type);
+        case NodeKind::Load:
+            if (is_bc_load(n) || is_de_load(n)) return true;
+            return is_small_scalar(n->type) && address_keeps_de(n->lhs);
+        case NodeKind::Convert: return is_small_scalar(n->type) && is_small_scalar(n->lhs->type) && keeps_de(n->lhs);
         case NodeKind::Assign:
             if (is_de_object(n->lhs)) return keeps_de(n->rhs);
             if (!is_bc_object(n->lhs)) return false;
@@ -1490,7 +1525,7 @@ bool statement_keeps_de(const Node* s) {
         case NodeKind::Empty:
         case NodeKind::Break:
         case NodeKind::Continue: return true;
-        case NodeKind::ExprStatement: return keeps_de(s->lhs);
+        case NodeKind::ExprStatement: return keeps_de(s->lhs) || steps_in_memory_without_de(s->lhs);
         case NodeKind::If:
             return condition_keeps_de(s->cond) && statement_keeps_de(s->then) && statement_keeps_de(s->other);
         case NodeKind::While:
@@ -1505,8 +1540,9 @@ bool statement_keeps_de(const Node* s) {
 
 // The local worth DE in this body (BC holding in_bc), or null: the
 // heaviest other candidate, when no code of the body needs DE.
-ctree::Symbol* choose_de_local(Node* body) {
-    if (in_bc == nullptr) return nullptr;
+ctree::Symbol* choose_de_local(const ctree::Symbol* function, Node* body, int frame_size) {
+    if (in_bc == nullptr || function->type->variadic) return nullptr;
+    surveyed_frame = frame_size;
     Candidate* best = nullptr;
     for (int i = 0; i < candidate_fill; ++i) {
         Candidate& c = candidates[static_cast<std::size_t>(i)];
@@ -2103,7 +2139,7 @@ bool plain_statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
-    in_de = choose_de_local(body);
+    in_de = choose_de_local(function, body, frame_size);
     current_function = function;
     function_body = body;
     frame_fill = 0;

@@ -8,7 +8,7 @@ void print_int(int n);
 
 void put(int v) { print_int(v); putchar(' '); }
 
-int edges[] = { 0, 1, -1, 2, 4, 128, 255, 256, 1024, 16384, 32767, -32767 - 1, -256, -255 };
+int edges[] = { 0, 1, -1, 2, 4, 128, 255, 256, 512, 1024, 16384, 32512, 32767, -32767 - 1, -256, -255 };
 
 /* The second local set from each constant, then read. */
 int pick(int which)
@@ -104,6 +104,98 @@ int meet(int a, int b)
     return a - b;
 }
 
+/* The second local (v; r, read three times a test, takes BC) compared
+   with constants at the edges; each test's truth a bit of the result. */
+int below(int v)
+{
+    int r;
+    r = 0;
+    r = r + r; if (v < 0) r++;
+    r = r + r; if (v < 1) r++;
+    r = r + r; if (v < -1) r++;
+    r = r + r; if (v < 2) r++;
+    r = r + r; if (v < 255) r++;
+    r = r + r; if (v < 256) r++;
+    r = r + r; if (v < 32767) r++;
+    r = r + r; if (v < -32767 - 1) r++;
+    r = r + r; if (v <= 0) r++;
+    r = r + r; if (v <= -1) r++;
+    r = r + r; if (v <= 128) r++;
+    r = r + r; if (v <= 255) r++;
+    r = r + r; if (v <= 32767) r++;
+    r = r + r; if (v <= -32767 - 1) r++;
+    return r;
+}
+
+int above(int v)
+{
+    int r;
+    r = 0;
+    r = r + r; if (v > 0) r++;
+    r = r + r; if (v > 1) r++;
+    r = r + r; if (v > -1) r++;
+    r = r + r; if (v > 255) r++;
+    r = r + r; if (v > 16384) r++;
+    r = r + r; if (v > 32767) r++;
+    r = r + r; if (v > -32767 - 1) r++;
+    r = r + r; if (v >= 0) r++;
+    r = r + r; if (v >= 1) r++;
+    r = r + r; if (v >= -1) r++;
+    r = r + r; if (v >= 128) r++;
+    r = r + r; if (v >= 256) r++;
+    r = r + r; if (v >= 32767) r++;
+    r = r + r; if (v >= -32767 - 1) r++;
+    return r;
+}
+
+int equal(int v)
+{
+    int r;
+    r = 0;
+    r = r + r; if (v == 0) r++;
+    r = r + r; if (v != 1) r++;
+    r = r + r; if (v == -1) r++;
+    r = r + r; if (v != 2) r++;
+    r = r + r; if (v == 255) r++;
+    r = r + r; if (v != 256) r++;
+    r = r + r; if (v == 16384) r++;
+    r = r + r; if (v != 32512) r++;
+    r = r + r; if (v == -32767 - 1) r++;
+    r = r + r; if (v != -256) r++;
+    r = r + r; if (v == 512) r++;
+    return r;
+}
+
+int bias = 1000;
+char flag = -3;
+
+/* Bytes read through a pointer in memory, chars widened, statics read,
+   a char and two words stepped where they lie, beside the two register
+   locals. */
+int weigh(char *p, int n, char c)
+{
+    int total, i;
+    total = 0;
+    while (n > 0) {
+        i = 0;
+        while (i < 3) {
+            total = total + (*p & 255);
+            total = total ^ c;
+            i++;
+        }
+        total = total - (*p << 2);
+        total = total + bias;
+        total = flag + total;
+        c++;
+        p++;
+        n--;
+    }
+    total = total + i;
+    return total + c;
+}
+
+char bytes[] = { 1, -1, 127, -128, 0, 64, -2, 33 };
+
 int main(void)
 {
     int i, n;
@@ -125,6 +217,14 @@ int main(void)
     put(meet(0, 100));
     put(meet(-50, 7));
     put(meet(256, 1));
+    putchar('\n');
+    for (i = 0; i < n; i++) {
+        put(below(edges[i]));
+        put(above(edges[i]));
+        put(equal(edges[i]));
+    }
+    putchar('\n');
+    for (i = 0; i < 8; i++) put(weigh(bytes + i, 8 - i, (char)(i * 40 - 100)));
     putchar('\n');
     return 0;
 }
