@@ -559,12 +559,14 @@ bool has_effects(const Node* n) {
 }
 
 bool binary_with_de(Node* n);
+bool register_calls_in_pair(Node* n);
 
 // HL = lhs op rhs: a constant operand in line; else the operands into DE
 // and HL with no push where one of them is simple (or the local in BC),
 // and the operation in line where it can be.
 bool binary(Node* n) {
     if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
+    if (register_calls_in_pair(n)) return true;
     if (is_constant(n->rhs) && constant_operand(n->kind, n->lhs, bits(n->rhs->value), n->type)) return true;
     if (is_constant(n->lhs) && is_commutative(n->kind) &&
         constant_operand(n->kind, n->rhs, bits(n->lhs->value), n->type)) {
@@ -1683,6 +1685,24 @@ bool register_call(Node* n) {
     return true;
 }
 
+// The register entry that the call n goes to with the local in BC plus
+// a constant (*offset) as its argument, or 0.
+int16_t register_call_from_bc(const Node* n, long* offset) {
+    if (n->kind != NodeKind::Call || n->sym != nullptr || n->args == nullptr || n->args->next != nullptr) return 0;
+    const Node* callee = n->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return 0;
+    const Node* a = n->args;
+    if (!is_word(a->type)) return 0;
+    if (is_bc_load(a)) {
+        *offset = 0;
+    } else if ((a->kind == NodeKind::Add || a->kind == NodeKind::Sub) && is_bc_load(a->lhs) && is_constant(a->rhs)) {
+        *offset = a->kind == NodeKind::Add ? a->rhs->value : -a->rhs->value;
+    } else {
+        return 0;
+    }
+    return register_entry_of(callee->lhs->sym);
+}
+
 // A parameter kept in BC is loaded there when the function starts.
 void enter_function() {
     if (in_bc == nullptr || in_bc->storage != Storage::Parameter || entered_by_register) return;
@@ -2028,6 +2048,29 @@ bool reads_no_bc(Node* s) {
             return !mentions_bc(s->cond) && !mentions_bc(s->then) && !mentions_bc(s->other) && dead_after(s);
         default: return false;
     }
+}
+
+// f(x + j) op g(x + k) for +, -, &, | and ^, x the local in BC, read no
+// more after the second call, f and g entered by register: x + j is
+// pushed for the first call and swapped with its result after it (XTHL),
+// so that x + k is made from it with no save of BC around the call.
+bool register_calls_in_pair(Node* n) {
+    if (in_bc == nullptr || !is_in_line_operator(n->kind) || n->rhs != unsaved_call) return false;
+    long first = 0;
+    long second = 0;
+    int16_t f = register_call_from_bc(n->lhs, &first);
+    int16_t g = register_call_from_bc(n->rhs, &second);
+    if (f == 0 || g == 0) return false;
+    load_bc();
+    add_constant(bits(first));
+    gen_push();
+    out_label_line("CALL "_op, f);
+    gen_swap_stack();
+    add_constant(bits(second - first));
+    out_label_line("CALL "_op, g);
+    gen_pop();
+    operate(n->kind, n->type);
+    return true;
 }
 
 bool expression(Node* n) {
