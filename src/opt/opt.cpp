@@ -1743,6 +1743,7 @@ void step_bc(Node* n) {
 }
 
 bool compound_bc(Node* n);
+bool compound_assign(Node* n);
 
 // The local in BC divided by 2 or 4, or shifted right by 1 to 4, where it
 // is (x = x / k, x /= k, x = x >> k, x >>= k): a signed quotient rounded
@@ -1836,6 +1837,7 @@ bool handle(Node* n) {
         case NodeKind::PostIncrement:
         case NodeKind::PostDecrement: return step_in_place(n);
         case NodeKind::Assign: return assign(n);
+        case NodeKind::CompoundAssign: return compound_assign(n);
         case NodeKind::Call: return register_call(n);
         default: return false;
     }
@@ -1859,6 +1861,51 @@ bool compound_bc(Node* n) {
     if (!is_word(n->operation)) return false;
     gen(&operation);
     store_bc();
+    return true;
+}
+
+// x op= k on a word in memory (a local, a static, or one reached by an
+// address with no side effects), op one that cgen does by a run-time
+// routine (*, /, %, <<, >>, &, |, ^) and that has code in line for k:
+// made as x = x op k, the value in line and stored as an assignment
+// stores it. x's address is made twice, which reads the same.
+// The operation of x op= k, x a word, has code in line (whatever x is:
+// the survey asks before a local is chosen for BC).
+bool compound_in_line(const Node* n) {
+    NodeKind op = n->op;
+    if (op != NodeKind::Mul && op != NodeKind::Div && op != NodeKind::Mod && op != NodeKind::Shl &&
+        op != NodeKind::Shr && op != NodeKind::BitAnd && op != NodeKind::BitOr && op != NodeKind::BitXor) {
+        return false;
+    }
+    if (!is_word(n->lhs->type) || !is_word(n->operation) || !is_constant(n->rhs)) return false;
+    return constant_operand_keeps_de(op, n->lhs, bits(n->rhs->value), ctree::is_unsigned(n->operation)) >= 0;
+}
+
+bool compound_in_place(const Node* n) {
+    const Node* lv = n->lhs;
+    return compound_in_line(n) && !has_effects(lv) && !is_bc_object(lv) && !is_de_object(lv);
+}
+
+bool compound_assign(Node* n) {
+    if (!compound_in_place(n)) return false;
+    Node load{};
+    load.kind = NodeKind::Load;
+    load.type = n->lhs->type;
+    load.lhs = n->lhs;
+    Node operation{};
+    operation.kind = n->op;
+    operation.type = n->operation;
+    operation.lhs = &load;
+    operation.rhs = n->rhs;
+    Node assignment{};
+    assignment.kind = NodeKind::Assign;
+    assignment.type = n->type;
+    assignment.lhs = n->lhs;
+    assignment.rhs = &operation;
+    Node* outer = discarded;
+    if (is_discarded(n)) discarded = &assignment;
+    gen(&assignment);
+    discarded = outer;
     return true;
 }
 
@@ -1886,6 +1933,8 @@ bool uses_bc_routine(Node* n) {
 bool saves_bc(Node* n) {
     if (n->kind == NodeKind::Call) return true;
     if (n->kind == NodeKind::CompoundAssign) {
+        // compound_bc() or compound_assign(), with no run-time routine.
+        if (compound_in_line(n) && !has_effects(n->lhs)) return false;
         return n->op == NodeKind::Mul || n->op == NodeKind::Div || n->op == NodeKind::Mod;
     }
     return uses_bc_routine(n);
