@@ -2188,7 +2188,30 @@ bool statement(Node* n) {
     return true;
 }
 
+// ---- Tail jumps ---------------------------------------------------------------------
+//
+// return f(x), f entered by register and its result the function's own (a
+// word): x in HL, the frame released, and a jump to f's register entry,
+// whose RET returns to this function's caller. The jump carries HL: the
+// peephole rules must not take it for a statement's end.
+bool tail_jump(Node* s) {
+    if (s->kind != NodeKind::Return || s->lhs == nullptr || s->lhs->kind != NodeKind::Call) return false;
+    Node* call = s->lhs;
+    Node* callee = call->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return false;
+    int16_t label = register_entry_of(callee->lhs->sym);
+    if (label == 0 || call->sym != nullptr || call->args == nullptr || call->args->next != nullptr) return false;
+    if (!is_word(call->args->type) || !is_word(call->type) || !is_word(current_function->type->base)) return false;
+    gen(call->args);
+    adjust_stack(0);
+    out_code_boundary();
+    gen_jump(label);
+    out_code_boundary();
+    return true;
+}
+
 bool plain_statement(Node* n) {
+    if (tail_jump(n)) return true;
     if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
         (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
         // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
