@@ -879,9 +879,15 @@ const Node* widened_char(const Node* n) {
 }
 
 // A = the char that the load n reads, not widened.
+bool is_de_pointee(const Node* lv);
+
 void load_byte(const Node* n) {
     if (is_bc_pointee(n->lhs)) {
         out_line("LDAX B"_op);
+        return;
+    }
+    if (is_de_pointee(n->lhs)) {
+        out_line("LDAX D"_op);
         return;
     }
     cgen::generate_address(n->lhs);
@@ -895,8 +901,25 @@ bool is_unsigned_char(const Type* t) { return t->kind == TypeKind::UChar; }
 // constant that its type can hold: the byte compared in A, its sign bit
 // flipped for an order with signs. The constant as the char's type reads
 // it; < and >= by the carry of CPI, <= and > as < and >= the next value.
+// The char read by the comparison c with a constant that
+// branch_on_char_constant() writes code for, or null.
+const Node* char_against_constant(const Node* c) {
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return nullptr;
+    const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return nullptr;
+    const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
+    if (ch == nullptr || ch->kind != NodeKind::Load) return nullptr;
+    bool byte_unsigned = is_unsigned_char(ch->type);
+    long v = static_cast<int16_t>(bits(k->value));
+    if (byte_unsigned && ctree::is_unsigned(c->lhs->type)) v = static_cast<long>(bits(k->value));
+    if (v < (byte_unsigned ? 0 : -128) || v > (byte_unsigned ? 255 : 127)) return nullptr;
+    bool is_signed_order = !ctree::is_unsigned(c->lhs->type);
+    if (!byte_unsigned && !is_signed_order && c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return nullptr;
+    return ch;
+}
+
 bool branch_on_char_constant(Node* c, bool when, int16_t label) {
-    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (char_against_constant(c) == nullptr) return false;
     Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
     if (k == nullptr) return false;
     const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
@@ -1370,6 +1393,8 @@ ctree::Symbol* in_de = nullptr;
 
 bool is_de_object(const Node* lv) { return in_de != nullptr && lv->kind == NodeKind::Object && lv->sym == in_de; }
 bool is_de_load(const Node* n) { return n->kind == NodeKind::Load && is_de_object(n->lhs); }
+// *p for the pointer p in DE.
+bool is_de_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_de_load(lv->lhs); }
 void load_de() {
     out_line("MOV H,D"_op);
     out_line("MOV L,E"_op);
@@ -1466,9 +1491,12 @@ bool keeps_de(const Node* n) {
             return is_small_scalar(n->type) && address_keeps_de(n->lhs);
         case NodeKind::Convert: return is_small_scalar(n->type) && is_small_scalar(n->lhs->type) && keeps_de(n->lhs);
         case NodeKind::Assign:
-            if (is_de_object(n->lhs)) return keeps_de(n->rhs);
-            if (!is_bc_object(n->lhs)) return false;
-            return keeps_de(n->rhs);
+            if (is_de_object(n->lhs) || is_bc_object(n->lhs)) return keeps_de(n->rhs);
+            // A char stored through the pointer in BC or DE (STAX).
+            if ((is_bc_pointee(n->lhs) || is_de_pointee(n->lhs)) && ctree::is_byte(n->lhs->type)) {
+                return keeps_de(n->rhs);
+            }
+            return false;
         case NodeKind::PreIncrement:
         case NodeKind::PreDecrement:
         case NodeKind::PostIncrement:
@@ -1490,7 +1518,40 @@ bool keeps_de(const Node* n) {
 // branch()'s code for the condition c uses no DE: a bit test, or a word
 // compared with a constant (not by equality with a constant both of
 // whose bytes are neither 0 nor, together, FFFFH).
+// load_byte()'s code for the char that n reads uses no DE.
+bool byte_load_keeps_de(const Node* n) {
+    return is_bc_pointee(n->lhs) || is_de_pointee(n->lhs) || address_keeps_de(n->lhs);
+}
+
+// branch_on_chars()'s code for two chars compared uses no DE: one read
+// through BC, the other where it lies or made in HL.
+bool chars_keep_de(const Node* c) {
+    if (c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
+    const Node* a = widened_char(c->lhs);
+    const Node* b = widened_char(c->rhs);
+    if (a == nullptr || b == nullptr || a->type->kind != b->type->kind || in_bc == nullptr) return false;
+    const Node* other = nullptr;
+    const Node* other_side = nullptr;
+    if (b->kind == NodeKind::Load && is_bc_pointee(b->lhs)) {
+        other = a;
+        other_side = c->lhs;
+    } else if (a->kind == NodeKind::Load && is_bc_pointee(a->lhs)) {
+        other = b;
+        other_side = c->rhs;
+    } else {
+        return false;
+    }
+    if (other->kind == NodeKind::Load && !has_effects(other)) return address_keeps_de(other->lhs);
+    return !has_effects(other_side) && keeps_de(other_side);
+}
+
 bool condition_keeps_de(const Node* c) {
+    const Node* ch = c->kind == NodeKind::Load && ctree::is_byte(c->type) ? c : widened_char(c);
+    if (ch != nullptr && ch->kind == NodeKind::Load) return byte_load_keeps_de(ch);
+    if (ch != nullptr) return false;
+    const Node* compared_char = char_against_constant(c);
+    if (compared_char != nullptr) return byte_load_keeps_de(compared_char);
+    if (chars_keep_de(c)) return true;
     if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
         const Node* zero = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
         const Node* x = zero == c->rhs ? c->lhs : c->rhs;
@@ -1535,7 +1596,7 @@ bool statement_keeps_de(const Node* s) {
         case NodeKind::For:
             return s->cond != nullptr && condition_keeps_de(s->cond) && statement_keeps_de(s->init) &&
                    statement_keeps_de(s->step) && statement_keeps_de(s->body);
-        case NodeKind::Return: return s->lhs == nullptr || (is_word(s->lhs->type) && keeps_de(s->lhs));
+        case NodeKind::Return: return true;  // DE is dead after it: spilled when its value needs DE
         default: return false;
     }
 }
@@ -1599,6 +1660,28 @@ bool handle_de(Node* n) {
         gen(n->rhs);
         out_line("MOV D,H"_op);
         out_line("MOV E,L"_op);
+        return true;
+    }
+    if (n->kind == NodeKind::Load && is_de_pointee(n->lhs) && ctree::is_byte(n->type)) {
+        out_line("LDAX D"_op);
+        widen(n->type);
+        return true;
+    }
+    if (n->kind == NodeKind::Assign && is_de_pointee(n->lhs) && ctree::is_byte(n->lhs->type)) {
+        Node* v = stored_value(n);
+        if (v->kind == NodeKind::Load && ctree::is_byte(v->type) && is_bc_pointee(v->lhs)) {
+            out_line("LDAX B"_op);  // a char copied from *BC to *DE
+            out_line("STAX D"_op);
+            if (!is_discarded(n)) widen(n->lhs->type);
+            return true;
+        }
+        if (is_constant(v) && is_discarded(n)) {
+            out_byte_line("MVI A,"_op, bits(v->value));
+        } else {
+            gen(v);
+            out_line("MOV A,L"_op);
+        }
+        out_line("STAX D"_op);
         return true;
     }
     if (is_step(n->kind) && is_de_object(n->lhs)) {
@@ -2210,7 +2293,26 @@ bool tail_jump(Node* s) {
     return true;
 }
 
+// return x where x's code needs DE: the local in DE is stored where it
+// lies in memory and x made with it read from there.
+bool return_spilling_de(Node* s) {
+    if (in_de == nullptr || s->kind != NodeKind::Return || s->lhs == nullptr) return false;
+    if (is_word(s->lhs->type) && keeps_de(s->lhs)) return false;
+    out_number_line("LXI H,"_op, static_cast<int16_t>(in_de->offset - stack_offset));
+    out_line("DAD SP"_op);
+    out_line("MOV M,E"_op);
+    out_line("INX H"_op);
+    out_line("MOV M,D"_op);
+    ctree::Symbol* kept = in_de;
+    in_de = nullptr;
+    statement_bypass = s;
+    cgen::generate_statement(s);
+    in_de = kept;
+    return true;
+}
+
 bool plain_statement(Node* n) {
+    if (return_spilling_de(n)) return true;
     if (tail_jump(n)) return true;
     if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
         (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {

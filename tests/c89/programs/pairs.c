@@ -196,6 +196,71 @@ int weigh(char *p, int n, char c)
 
 char bytes[] = { 1, -1, 127, -128, 0, 64, -2, 33 };
 
+/* Two pointers in registers: chars copied from one to the other, stored
+   as constants and as values, read back and tested. */
+int copy_marked(char *to, char *from)
+{
+    while (*from) {
+        *to = *from;
+        to++;
+        from++;
+    }
+    *to = 'x';
+    to++;
+    *to = *from - 3;
+    to++;
+    *to = 0;
+    if (*to == 0) to++;
+    *to = 0;
+    from--;
+    return *to = *from;
+}
+
+/* Stores through the pointer in DE whose values are read. */
+int store_back(char *p, char *q)
+{
+    q++;
+    q++;
+    *p = *q;
+    p++;
+    return *p = *q + 1;
+}
+
+/* Chars compared through the two pointers, the difference returned (the
+   value needs DE: the pointer in DE is stored back first). */
+int differ(signed char *a, signed char *b)
+{
+    while (*a == *b) {
+        if (*a == 0)
+            return 0;
+        a++;
+        b++;
+    }
+    if (*b < 0) return -1000;
+    if (*b > 100) return 1000;
+    return *a - *b;
+}
+
+/* Unsigned chars read through the pointer in DE, widened without sign. */
+int sum_unsigned(unsigned char *p, unsigned char *q)
+{
+    int s;
+    s = 0;
+    while (*q != 255) {
+        s = s + *q;
+        q++;
+    }
+    return s + *p;
+}
+
+char copied[20];
+signed char left[] = { 5, 6, -7, 0 };
+signed char right[] = { 5, 6, 120, 0 };
+signed char same_text[] = { 5, 6, -7, 0 };
+signed char above_text[] = { 5, 6, 50, 0 };
+signed char below_text[] = { 5, 6, 40, 9 };
+unsigned char high_bytes[] = { 200, 128, 1, 254, 255 };
+
 int main(void)
 {
     int i, n;
@@ -225,6 +290,19 @@ int main(void)
     }
     putchar('\n');
     for (i = 0; i < 8; i++) put(weigh(bytes + i, 8 - i, (char)(i * 40 - 100)));
+    putchar('\n');
+    put(copy_marked(copied, "pairs"));
+    for (i = 0; i < 10; i++) put(copied[i]);
+    put(store_back(copied + 12, "abcd"));
+    put(copied[12]);
+    put(copied[13]);
+    put(differ(left, right));
+    put(differ(right, left));
+    put(differ(left, same_text));
+    put(differ(left + 2, right + 1));
+    put(differ(above_text, below_text));
+    put(differ(below_text, above_text));
+    put(sum_unsigned(high_bytes, high_bytes + 1));
     putchar('\n');
     return 0;
 }
