@@ -54,10 +54,20 @@ bool is_static(const ctree::Symbol* s) { return s->storage == Storage::External 
 // local in BC" below).
 ctree::Symbol* in_bc = nullptr;
 
-bool is_bc_object(const Node* lv) { return in_bc != nullptr && lv->kind == NodeKind::Object && lv->sym == in_bc; }
-bool is_bc_load(const Node* n) { return n->kind == NodeKind::Load && is_bc_object(n->lhs); }
+// The object s (a local kept in a register, or null), its value, and the
+// object its value points to.
+bool is_object_of(const Node* lv, const ctree::Symbol* s) {
+    return s != nullptr && lv->kind == NodeKind::Object && lv->sym == s;
+}
+bool is_load_of(const Node* n, const ctree::Symbol* s) { return n->kind == NodeKind::Load && is_object_of(n->lhs, s); }
+bool is_pointee_of(const Node* lv, const ctree::Symbol* s) {
+    return lv->kind == NodeKind::Deref && is_load_of(lv->lhs, s);
+}
+
+bool is_bc_object(const Node* lv) { return is_object_of(lv, in_bc); }
+bool is_bc_load(const Node* n) { return is_load_of(n, in_bc); }
 // *p for the pointer p in BC.
-bool is_bc_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_bc_load(lv->lhs); }
+bool is_bc_pointee(const Node* lv) { return is_pointee_of(lv, in_bc); }
 void load_bc() {
     out_line("MOV H,B"_op);
     out_line("MOV L,C"_op);
@@ -1391,10 +1401,10 @@ ctree::Symbol* choose_bc_local(Node* body) {
 // The local kept in DE for the function being compiled, or null.
 ctree::Symbol* in_de = nullptr;
 
-bool is_de_object(const Node* lv) { return in_de != nullptr && lv->kind == NodeKind::Object && lv->sym == in_de; }
-bool is_de_load(const Node* n) { return n->kind == NodeKind::Load && is_de_object(n->lhs); }
+bool is_de_object(const Node* lv) { return is_object_of(lv, in_de); }
+bool is_de_load(const Node* n) { return is_load_of(n, in_de); }
 // *p for the pointer p in DE.
-bool is_de_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_de_load(lv->lhs); }
+bool is_de_pointee(const Node* lv) { return is_pointee_of(lv, in_de); }
 void load_de() {
     out_line("MOV H,D"_op);
     out_line("MOV L,E"_op);
@@ -1501,17 +1511,7 @@ bool keeps_de(const Node* n) {
         case NodeKind::PreDecrement:
         case NodeKind::PostIncrement:
         case NodeKind::PostDecrement: return is_short_step(n);
-        case NodeKind::Add:
-        case NodeKind::Sub:
-        case NodeKind::Mul:
-        case NodeKind::Div:
-        case NodeKind::Mod:
-        case NodeKind::Shl:
-        case NodeKind::Shr:
-        case NodeKind::BitAnd:
-        case NodeKind::BitOr:
-        case NodeKind::BitXor: return binary_keeps_de(n);
-        default: return false;
+        default: return n->kind >= NodeKind::Add && n->kind <= NodeKind::BitXor && binary_keeps_de(n);  // binary()'s
     }
 }
 
@@ -1927,33 +1927,37 @@ bool handle(Node* n) {
 }
 
 // The local in BC op= x: the operation made on a load of it, and stored.
+// The operation x op k of the compound assignment n (x op= k), made of a
+// load of x.
+void compound_operation(const Node* n, Node& load, Node& operation) {
+    load = Node{};
+    load.kind = NodeKind::Load;
+    load.type = n->lhs->type;
+    load.lhs = n->lhs;
+    operation = Node{};
+    operation.kind = n->op;
+    operation.type = n->operation;
+    operation.lhs = &load;
+    operation.rhs = n->rhs;
+}
+
 bool compound_bc(Node* n) {
     if (is_word(n->operation) && shift_bc_in_place(n->op, n->rhs, n->operation)) {
         if (!is_discarded(n)) load_bc();
         return true;
     }
     Node load{};
-    load.kind = NodeKind::Load;
-    load.type = n->lhs->type;
-    load.lhs = n->lhs;
     Node operation{};
-    operation.kind = n->op;
-    operation.type = n->operation;
-    operation.lhs = &load;
-    operation.rhs = n->rhs;
+    compound_operation(n, load, operation);
     if (!is_word(n->operation)) return false;
     gen(&operation);
     store_bc();
     return true;
 }
 
-// x op= k on a word in memory (a local, a static, or one reached by an
-// address with no side effects), op one that cgen does by a run-time
-// routine (*, /, %, <<, >>, &, |, ^) and that has code in line for k:
-// made as x = x op k, the value in line and stored as an assignment
-// stores it. x's address is made twice, which reads the same.
-// The operation of x op= k, x a word, has code in line (whatever x is:
-// the survey asks before a local is chosen for BC).
+// The operation of x op= k, x a word, op one that cgen does by a run-time
+// routine (*, /, %, <<, >>, &, |, ^), has code in line for k (whatever x
+// is: the survey asks before a local is chosen for BC).
 bool compound_in_line(const Node* n) {
     NodeKind op = n->op;
     if (op != NodeKind::Mul && op != NodeKind::Div && op != NodeKind::Mod && op != NodeKind::Shl &&
@@ -1964,6 +1968,10 @@ bool compound_in_line(const Node* n) {
     return constant_operand_keeps_de(op, n->lhs, bits(n->rhs->value), ctree::is_unsigned(n->operation)) >= 0;
 }
 
+// x op= k in line on a word in memory (a local, a static, or one reached
+// by an address with no side effects): made as x = x op k, the value in
+// line and stored as an assignment stores it. x's address is made twice,
+// which reads the same.
 bool compound_in_place(const Node* n) {
     const Node* lv = n->lhs;
     return compound_in_line(n) && !has_effects(lv) && !is_bc_object(lv) && !is_de_object(lv);
@@ -1972,14 +1980,8 @@ bool compound_in_place(const Node* n) {
 bool compound_assign(Node* n) {
     if (!compound_in_place(n)) return false;
     Node load{};
-    load.kind = NodeKind::Load;
-    load.type = n->lhs->type;
-    load.lhs = n->lhs;
     Node operation{};
-    operation.kind = n->op;
-    operation.type = n->operation;
-    operation.lhs = &load;
-    operation.rhs = n->rhs;
+    compound_operation(n, load, operation);
     Node assignment{};
     assignment.kind = NodeKind::Assign;
     assignment.type = n->type;
