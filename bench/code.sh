@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The code benchmark: real programs built with and without -O, their size
+# The code benchmark: real programs built with and without -O2, their size
 # and their speed on the CP/M machine, and beside them the same programs
 # built by SDCC for the Z80.
 #
-#     bash bench/code.sh [BUILD] [--std LEVEL] [--against BUILD0]
+#     bash bench/code.sh [BUILD] [--std LEVEL] [--opt OPTION] [--against BUILD0]
 #
 # BUILD is a CMake build folder of this checkout (default build-bench/, made
 # and brought up to date here). Each program of bench/code/ (and the sort
 # utility of examples/, on bench/code/text.txt) is built twice with
-# tools/qcc, once with -O; both run on emu8080 with --cycles, and must write
+# tools/qcc, once with -O2; both run on emu8080 with --cycles, and must write
 # the same output and end with the same status. For each the table gives:
 #   COM     the size of the .COM file in bytes (start-up, program, library
 #           modules and run-time library),
@@ -16,7 +16,7 @@
 #           instruction lines of the compiler's output, counted by their
 #           8080 lengths; the library and run-time are the same both ways),
 #   states  the 8080 clock states of the whole run (emu8080 --cycles),
-# each without and with -O and as a ratio, and the geometric means of the
+# each without and with -O2 and as a ratio, and the geometric means of the
 # ratios.
 #
 # When sdcc is installed, the programs marked for it are also built by SDCC
@@ -26,21 +26,25 @@
 # emu8080 runs Z80 code (--z80) both builds run with --z80 --cycles, must
 # write what the quindle builds write, and the faster one is SDCC's figure
 # (its states and the size of its .COM); else the smaller .COM is, and the
-# states are "n/a". The second table sets quindle -O beside SDCC.
+# states are "n/a". The second table sets quindle -O2 beside SDCC.
 # The tables are written to standard output in Markdown.
 #
 # --std LEVEL builds the programs at that language level (qcc -std=LEVEL).
-# --against BUILD0 compares two compilers instead of -O with its absence:
-# both columns are built with -O, the first by BUILD0's quindle (another
+# --opt OPTION is the optimization of the optimized column in place of -O2
+# (-O: the peephole optimizer alone at V1.2; at C89 -O2 is -O).
+# --against BUILD0 compares two compilers instead of the optimization with
+# its absence: both columns are built with it, the first by BUILD0's quindle (another
 # checkout's build, say the commit before), the second by BUILD's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 against=
 std_options=()
+opt=-O2
 while [ $# -gt 0 ]; do
   case "$1" in
     --std) std_options=("-std=$2"); shift 2 ;;
+    --opt) opt=$2; shift 2 ;;
     --against) against=$(realpath -m "$2"); shift 2 ;;
     *) build=$(realpath -m "$1"); shift ;;
   esac
@@ -142,9 +146,9 @@ measure() {
   shift 4
   local options=("${std_options[@]}")
   local compiler=$build/quindle
-  [ "$variant" = plain ] || options+=(-O)
+  [ "$variant" = plain ] || options+=("$opt")
   if [ -n "$against" ]; then
-    options+=(-O)
+    options+=("$opt")
     [ "$variant" = optimized ] || compiler=$against/quindle
   fi
   local keep=$work/keep.$name.$variant
@@ -169,7 +173,7 @@ for entry in "${programs[@]}"; do
   read -r com_o code_o states_o < <(measure "$name" "$source" "$input" optimized $args)
   if ! cmp -s "$work/$name.plain.out" "$work/$name.optimized.out" ||
      ! cmp -s "$work/$name.plain.status" "$work/$name.optimized.status"; then
-    echo "code.sh: $name writes or ends otherwise with -O" >&2
+    echo "code.sh: $name writes or ends otherwise with $opt" >&2
     exit 1
   fi
   rows+=("$name $com $com_o $code $code_o $states $states_o")
@@ -187,7 +191,7 @@ for entry in "${programs[@]}"; do
       best="$s_com $s_states"
     fi
   done
-  # quindle's -O build on the Z80 too, for states that compare.
+  # quindle's optimized build on the Z80 too, for states that compare.
   z80_states=n/a
   if [ "$z80" = 1 ]; then
     (cd "$work" && "$emu" --z80 --cycles "$name.optimized.COM" $args <"$input" >"$name.z80.out" 2>"$name.z80.err") || true
@@ -197,10 +201,10 @@ for entry in "${programs[@]}"; do
   sdcc_rows+=("$name $com_o $z80_states $best")
 done
 
-printf '%s\n' "${rows[@]}" | awk '
+printf '%s\n' "${rows[@]}" | awk -v o="$opt" '
   function ratio(a, b) { return b / a }
   BEGIN {
-    print "| program | COM | COM -O | ratio | code | code -O | ratio | states | states -O | ratio |"
+    print "| program | COM | COM " o " | ratio | code | code " o " | ratio | states | states " o " | ratio |"
     print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   }
   {
@@ -214,9 +218,9 @@ printf '%s\n' "${rows[@]}" | awk '
 
 [ "$have_sdcc" = 1 ] || { echo; echo "(sdcc is not installed: no SDCC table)"; exit 0; }
 echo
-printf '%s\n' "${sdcc_rows[@]}" | awk -v z80="$z80" '
+printf '%s\n' "${sdcc_rows[@]}" | awk -v z80="$z80" -v o="$opt" '
   BEGIN {
-    print "| program | COM -O | SDCC COM | -O/SDCC | Z80 states -O | SDCC Z80 states | -O/SDCC |"
+    print "| program | COM " o " | SDCC COM | " o "/SDCC | Z80 states " o " | SDCC Z80 states | " o "/SDCC |"
     print "|---|---:|---:|---:|---:|---:|---:|"
   }
   {

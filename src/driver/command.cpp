@@ -49,8 +49,9 @@ const option long_options[] = {
 // A leading ':' makes a missing argument come back as ':', told apart from
 // an unknown option; -M and -W take their letters as an argument, so that
 // -MD and -Werror are options of their own as in GCC; -s takes its letters
-// likewise, so that -std=NAME is GCC's one-dash spelling.
-constexpr char short_options[] = ":o:chvOwM:W:s:I:";
+// likewise, so that -std=NAME is GCC's one-dash spelling; -O takes an
+// optional level joined to it (-O2), as in GCC.
+constexpr char short_options[] = ":o:chvO::wM:W:s:I:";
 
 const char usage_text[] =
     "Usage: quindle [OPTION]... FILE...\n"
@@ -71,7 +72,11 @@ const char usage_text[] =
     "  -I DIR         (with -std=c89) search DIR for #include files\n"
     "      --labels-after FILE  (with --module) label numbers start after the\n"
     "                   highest one in FILE, another module's assembly\n"
-    "  -O             optimize the code: faster and smaller, the same results\n"
+    "  -O             optimize the code: faster and smaller, the same results;\n"
+    "                 -O1 is the same, -O0 does not optimize (the default), the\n"
+    "                 last of them counts\n"
+    "  -O2            optimize harder through the C89 back end: smaller, faster\n"
+    "                 code, a slower compilation (with -std=c89 the same as -O)\n"
     "  -MD            also write a make rule of every file read (include files too)\n"
     "                 to the output's name with its extension replaced by .d\n"
     "  -w             show no warnings\n"
@@ -87,6 +92,10 @@ const char usage_text[] =
 
 const char version_text[] = "Quindle V1.2 DOS--CP/M Cross Compiler, CP/M Large String Space Version\n";
 
+// What -O asks for: -O0 nothing, -O (-O1) the peephole pass, -O2 at V1.2
+// the trees and the C89 back end (at C89 the back end is taken from -O on).
+enum class OptimizeLevel : int { none, peephole, trees };
+
 struct Options {
     const char* output = nullptr;
     const char* labels = nullptr;
@@ -97,7 +106,7 @@ struct Options {
     bool first = false;
     bool dependencies = false;
     bool verbose = false;
-    bool optimize = false;
+    OptimizeLevel optimize = OptimizeLevel::none;
     LanguageLevel level = LanguageLevel::v1_2;
     std::array<const char*, include_dir_capacity> include_dirs{};
     int include_count = 0;
@@ -189,6 +198,22 @@ bool read_level(const char* name, LanguageLevel& level) {
     return false;
 }
 
+// The level joined to -O: none (-O) is 1.
+bool read_optimize_level(const char* text, OptimizeLevel& level) {
+    constexpr std::array<const char*, 3> names{"0", "1", "2"};
+    if (text == nullptr) {
+        level = OptimizeLevel::peephole;
+        return true;
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (std::strcmp(text, names[k]) == 0) {
+            level = static_cast<OptimizeLevel>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
 int read_std(const char* text, Options& options, bool one_dash) {
     if (one_dash && std::strncmp(text, "td=", 3) != 0) return usage_error("unrecognized option '-s", text, "'");
     const char* name = one_dash ? text + 3 : text;
@@ -213,7 +238,11 @@ int read_options(int argc, char** argv, Options& options) {
                 break;
             case 'c': options.echo = true; break;
             case 'v': options.verbose = true; break;
-            case 'O': options.optimize = true; break;
+            case 'O':
+                if (!read_optimize_level(optarg, options.optimize)) {
+                    return usage_error("invalid argument '", optarg, "' for '-O' (the levels are 0, 1 and 2)");
+                }
+                break;
             case 'M':
                 if (!argument_joined(argv)) return usage_error("unrecognized option '-M'", "", "");
                 if (std::strcmp(optarg, "D") != 0) return usage_error("unrecognized option '-M", optarg, "'");
@@ -354,7 +383,7 @@ void set_options(const Options& options, int16_t first_label) {
         next_label = 0;
     }
     pause_on_error = 0;
-    optimize_code = options.optimize;
+    optimize_code = options.optimize != OptimizeLevel::none;
     literal_label = new_label();
 }
 
@@ -459,12 +488,12 @@ void restart_v12_run(const Options& options, int16_t first_label) {
     next_input = 0;
 }
 
-// -O at V1.2 goes through the trees when the files can be read twice and
+// -O2 at V1.2 goes through the trees when the files can be read twice and
 // the output is written only when kept: not from standard input, not to
 // standard output, and with no source echoed or progress shown, which the
 // V1.2 path writes as it goes.
 bool may_go_through_trees(const Options& options) {
-    if (!options.optimize || options.verbose || options.echo || std::strcmp(output_name, "-") == 0) return false;
+    if (options.optimize != OptimizeLevel::trees || options.verbose || options.echo || std::strcmp(output_name, "-") == 0) return false;
     for (int k = 0; k < input_count; ++k) {
         if (std::strcmp(input_names[k], "-") == 0) return false;
     }

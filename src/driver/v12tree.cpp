@@ -252,7 +252,7 @@ void compile_chunk(bool last) {
             if (last && !cparse::v12_refused()) {
                 cparse::end_translation_unit();
                 out_comment_mark();
-                out_text(" compiled through the trees (-O)");
+                out_text(" compiled through the trees (-O2)");
                 out_newline();
                 write_trailer();
             }

@@ -806,6 +806,48 @@ TEST(OptimizerCommandLine, DashOSwitchesTheOptimizerOnForThatRunOnly) {
     EXPECT_NE(dialogue.find("CALL CCLT"), std::string::npos);
 }
 
+// The levels: -O and -O1 the peephole pass at V1.2 (as written to standard
+// output, which never goes through the trees), -O0 none, -O2 the trees; the
+// last -O option counts; at C89 -O2 is -O.
+TEST(OptimizerCommandLine, LevelsChooseThePath) {
+    quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
+    auto written = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"-o", "loop.asm", "loop.c"});
+        quindle_test::CommandResult run = quindle_test::run_command_line(arguments, files);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.written["loop.asm"];
+    };
+    std::string plain = written({});
+    std::string peephole = quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files).out;
+    std::string trees = written({"-O2"});
+    EXPECT_NE(peephole, plain);
+    EXPECT_EQ(peephole.find("compiled through the trees"), std::string::npos);
+    EXPECT_NE(trees.find("; compiled through the trees (-O2)\r\n"), std::string::npos) << trees;
+    struct Case {
+        std::vector<std::string> arguments;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {{"-O"}, peephole},       {{"-O1"}, peephole},        {{"-O2", "-O"}, peephole}, {{"-O0"}, plain},
+        {{"-O", "-O0"}, plain},   {{"-O0", "-O2"}, trees},    {{"-O1", "-O2"}, trees},
+    };
+    for (const Case& c : cases) EXPECT_EQ(written(c.arguments), c.expected) << c.arguments.back();
+    EXPECT_EQ(written({"-std=c89", "-O2"}), written({"-std=c89", "-O"}));
+    EXPECT_NE(written({"-std=c89", "-O"}), written({"-std=c89"}));
+}
+
+TEST(OptimizerCommandLine, OtherLevelsAreUsageErrors) {
+    quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
+    for (const char* level : {"3", "x", "12", "-"}) {
+        std::string option = std::string("-O") + level;
+        quindle_test::CommandResult run = quindle_test::run_command_line({option, "-o", "loop.asm", "loop.c"}, files);
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.err, std::string("quindle: invalid argument '") + level +
+                               "' for '-O' (the levels are 0, 1 and 2)\nTry 'quindle --help' for more information.\n");
+        EXPECT_TRUE(run.written.empty()) << option;
+    }
+}
+
 TEST(OptimizerCommandLine, HelpNamesDashO) {
     quindle_test::CommandResult run = quindle_test::run_command_line({"--help"}, {});
     EXPECT_NE(run.out.find("  -O  "), std::string::npos) << run.out;

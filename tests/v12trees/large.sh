@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# large.sh QUINDLE: -O at V1.2 takes each function through the trees as
+# large.sh QUINDLE: -O2 at V1.2 takes each function through the trees as
 # soon as the V1.2 reader has read it, whatever the size of the program.
-# Each case is a generated program, the path -O must take and what the
-# program writes on the CP/M machine (with and without -O). Where the V1.2
+# Each case is a generated program, the path -O2 must take and what the
+# program writes on the CP/M machine (with and without -O2). Where the V1.2
 # code generator must take the program (the dialect refuses its last
 # function after the others went through the trees; a function whose lines
 # are more than the trees keep at once), the output file holds exactly what
-# -O writes to standard output (which never goes through the trees). The
-# reports and the status are those of the compilation without -O, also
+# -O2 writes to standard output (which never goes through the trees). The
+# reports and the status are those of the compilation without -O2, also
 # for a program with an error in its middle, whose output is not kept.
 set -uo pipefail
 quindle=$1
@@ -57,10 +57,10 @@ for case in "${cases[@]}"; do
   eval "$make" >"$src"
   "$quindle" -o "$work/$name.plain.asm" "$src" 2>"$work/$name.plain.err"
   plain_status=$?
-  "$quindle" -O -o "$work/$name.asm" "$src" 2>"$work/$name.err"
+  "$quindle" -O2 -o "$work/$name.asm" "$src" 2>"$work/$name.err"
   status=$?
   if [ $status != $plain_status ] || ! cmp -s "$work/$name.plain.err" "$work/$name.err"; then
-    echo "FAIL $name: -O reported otherwise than without it (status $status, $plain_status without -O):" >&2
+    echo "FAIL $name: -O2 reported otherwise than without it (status $status, $plain_status without -O2):" >&2
     diff "$work/$name.plain.err" "$work/$name.err" | head -n 10 >&2
     failed=1
   fi
@@ -74,17 +74,17 @@ for case in "${cases[@]}"; do
   took=v1.2
   grep -q '^; compiled through the trees' "$work/$name.asm" && took=trees
   if [ "$took" != "$path" ]; then
-    echo "FAIL $name: -O took the $took path, expected $path" >&2
+    echo "FAIL $name: -O2 took the $took path, expected $path" >&2
     failed=1
   fi
   if [ "$path" = v1.2 ]; then
-    "$quindle" -O -o - "$src" >"$work/$name.stdout.asm" 2>/dev/null
+    "$quindle" -O2 -o - "$src" >"$work/$name.stdout.asm" 2>/dev/null
     if ! cmp -s "$work/$name.asm" "$work/$name.stdout.asm"; then
-      echo "FAIL $name: -O did not write the V1.2 code generator's output" >&2
+      echo "FAIL $name: -O2 did not write the V1.2 code generator's output" >&2
       failed=1
     fi
   fi
-  for opt in "" 1; do
+  for opt in "" 2; do
     got=$(RUN8080_OPT=$opt "$run8080" "$src" </dev/null 2>/dev/null | tr -d '\r')
     if [ "$got" != "$expected" ]; then
       echo "FAIL $name (RUN8080_OPT=$opt): wrote '$got', expected '$expected'" >&2

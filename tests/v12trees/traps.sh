@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # traps.sh QUINDLE TABLE: each case of TABLE (see traps.txt) compiled with
-# -O must take the path the case names (the closing note of the output
+# -O2 must take the path the case names (the closing note of the output
 # tells which), and run on the CP/M machine through tools/run8080, without
-# -O and with it, must write exactly the expected output (CR LF read as LF)
+# -O2 and with it, must write exactly the expected output (CR LF read as LF)
 # and end with the expected status. RUN8080_QUINDLE and RUN8080_EMU name
 # the build under test.
 set -uo pipefail
@@ -31,16 +31,16 @@ count=0
 while read -r name path status; do
   count=$((count + 1))
   src="$work/$name.c"
-  "$quindle" -O -o "$work/$name.asm" "$src" 2>/dev/null
+  "$quindle" -O2 -o "$work/$name.asm" "$src" 2>/dev/null
   took=v1.2
   grep -q '^; compiled through the trees' "$work/$name.asm" 2>/dev/null && took=trees
   if [ "$took" != "$path" ]; then
-    echo "FAIL $name: -O took the $took path, expected $path" >&2
+    echo "FAIL $name: -O2 took the $took path, expected $path" >&2
     failed=1
   fi
-  for opt in 0 1; do
-    if [ $opt = 1 ]; then
-      RUN8080_OPT=1 "$run8080" "$src" </dev/null >"$work/actual" 2>"$work/stderr"
+  for opt in 0 2; do
+    if [ $opt = 2 ]; then
+      RUN8080_OPT=2 "$run8080" "$src" </dev/null >"$work/actual" 2>"$work/stderr"
     else
       RUN8080_OPT= "$run8080" "$src" </dev/null >"$work/actual" 2>"$work/stderr"
     fi
