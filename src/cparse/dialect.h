@@ -1,4 +1,4 @@
-// The V1.2 dialect of the tree front end: -O at -std=v1.2 parses the lines
+// The V1.2 dialect of the tree front end: -O2 at -std=v1.2 parses the lines
 // that the V1.2 reader made (comments gone, names cut to 8 characters,
 // macros replaced, include files read in) with the C89 parser, so that the
 // optimizing back end compiles V1.2 programs. C89 reads some V1.2 text in

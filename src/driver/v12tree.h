@@ -1,4 +1,4 @@
-// -O at the V1.2 level through the trees: while the V1.2 front end reads
+// -O2 at the V1.2 level through the trees: while the V1.2 front end reads
 // the program for its reports (its code thrown away), the lines its reader
 // makes (comments gone, names cut, macros replaced, include files read in)
 // are looked over and kept a function at a time; each function's lines go
