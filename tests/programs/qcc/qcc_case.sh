@@ -308,6 +308,21 @@ case $case_name in
     "$RUN8080_EMU" OWNBETA.COM >out.txt
     check "ownbeta runs" test "$(od -An -c out.txt | tr -s ' ')" = " a ! \r \n"
     expect 5 "QCC_LIBDIR is not a directory" env QCC_LIBDIR="$work/nosuch" "$qcc" "$here/alpha.c"
+    # The -O levels go to the compiler (-O2 through the trees, the closing
+    # comment tells), the library of -O taken for each but -O0; the last
+    # one counts; another level is refused.
+    cp -r "$here/lib" mylib
+    cp -r "$here/lib" mylib-O
+    sed -i 's/^QZBETA:/QZBETA:\tNOP\n/' mylib-O/*.asm
+    for level in "-O0 plain v1.2" "-O optimized v1.2" "-O1 optimized v1.2" "-O2 optimized trees" "-O2 -O0 plain v1.2"; do
+      read -r -a words <<<"$level"
+      expect 0 "" env QCC_LIBDIR="$work/mylib" QCC_KEEP="$work/keep3" "$qcc" "${words[@]:0:${#words[@]}-2}" -o ALPHA.COM "$here/alpha.c"
+      library=plain path=v1.2
+      grep -q '^QZBETA:.NOP' keep3/program.a80 && library=optimized
+      grep -q '^; compiled through the trees' keep3/program.asm && path=trees
+      check "$level" test "$library ${path}" = "${words[*]: -2}"
+    done
+    expect 2 "unknown option -O3" "$qcc" -O3 "$here/alpha.c"
     ;;
   statuses)
     expect 0 "" "$qcc" --help
