@@ -222,8 +222,9 @@ inline int write_expansion(const Piece& piece, const Bindings& bound, char* out,
 // it may not while keep_bc is set.
 bool parks_in_bc(const Rule& rule);
 
-// The rule's conditions on its numbers hold for what was bound.
-bool conditions_hold(const Rule& rule, const Bindings& bound);
+// The rule's conditions on its numbers hold for what was bound, with
+// bc_kept the keep_bc of the window's newest line.
+bool conditions_hold(const Rule& rule, const Bindings& bound, bool bc_kept);
 
 // One replacement line made from its pattern and what was bound, written
 // into line; false when it cannot be written (too long, or a name not

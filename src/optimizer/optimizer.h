@@ -34,13 +34,15 @@ void start_optimizer(LineSink sink);
 // One whole output line, without its line end. An instruction line (a tab
 // and a short instruction) is taken into the window and true returned.
 // Any other line writes the window out first and is left to the caller
-// (false).
-bool optimizer_line(const char* line, int length);
+// (false). bc is keep_bc as it was when the line was made (the window may
+// take its lines later, on a thread of its own).
+bool optimizer_line(const char* line, int length, bool bc);
+inline bool optimizer_line(const char* line, int length) { return optimizer_line(line, length, keep_bc); }
 
 // optimizer_line for a line that its maker knows begins with a tab and a
 // character that is no blank, and holds no other tab: only its length is
 // looked at.
-bool optimizer_made_line(const char* line, int length);
+bool optimizer_made_line(const char* line, int length, bool bc);
 
 // Writes out what the window holds.
 void optimizer_flush();

@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "optimizer/optimizer.h"
+#include "output/output.h"
 
 namespace {
 
@@ -804,6 +805,54 @@ TEST(OptimizerCommandLine, DashOSwitchesTheOptimizerOnForThatRunOnly) {
     quindle_test::run_command_line({"-O", "-o", "-", "loop.c"}, files);
     std::string dialogue = quindle_test::code_of(quindle_test::compile_source(loop_source));
     EXPECT_NE(dialogue.find("CALL CCLT"), std::string::npos);
+}
+
+// The window on a thread of its own beside the compiler and on the
+// compiler's thread give the same run: output, reports and status, for
+// a program of many blocks, assembly blocks among the lines, a function
+// that keeps a variable in BC (-std=c89), errors, and a write that fails
+// while the compilation goes on.
+TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
+    std::string big;
+    for (int k = 0; k < 150; ++k) {
+        big += "int g" + std::to_string(k) + ";\nf" + std::to_string(k) + "(a, b) int a; char *b; {\n";
+        for (int line = 0; line < 12; ++line) {
+            big += "  g" + std::to_string(k) + " = a + *b++ - 1; while (a < 10) { a++; if (b[a] == 'x') break; }\n";
+        }
+        big += "#asm\n\tPUSH H\n\tPOP H\n#endasm\n  return a * 2;\n}\n";
+    }
+    const char* bc_source =
+        "int f(int *p, int n) { int i; int s; s = 0; for (i = 0; i < n; i++) s += p[i] + i; return s; }\n";
+    quindle_test::Files files{{{"loop.c", loop_source}, {"big.c", big}, {"bc.c", bc_source},
+                               {"bad.c", "int n; main() { n = 1 + ; n = 2; }\n"}},
+                              {},
+                              false};
+    quindle_test::Files failing = files;
+    failing.output_fails = true;
+    struct Case {
+        std::vector<std::string> arguments;
+        const quindle_test::Files* files;
+    };
+    const Case cases[] = {
+        {{"-O", "-o", "-", "loop.c"}, &files},  {{"-O", "-o", "-", "big.c"}, &files},
+        {{"-O", "-c", "-o", "-", "big.c"}, &files}, {{"-O", "-std=c89", "-o", "-", "bc.c"}, &files},
+        {{"-O", "-o", "-", "bad.c"}, &files},   {{"-O", "big.c"}, &failing},
+    };
+    for (const Case& c : cases) {
+        quindle::window_beside = true;
+        quindle_test::CommandResult beside = quindle_test::run_command_line(c.arguments, *c.files);
+        quindle::window_beside = false;
+        quindle_test::CommandResult alone = quindle_test::run_command_line(c.arguments, *c.files);
+        quindle::window_beside = true;
+        std::string name = testing::PrintToString(c.arguments);
+        EXPECT_EQ(beside.status, alone.status) << name;
+        EXPECT_EQ(beside.out, alone.out) << name;
+        EXPECT_EQ(beside.err, alone.err) << name;
+        EXPECT_EQ(beside.written, alone.written) << name;
+    }
+    quindle_test::CommandResult failed = quindle_test::run_command_line({"-O", "big.c"}, failing);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "big.asm: cannot write: Input/output error\nCompilation aborted.\n");
 }
 
 TEST(OptimizerCommandLine, HelpNamesDashO) {
