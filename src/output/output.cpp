@@ -78,6 +78,7 @@ static void write_window_line(const char* text, int length) {
 static void take_whole_line(const char* line, int length);
 static void window_flush();
 static void window_bytes(const char* s, int n);
+static void pass_long_line(const char* line, int length);
 
 static void take_for_window(char c) {
     if (c == '\n') {
@@ -233,21 +234,25 @@ static void stop_beside() {
 // been begun: what take_for_window does with its characters and the
 // newline, without a call for each character.
 static void take_whole_line(const char* line, int length) {
-    if (length <= record_text_capacity && beside_running()) {
+    if (!beside_running()) {
+        offer_line(line, length, keep_bc);
+    } else if (length <= record_text_capacity) {
         put_record(WindowRecord::line, line, length);
-        return;
+    } else {
+        pass_long_line(line, length);
     }
-    offer_line(line, length, keep_bc);
 }
 
 // take_whole_line for an instruction line made of a plain operation text
 // and an operand.
 static void take_made_line(const char* line, int length) {
-    if (length <= record_text_capacity && beside_running()) {
+    if (!beside_running()) {
+        offer_made_line(line, length, keep_bc);
+    } else if (length <= record_text_capacity) {
         put_record(WindowRecord::made_line, line, length);
-        return;
+    } else {
+        pass_long_line(line, length);
     }
-    offer_made_line(line, length, keep_bc);
 }
 
 // Text that passes the window, after what it holds.
@@ -268,6 +273,15 @@ static void window_flush() {
         return;
     }
     put_record(WindowRecord::flush, nullptr, 0);
+}
+
+// A line too long for a record is longer than any the window takes: what
+// the window holds is written out, then the line, as the window itself
+// would do with it.
+static void pass_long_line(const char* line, int length) {
+    window_flush();
+    window_bytes(line, length);
+    window_bytes("\n", 1);
 }
 
 // The window, then a line not yet ended, go to the file.

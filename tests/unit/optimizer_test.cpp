@@ -821,8 +821,11 @@ TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
         }
         big += "#asm\n\tPUSH H\n\tPOP H\n#endasm\n  return a * 2;\n}\n";
     }
+    // i is kept in BC; a below the top word would otherwise be read by
+    // parking the top word in BC.
     const char* bc_source =
-        "int f(int *p, int n) { int i; int s; s = 0; for (i = 0; i < n; i++) s += p[i] + i; return s; }\n";
+        "int g; int f(int n) { int i; int a; int b; a = 1; b = 2;\n"
+        "  for (i = 0; i < n; i++) { a = a + b; b++; g = a * b; } return a + b + i; }\n";
     quindle_test::Files files{{{"loop.c", loop_source}, {"big.c", big}, {"bc.c", bc_source},
                                {"bad.c", "int n; main() { n = 1 + ; n = 2; }\n"}},
                               {},
