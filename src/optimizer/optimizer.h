@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quindle {
 
@@ -21,6 +22,23 @@ constexpr int window_text_capacity = 40;
 // Set while the code generator keeps a variable in BC (for one function):
 // the rules that park a word in BC are then not applied.
 extern bool keep_bc;
+
+// Copies the n bytes of a short text (a line's) in words, the last word
+// ending with the text, so that nothing past it is read.
+[[gnu::always_inline]] inline void copy_in_words(char* to, const char* from, int n) {
+    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
+    if (n >= 8) {
+        for (int at = 0; at + 8 < n; at += 8) word(at, 8);
+        word(n - 8, 8);
+    } else if (n >= 4) {
+        word(0, 4);
+        word(n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n - 1] = from[n - 1];
+        to[n / 2] = from[n / 2];
+    }
+}
 
 // Where the window's lines go: the instruction text, without its tab and
 // without a line end; window_text_capacity bytes from text on may be read

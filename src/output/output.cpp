@@ -188,24 +188,6 @@ void write_given(const char* data, int size) {
 // record of a compilation's output file.
 inline bool beside_running() { return beside::running() || start_beside(); }
 
-// Copies the n bytes of a short text (at most a record's) in words, the
-// last word ending with the text, so that nothing past it is read.
-[[gnu::always_inline]] inline void copy_short(char* to, const char* from, int n) {
-    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
-    if (n >= 16) {
-        for (int at = 0; at + 16 < n; at += 16) word(at, 16);
-        word(n - 16, 16);
-    } else if (n >= 8) {
-        word(0, 8);
-        word(n - 8, 8);
-    } else if (n >= 4) {
-        word(0, 4);
-        word(n - 4, 4);
-    } else {
-        for (int i = 0; i < n; ++i) to[i] = from[i];
-    }
-}
-
 // As a failed write of the compiler's own: the window's thread is stopped
 // first, so that the failure's way out finds it gone.
 [[gnu::noinline]] void fail_beside() {
@@ -217,7 +199,7 @@ inline bool beside_running() { return beside::running() || start_beside(); }
     char* at = beside::room(2 + record_text_capacity);
     at[0] = static_cast<char>(static_cast<uint8_t>(kind) | (keep_bc ? bc_bit : 0));
     at[1] = static_cast<char>(length);
-    copy_short(at + 2, text, length);
+    copy_in_words(at + 2, text, length);
     beside::commit(2 + length);
     if (beside_failed) fail_beside();
 }
@@ -230,30 +212,30 @@ static void stop_beside() {
     beside_failed = false;
 }
 
-// A whole line (without its newline) made in one piece, when no line has
-// been begun: what take_for_window does with its characters and the
-// newline, without a call for each character.
-static void take_whole_line(const char* line, int length) {
+// A line for the window, offered now or handed to its thread as a record
+// of the kind (line or made_line).
+[[gnu::always_inline]] inline void take_for_record(WindowRecord kind, const char* line, int length) {
     if (!beside_running()) {
-        offer_line(line, length, keep_bc);
+        if (kind == WindowRecord::made_line) {
+            offer_made_line(line, length, keep_bc);
+        } else {
+            offer_line(line, length, keep_bc);
+        }
     } else if (length <= record_text_capacity) {
-        put_record(WindowRecord::line, line, length);
+        put_record(kind, line, length);
     } else {
         pass_long_line(line, length);
     }
 }
 
+// A whole line (without its newline) made in one piece, when no line has
+// been begun: what take_for_window does with its characters and the
+// newline, without a call for each character.
+static void take_whole_line(const char* line, int length) { take_for_record(WindowRecord::line, line, length); }
+
 // take_whole_line for an instruction line made of a plain operation text
 // and an operand.
-static void take_made_line(const char* line, int length) {
-    if (!beside_running()) {
-        offer_made_line(line, length, keep_bc);
-    } else if (length <= record_text_capacity) {
-        put_record(WindowRecord::made_line, line, length);
-    } else {
-        pass_long_line(line, length);
-    }
-}
+static void take_made_line(const char* line, int length) { take_for_record(WindowRecord::made_line, line, length); }
 
 // Text that passes the window, after what it holds.
 static void window_bytes(const char* s, int n) {
