@@ -78,7 +78,7 @@ const char* default_system_dir() {
 bool start(const Options& o, const char* path) {
     reset_reader();
     reset_macros();
-    reset_conditionals();
+    reset_directives();
     reset_line_room();
     errors = 0;
     run_options = o;

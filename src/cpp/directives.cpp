@@ -292,7 +292,7 @@ bool is(int t, const char* name) { return spelled(t, name, static_cast<int>(std:
 
 }  // namespace
 
-void reset_conditionals() {
+void reset_directives() {
     depth = 0;
     too_deep = 0;
     includes_done = 0;

@@ -126,7 +126,9 @@ bool evaluate_condition(int head, const Place& directive, const char* name);
 
 // ---- Directives (directives.cpp) -------------------------------------------
 
-void reset_conditionals();
+// Clears the directives' state for a new run: the open conditionals and
+// the count of #include directives carried out.
+void reset_directives();
 bool skipping();
 // A line that starts with #: hash is its # token.
 void directive(int hash);
