@@ -381,7 +381,7 @@ bool outputs_may_go() {
 }
 
 bool open_command_files(const Options& options) {
-    output_file = create_file(output_name);
+    set_output_file(create_file(output_name));
     if (output_file == 0) {
         say_failed(output_name, "cannot open");
         return false;
@@ -413,7 +413,7 @@ void keep_command_files() {
     handles[static_cast<std::size_t>(count++)] = output_file;
     int failed = keep_files(handles.data(), count);
     rule_file = 0;
-    output_file = 0;
+    set_output_file(0);
     if (failed < 0) return;
     say_failed(names[static_cast<std::size_t>(failed)], "cannot write");
     ++error_count;
@@ -548,7 +548,7 @@ void report_output_failure() {
 void drop_command_files() {
     if (output_file != 0) drop_file(output_file);
     if (held_output != 0) drop_file(held_output);
-    output_file = 0;
+    set_output_file(0);
     held_output = 0;
     if (rule_file != 0) drop_file(rule_file);
     rule_file = 0;

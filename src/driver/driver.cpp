@@ -167,10 +167,10 @@ void ask_options() {
 
 void open_output() {
     clear_line();
-    output_file = 0;
+    set_output_file(0);
     ask("Output filename? ");
     if (current_char() == 0) return;
-    output_file = open_file(source_line.data(), "w");
+    set_output_file(open_file(source_line.data(), "w"));
     if (output_file == 0) report_error("Open failure!");
     clear_line();
 }
@@ -230,7 +230,7 @@ bool close_output() {
     bool ok = true;
     if (output_file != 0) {
         ok = close_file(output_file) == 0;
-        output_file = 0;
+        set_output_file(0);
     }
     return ok;
 }

@@ -20,6 +20,20 @@ int16_t next_label = 0;
 // blocks; a failed write shows when a block is handed over.
 std::array<char, pending_size> pending{};
 int pending_fill = 0;
+int direct_limit = -1;
+
+// The optimizer is chosen before the output file is opened, and holds
+// while it is written.
+static void follow_output_file() { direct_limit = output_file != 0 && !optimize_code ? pending_size : -1; }
+
+// Text for the file goes straight into the block: there is a file and no
+// optimizer.
+static inline bool to_block() { return direct_limit > 0; }
+
+void set_output_file(int handle) {
+    output_file = handle;
+    follow_output_file();
+}
 
 static void send_pending() {
     int n = pending_fill;
@@ -274,11 +288,8 @@ static void finish_window() {
     passing_line = false;
 }
 
-// Text for the file goes straight into the block: there is a file and no
-// optimizer.
-static inline bool to_block() { return output_file != 0 && !optimize_code; }
 // Text for the file goes through the optimizer's window.
-static inline bool to_window() { return output_file != 0 && optimize_code; }
+static inline bool to_window() { return output_file != 0 && direct_limit < 0; }
 
 void out_code_boundary() {
     if (to_window()) window_flush();
@@ -298,7 +309,7 @@ void out_copied_line(const char* text) {
 void start_output() {
     stop_beside();
     beside_over = false;
-    output_file = 0;
+    set_output_file(0);
     held_output = 0;
     pending_fill = 0;
     window_line_fill = 0;
@@ -679,11 +690,11 @@ void out_label_definition(int16_t label) {
 void divert_to_console() {
     if (to_window()) window_flush();
     held_output = output_file;
-    output_file = 0;
+    set_output_file(0);
 }
 
 void restore_output() {
-    if (held_output != 0) output_file = held_output;
+    if (held_output != 0) set_output_file(held_output);
     held_output = 0;
 }
 

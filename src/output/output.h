@@ -17,6 +17,11 @@ extern int output_file;      // host handle of the output file; 0 is the console
 extern int held_output;      // handle parked by divert_to_console; 0 is none
 extern int16_t next_label;   // the last label number given out
 
+// Every change of output_file goes through here (or through the channel's
+// own calls), so that the block's limit for text put straight into it
+// follows it.
+void set_output_file(int handle);
+
 // Sets the channel up for a new compilation: the console, nothing gathered.
 void start_output();
 // With -O the optimizer's window works on a thread of its own beside the
@@ -100,6 +105,9 @@ void out_operation(const OperationText& s);
 constexpr int pending_size = 8192;
 extern std::array<char, pending_size> pending;
 extern int pending_fill;
+// The block's size while text goes straight into it (there is a file and
+// no optimizer), else -1, so that one comparison with the fill tells both.
+extern int direct_limit;
 
 // out_line when the line cannot go straight into the block.
 void out_line_elsewhere(const OperationText& s);
@@ -142,9 +150,7 @@ inline char* put_operation_text(char* out, const OperationText& s) {
 
 // Whether a line of at most room bytes goes straight into the block: there
 // is a file, no optimizer, and room.
-inline bool block_has_room(int room) {
-    return output_file != 0 && !optimize_code && pending_fill <= pending_size - room;
-}
+inline bool block_has_room(int room) { return pending_fill <= direct_limit - room; }
 
 // An instruction line of a fixed text. Most lines the compiler writes are
 // such, so the common case is in line at the call: with a file, no

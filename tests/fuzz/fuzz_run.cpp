@@ -53,6 +53,15 @@ bool ends_with(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Whether the reports tell of an error. Their last line, the count ("2
+// warnings and 1 error generated."), tells it: a source line shown under a
+// warning may hold any text, ": error: " too.
+bool reports_an_error(const std::string& reports) {
+    if (!ends_with(reports, " generated.\n")) return false;
+    std::size_t last = reports.rfind('\n', reports.size() - 2);
+    return reports.find(" error", last == std::string::npos ? 0 : last) != std::string::npos;
+}
+
 bool holds_line(const std::string& text, std::string_view line) {
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -164,7 +173,7 @@ void check_c89_ending(const CommandRun& command) {
     if (!run.console.empty()) fail("the C89 level wrote to standard output", run);
     if (run.status == 0) {
         if (!command.kept) fail("a C89 compilation without errors kept no output", run);
-        if (run.errors.find(": error: ") != std::string::npos) fail("a C89 compilation with errors ended with 0", run);
+        if (reports_an_error(run.errors)) fail("a C89 compilation with errors ended with 0", run);
         return;
     }
     if (run.status != 1) fail("a C89 compilation ended with a status other than 0 and 1", run);
@@ -286,7 +295,7 @@ void compile_and_compare(const unsigned char* source, std::size_t source_size) {
     // programs it compiles as the dialogue does, and it never passes what
     // the dialogue reports as an error.
     std::string count = dialogue_count(dialogue);
-    bool reports_errors = run.errors.find(": error: ") != std::string::npos;
+    bool reports_errors = reports_an_error(run.errors);
     if (run.status == 0) {
         if (count != "0") fail("the command line passed what the dialogue reported as errors", run);
         if (reports_errors) fail("the command line reported an error and passed", run);

@@ -36,7 +36,7 @@ std::string console_of(void (*body)()) {
     quindle::MemoryHost host;
     host.sink = keep_console;
     host.context = &text;
-    quindle::output_file = 0;
+    quindle::set_output_file(0);
     quindle::held_output = 0;
     pending_body = body;
     quindle::run_in_memory(host, run_pending_body);

@@ -69,7 +69,7 @@ bool keep_console(void* context, quindle::HostStream stream, const unsigned char
 // files, no function, the error count 0, no pausing. With end_of_input set
 // the scanner reads no further lines.
 void reset_state() {
-    quindle::output_file = 0;
+    quindle::set_output_file(0);
     quindle::held_output = 0;
     quindle::input_file = 0;
     quindle::include_file = 0;
