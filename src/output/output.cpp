@@ -18,8 +18,19 @@ int16_t next_label = 0;
 // Characters for the output file are gathered here, already in the host's
 // text form (each newline as the host's line end), and handed to the host in
 // blocks; a failed write shows when a block is handed over.
-std::array<char, pending_size> pending{};
+//
+// With -O the window's thread gathers here, once for every line, while the
+// compiler's thread works on its own data: the block has whole cache lines
+// to itself, and the fill a section of its own, away from the front end's
+// variables (placed next to the source line, it shared a cache line with
+// it, and -O beside the compiler took 1.5 times the time).
+alignas(64) std::array<char, pending_size> pending{};
+static_assert(pending_size % 64 == 0, "the block fills whole cache lines");
+#if defined(__EMSCRIPTEN__)
 int pending_fill = 0;
+#else
+[[gnu::section(".bss.quindle_pending_fill")]] alignas(64) int pending_fill = 0;
+#endif
 int direct_limit = -1;
 
 // The optimizer is chosen before the output file is opened, and holds
