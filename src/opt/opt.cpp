@@ -54,10 +54,20 @@ bool is_static(const ctree::Symbol* s) { return s->storage == Storage::External 
 // local in BC" below).
 ctree::Symbol* in_bc = nullptr;
 
-bool is_bc_object(const Node* lv) { return in_bc != nullptr && lv->kind == NodeKind::Object && lv->sym == in_bc; }
-bool is_bc_load(const Node* n) { return n->kind == NodeKind::Load && is_bc_object(n->lhs); }
+// The object s (a local kept in a register, or null), its value, and the
+// object its value points to.
+bool is_object_of(const Node* lv, const ctree::Symbol* s) {
+    return s != nullptr && lv->kind == NodeKind::Object && lv->sym == s;
+}
+bool is_load_of(const Node* n, const ctree::Symbol* s) { return n->kind == NodeKind::Load && is_object_of(n->lhs, s); }
+bool is_pointee_of(const Node* lv, const ctree::Symbol* s) {
+    return lv->kind == NodeKind::Deref && is_load_of(lv->lhs, s);
+}
+
+bool is_bc_object(const Node* lv) { return is_object_of(lv, in_bc); }
+bool is_bc_load(const Node* n) { return is_load_of(n, in_bc); }
 // *p for the pointer p in BC.
-bool is_bc_pointee(const Node* lv) { return lv->kind == NodeKind::Deref && is_bc_load(lv->lhs); }
+bool is_bc_pointee(const Node* lv) { return is_pointee_of(lv, in_bc); }
 void load_bc() {
     out_line("MOV H,B"_op);
     out_line("MOV L,C"_op);
@@ -558,11 +568,15 @@ bool has_effects(const Node* n) {
            has_effects(n->other);
 }
 
+bool binary_with_de(Node* n);
+bool register_calls_in_pair(Node* n);
+
 // HL = lhs op rhs: a constant operand in line; else the operands into DE
 // and HL with no push where one of them is simple (or the local in BC),
 // and the operation in line where it can be.
 bool binary(Node* n) {
     if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
+    if (register_calls_in_pair(n)) return true;
     if (is_constant(n->rhs) && constant_operand(n->kind, n->lhs, bits(n->rhs->value), n->type)) return true;
     if (is_constant(n->lhs) && is_commutative(n->kind) &&
         constant_operand(n->kind, n->rhs, bits(n->lhs->value), n->type)) {
@@ -575,6 +589,7 @@ bool binary(Node* n) {
         out_line("DAD B"_op);
         return true;
     }
+    if (binary_with_de(n)) return true;
     if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) {
         gen(n->rhs);
         operate_from_bc(n->kind, n->type);
@@ -639,11 +654,13 @@ void jump_if(bool zero_or_carry_set, const OperationText& set, const OperationTe
 // there, read where it is).
 struct Pair {
     bool bc = false;
-    const OperationText& high() const { return bc ? "MOV A,B"_op : "MOV A,H"_op; }
-    const OperationText& low() const { return bc ? "MOV A,C"_op : "MOV A,L"_op; }
-    const OperationText& or_high() const { return bc ? "ORA B"_op : "ORA H"_op; }
-    const OperationText& or_low() const { return bc ? "ORA C"_op : "ORA L"_op; }
-    const OperationText& xor_high() const { return bc ? "XRA B"_op : "XRA H"_op; }
+    bool de = false;  // the local kept in DE
+    const OperationText& high() const { return bc ? "MOV A,B"_op : de ? "MOV A,D"_op : "MOV A,H"_op; }
+    const OperationText& low() const { return bc ? "MOV A,C"_op : de ? "MOV A,E"_op : "MOV A,L"_op; }
+    const OperationText& or_high() const { return bc ? "ORA B"_op : de ? "ORA D"_op : "ORA H"_op; }
+    const OperationText& or_low() const { return bc ? "ORA C"_op : de ? "ORA E"_op : "ORA L"_op; }
+    const OperationText& and_low() const { return bc ? "ANA C"_op : de ? "ANA E"_op : "ANA L"_op; }
+    const OperationText& xor_high() const { return bc ? "XRA B"_op : de ? "XRA D"_op : "XRA H"_op; }
 };
 
 // After the high bytes' SBB (or SBI), the carry is the unsigned borrow of
@@ -674,10 +691,14 @@ void jump_equal_constant(NodeKind op, unsigned k, int16_t label, Pair x) {
         out_line(high ? x.or_low() : x.or_high());
     } else if (k == 0xFFFFu) {  // both bytes 255: their and, plus 1, is 0
         out_line(x.high());
-        out_line(x.bc ? "ANA C"_op : "ANA L"_op);
+        out_line(x.and_low());
         out_line("INR A"_op);
     } else {
         if (x.bc) load_bc();
+        if (x.de) {
+            out_line("MOV H,D"_op);
+            out_line("MOV L,E"_op);
+        }
         out_number_line("LXI D,"_op, static_cast<int16_t>(bits(-static_cast<long>(k))));
         gen_add();
         out_line("MOV A,H"_op);
@@ -750,10 +771,13 @@ void jump_compare_constant(NodeKind op, bool is_signed, long k, int16_t label, P
 
 // The operand of a comparison with a constant: its code, or nothing for
 // the local in BC.
+bool is_de_load(const Node* n);
+
 Pair compared(Node* x) {
-    if (is_bc_load(x)) return Pair{true};
+    if (is_bc_load(x)) return Pair{true, false};
+    if (is_de_load(x)) return Pair{false, true};
     gen(x);
-    return Pair{false};
+    return Pair{};
 }
 
 // To label when DE op HL: equality by the run-time's CCCEQ (zero flag:
@@ -865,9 +889,15 @@ const Node* widened_char(const Node* n) {
 }
 
 // A = the char that the load n reads, not widened.
+bool is_de_pointee(const Node* lv);
+
 void load_byte(const Node* n) {
     if (is_bc_pointee(n->lhs)) {
         out_line("LDAX B"_op);
+        return;
+    }
+    if (is_de_pointee(n->lhs)) {
+        out_line("LDAX D"_op);
         return;
     }
     cgen::generate_address(n->lhs);
@@ -881,8 +911,25 @@ bool is_unsigned_char(const Type* t) { return t->kind == TypeKind::UChar; }
 // constant that its type can hold: the byte compared in A, its sign bit
 // flipped for an order with signs. The constant as the char's type reads
 // it; < and >= by the carry of CPI, <= and > as < and >= the next value.
+// The char read by the comparison c with a constant that
+// branch_on_char_constant() writes code for, or null.
+const Node* char_against_constant(const Node* c) {
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return nullptr;
+    const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return nullptr;
+    const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
+    if (ch == nullptr || ch->kind != NodeKind::Load) return nullptr;
+    bool byte_unsigned = is_unsigned_char(ch->type);
+    long v = static_cast<int16_t>(bits(k->value));
+    if (byte_unsigned && ctree::is_unsigned(c->lhs->type)) v = static_cast<long>(bits(k->value));
+    if (v < (byte_unsigned ? 0 : -128) || v > (byte_unsigned ? 255 : 127)) return nullptr;
+    bool is_signed_order = !ctree::is_unsigned(c->lhs->type);
+    if (!byte_unsigned && !is_signed_order && c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return nullptr;
+    return ch;
+}
+
 bool branch_on_char_constant(Node* c, bool when, int16_t label) {
-    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (char_against_constant(c) == nullptr) return false;
     Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
     if (k == nullptr) return false;
     const Node* ch = widened_char(k == c->rhs ? c->lhs : c->rhs);
@@ -1339,6 +1386,316 @@ ctree::Symbol* choose_bc_local(Node* body) {
 }
 
 
+// ---- A second local in DE ---------------------------------------------------------------
+//
+// With a local in BC, a second word local (never addressed) is kept in DE
+// for the whole body when nothing in the body needs DE: every statement
+// and expression is one whose code, as this generator writes it, uses A,
+// HL and BC alone, with no call (a callee, and every run-time routine, may
+// use DE; cgen's operators pass their left operand in it). The local is
+// read by MOV H,D / MOV L,E, written by MOV D,H / MOV E,L or LXI D, and
+// stepped by INX D and DCX D. Never by XCHG: the peephole rules take an
+// XCHG before a jump for dead. What the rules put in uses DE only where
+// the lines they take out did, so the text they leave keeps DE too.
+
+// The local kept in DE for the function being compiled, or null.
+ctree::Symbol* in_de = nullptr;
+
+bool is_de_object(const Node* lv) { return is_object_of(lv, in_de); }
+bool is_de_load(const Node* n) { return is_load_of(n, in_de); }
+// *p for the pointer p in DE.
+bool is_de_pointee(const Node* lv) { return is_pointee_of(lv, in_de); }
+void load_de() {
+    out_line("MOV H,D"_op);
+    out_line("MOV L,E"_op);
+}
+
+bool keeps_de(const Node* n);
+
+// HL += k written without DE (add_constant's INX H and DCX H).
+bool adds_without_de(unsigned k) { return k <= 3 || k >= 0xFFFDu; }
+
+// constant_operand's code for x op k: 1 when it writes it without DE
+// (x aside), 0 when its code uses DE, -1 when it leaves the node to the
+// other ways of binary().
+int constant_operand_keeps_de(NodeKind op, const Node* x, unsigned k, bool u) {
+    if ((op == NodeKind::Add || op == NodeKind::Sub) && x->kind == NodeKind::Address) return -1;
+    switch (op) {
+        case NodeKind::Add: return adds_without_de(k) ? 1 : 0;
+        case NodeKind::Sub: return adds_without_de(bits(-static_cast<long>(k))) ? 1 : 0;
+        case NodeKind::Mul:
+            if (!multiply_in_line(k)) return -1;
+            return k == 0 || is_power_of_two(k) || (k != 0xFFFFu && is_bc_load(x)) ? 1 : 0;
+        case NodeKind::Shl: return k > 15 ? -1 : 1;
+        case NodeKind::Shr: return shift_right_in_line(k) ? 1 : -1;
+        case NodeKind::Div:
+            if (!divide_in_line(k, u)) return -1;
+            if (is_small_divisor(k)) return 0;
+            return u || k == 1 || adds_without_de(k - 1) ? 1 : 0;
+        case NodeKind::Mod:
+            if (!remainder_in_line(k, u)) return -1;
+            return is_small_divisor(k) ? 0 : 1;
+        case NodeKind::BitAnd:
+        case NodeKind::BitOr:
+        case NodeKind::BitXor: return 1;
+        default: return -1;
+    }
+}
+
+// binary()'s code for n uses no DE.
+bool binary_keeps_de(const Node* n) {
+    if (!is_word(n->type) || !is_word(n->lhs->type) || !is_word(n->rhs->type)) return false;
+    bool u = ctree::is_unsigned(n->type);
+    if (is_constant(n->rhs)) {
+        int r = constant_operand_keeps_de(n->kind, n->lhs, bits(n->rhs->value), u);
+        if (r >= 0) return r == 1 && keeps_de(n->lhs);
+    }
+    if (is_constant(n->lhs) && is_commutative(n->kind)) {
+        int r = constant_operand_keeps_de(n->kind, n->rhs, bits(n->lhs->value), u);
+        if (r >= 0) return r == 1 && keeps_de(n->rhs);
+    }
+    bool in_line = n->kind == NodeKind::Add || n->kind == NodeKind::Sub || n->kind == NodeKind::BitAnd ||
+                   n->kind == NodeKind::BitOr || n->kind == NodeKind::BitXor;
+    if (n->kind == NodeKind::Add && is_bc_load(n->rhs) && !has_effects(n->lhs)) return keeps_de(n->lhs);
+    if (in_line && is_de_load(n->rhs) && !has_effects(n->lhs)) return keeps_de(n->lhs);
+    if (in_line && is_de_load(n->lhs) && !has_effects(n->rhs)) return keeps_de(n->rhs);
+    if (in_line && is_bc_load(n->lhs) && !has_effects(n->rhs)) return keeps_de(n->rhs);
+    return false;
+}
+
+// The local in BC or in DE stepped by 1 to 3 (INX or DCX alone).
+bool is_short_step(const Node* n) {
+    return is_step(n->kind) && (is_bc_object(n->lhs) || is_de_object(n->lhs)) && n->value >= 1 && n->value <= 3;
+}
+
+// The frame of the function being surveyed, for where its locals lie
+// from SP between statements.
+int surveyed_frame = 0;
+
+// An object read by cgen's code, or an address made by it: a local's by
+// LXI H and DAD SP, a static's by name, a pointer's by the code of its
+// value (the loads are CCGINT, CCGCHAR and CCSXT, which keep DE).
+bool address_keeps_de(const Node* lv) {
+    if (lv->kind == NodeKind::Object) return !ctree::is_function(lv->type);
+    if (lv->kind == NodeKind::Deref) return keeps_de(lv->lhs);
+    return false;
+}
+
+// x++, x--, ++x or --x as a statement on a local in memory: step_in_place()
+// steps the byte, or the word by one, where it lies (not the word on top
+// of the stack, which cgen steps by popping it).
+bool steps_in_memory_without_de(const Node* n) {
+    if (!is_step(n->kind) || n->lhs->kind != NodeKind::Object || !is_local(n->lhs->sym)) return false;
+    const Node* lv = n->lhs;
+    if (is_bc_object(lv) || is_de_object(lv) || !is_small_scalar(lv->type) || n->value != 1) return false;
+    return ctree::is_byte(lv->type) || lv->sym->offset + surveyed_frame != 0;
+}
+
+// The code of the expression n (handle()'s) uses no DE and calls nothing.
+bool keeps_de(const Node* n) {
+    if (n == nullptr) return true;
+    switch (n->kind) {
+        case NodeKind::Constant: return is_small_scalar(n->type);
+        case NodeKind::Load:
+            if (is_bc_load(n) || is_de_load(n)) return true;
+            return is_small_scalar(n->type) && address_keeps_de(n->lhs);
+        case NodeKind::Convert: return is_small_scalar(n->type) && is_small_scalar(n->lhs->type) && keeps_de(n->lhs);
+        case NodeKind::Assign:
+            if (is_de_object(n->lhs) || is_bc_object(n->lhs)) return keeps_de(n->rhs);
+            // A char stored through the pointer in BC or DE (STAX).
+            if ((is_bc_pointee(n->lhs) || is_de_pointee(n->lhs)) && ctree::is_byte(n->lhs->type)) {
+                return keeps_de(n->rhs);
+            }
+            return false;
+        case NodeKind::PreIncrement:
+        case NodeKind::PreDecrement:
+        case NodeKind::PostIncrement:
+        case NodeKind::PostDecrement: return is_short_step(n);
+        default: return n->kind >= NodeKind::Add && n->kind <= NodeKind::BitXor && binary_keeps_de(n);  // binary()'s
+    }
+}
+
+// branch()'s code for the condition c uses no DE: a bit test, or a word
+// compared with a constant (not by equality with a constant both of
+// whose bytes are neither 0 nor, together, FFFFH).
+// load_byte()'s code for the char that n reads uses no DE.
+bool byte_load_keeps_de(const Node* n) {
+    return is_bc_pointee(n->lhs) || is_de_pointee(n->lhs) || address_keeps_de(n->lhs);
+}
+
+// branch_on_chars()'s code for two chars compared uses no DE: one read
+// through BC, the other where it lies or made in HL.
+bool chars_keep_de(const Node* c) {
+    if (c->kind != NodeKind::Eq && c->kind != NodeKind::Ne) return false;
+    const Node* a = widened_char(c->lhs);
+    const Node* b = widened_char(c->rhs);
+    if (a == nullptr || b == nullptr || a->type->kind != b->type->kind || in_bc == nullptr) return false;
+    const Node* other = nullptr;
+    const Node* other_side = nullptr;
+    if (b->kind == NodeKind::Load && is_bc_pointee(b->lhs)) {
+        other = a;
+        other_side = c->lhs;
+    } else if (a->kind == NodeKind::Load && is_bc_pointee(a->lhs)) {
+        other = b;
+        other_side = c->rhs;
+    } else {
+        return false;
+    }
+    if (other->kind == NodeKind::Load && !has_effects(other)) return address_keeps_de(other->lhs);
+    return !has_effects(other_side) && keeps_de(other_side);
+}
+
+bool condition_keeps_de(const Node* c) {
+    const Node* ch = c->kind == NodeKind::Load && ctree::is_byte(c->type) ? c : widened_char(c);
+    if (ch != nullptr && ch->kind == NodeKind::Load) return byte_load_keeps_de(ch);
+    if (ch != nullptr) return false;
+    const Node* compared_char = char_against_constant(c);
+    if (compared_char != nullptr) return byte_load_keeps_de(compared_char);
+    if (chars_keep_de(c)) return true;
+    if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
+        const Node* zero = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+        const Node* x = zero == c->rhs ? c->lhs : c->rhs;
+        if (zero != nullptr && bits(zero->value) == 0 && is_word(c->lhs->type) && is_word(c->rhs->type) &&
+            x->kind == NodeKind::BitAnd) {
+            return condition_keeps_de(x);
+        }
+    }
+    if (c->kind == NodeKind::BitAnd && is_word(c->type)) {
+        const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+        if (k == nullptr) return false;
+        return keeps_de(k == c->rhs ? c->lhs : c->rhs);
+    }
+    if (!is_comparison(c->kind) || !is_word(c->lhs->type) || !is_word(c->rhs->type)) return false;
+    if (widened_char(c->lhs) != nullptr || widened_char(c->rhs) != nullptr) return false;
+    const Node* k = is_constant(c->rhs) ? c->rhs : is_constant(c->lhs) ? c->lhs : nullptr;
+    if (k == nullptr) return false;
+    if (c->kind == NodeKind::Eq || c->kind == NodeKind::Ne) {
+        unsigned v = bits(k->value);
+        if (v != 0 && high_byte(v) != 0 && low_byte(v) != 0 && v != 0xFFFFu) return false;
+    }
+    return keeps_de(k == c->rhs ? c->lhs : c->rhs);
+}
+
+// The code of the statement s uses no DE and calls nothing.
+bool statement_keeps_de(const Node* s) {
+    if (s == nullptr) return true;
+    switch (s->kind) {
+        case NodeKind::Block:
+            for (const Node* b = s->body; b != nullptr; b = b->next) {
+                if (!statement_keeps_de(b)) return false;
+            }
+            return true;
+        case NodeKind::Empty:
+        case NodeKind::Break:
+        case NodeKind::Continue: return true;
+        case NodeKind::ExprStatement: return keeps_de(s->lhs) || steps_in_memory_without_de(s->lhs);
+        case NodeKind::If:
+            return condition_keeps_de(s->cond) && statement_keeps_de(s->then) && statement_keeps_de(s->other);
+        case NodeKind::While:
+        case NodeKind::DoWhile: return s->cond != nullptr && condition_keeps_de(s->cond) && statement_keeps_de(s->body);
+        case NodeKind::For:
+            return s->cond != nullptr && condition_keeps_de(s->cond) && statement_keeps_de(s->init) &&
+                   statement_keeps_de(s->step) && statement_keeps_de(s->body);
+        case NodeKind::Return: return true;  // DE is dead after it: spilled when its value needs DE
+        default: return false;
+    }
+}
+
+// The local worth DE in this body (BC holding in_bc), or null: the
+// heaviest other candidate, when no code of the body needs DE.
+ctree::Symbol* choose_de_local(const ctree::Symbol* function, Node* body, int frame_size) {
+    if (in_bc == nullptr || function->type->variadic) return nullptr;
+    surveyed_frame = frame_size;
+    Candidate* best = nullptr;
+    for (int i = 0; i < candidate_fill; ++i) {
+        Candidate& c = candidates[static_cast<std::size_t>(i)];
+        if (!c.barred && c.sym != in_bc && (best == nullptr || c.weight > best->weight)) best = &c;
+    }
+    if (best == nullptr) return nullptr;
+    in_de = best->sym;
+    if (!statement_keeps_de(body)) in_de = nullptr;
+    return in_de;
+}
+
+bool is_in_line_operator(NodeKind k) {
+    return k == NodeKind::Add || k == NodeKind::Sub || k == NodeKind::BitAnd || k == NodeKind::BitOr ||
+           k == NodeKind::BitXor;
+}
+
+// HL = lhs op rhs for +, -, &, | and ^ of words, one of them the local in
+// DE: the other made in HL, then the bytes of the pair with DE's.
+bool binary_with_de(Node* n) {
+    if (in_de == nullptr || !is_in_line_operator(n->kind)) return false;
+    if (is_de_load(n->rhs) && !has_effects(n->lhs)) {
+        gen(n->lhs);  // HL op DE
+    } else if (is_de_load(n->lhs) && !has_effects(n->rhs)) {
+        gen(n->rhs);  // DE op HL
+        if (n->kind == NodeKind::Sub) {
+            byte_pairs("SUB L"_op, "SBB H"_op);
+            return true;
+        }
+    } else {
+        return false;
+    }
+    switch (n->kind) {
+        case NodeKind::Add: out_line("DAD D"_op); return true;
+        case NodeKind::Sub: subtract_de(); return true;
+        default: operate(n->kind, n->type); return true;  // the bytes' and, or, xor with DE's
+    }
+}
+
+// The local in DE: its loads, stores and steps; false for every other node.
+bool handle_de(Node* n) {
+    if (in_de == nullptr) return false;
+    if (n->kind == NodeKind::Load && is_de_object(n->lhs)) {
+        load_de();
+        return true;
+    }
+    if (n->kind == NodeKind::Assign && is_de_object(n->lhs)) {
+        if (is_constant(n->rhs)) {
+            out_number_line("LXI D,"_op, static_cast<int16_t>(bits(n->rhs->value)));
+            if (!is_discarded(n)) load_de();
+            return true;
+        }
+        gen(n->rhs);
+        out_line("MOV D,H"_op);
+        out_line("MOV E,L"_op);
+        return true;
+    }
+    if (n->kind == NodeKind::Load && is_de_pointee(n->lhs) && ctree::is_byte(n->type)) {
+        out_line("LDAX D"_op);
+        widen(n->type);
+        return true;
+    }
+    if (n->kind == NodeKind::Assign && is_de_pointee(n->lhs) && ctree::is_byte(n->lhs->type)) {
+        Node* v = stored_value(n);
+        if (v->kind == NodeKind::Load && ctree::is_byte(v->type) && is_bc_pointee(v->lhs)) {
+            out_line("LDAX B"_op);  // a char copied from *BC to *DE
+            out_line("STAX D"_op);
+            if (!is_discarded(n)) widen(n->lhs->type);
+            return true;
+        }
+        if (is_constant(v) && is_discarded(n)) {
+            out_byte_line("MVI A,"_op, bits(v->value));
+        } else {
+            gen(v);
+            out_line("MOV A,L"_op);
+        }
+        out_line("STAX D"_op);
+        return true;
+    }
+    if (is_step(n->kind) && is_de_object(n->lhs)) {
+        bool up = n->kind == NodeKind::PreIncrement || n->kind == NodeKind::PostIncrement;
+        bool post = n->kind == NodeKind::PostIncrement || n->kind == NodeKind::PostDecrement;
+        if (post && !is_discarded(n)) load_de();
+        for (long i = 0; i < n->value; ++i) out_line(up ? "INX D"_op : "DCX D"_op);
+        if (!post && !is_discarded(n)) load_de();
+        return true;
+    }
+    return false;
+}
+
+
 
 // ---- A register entry ---------------------------------------------------------------
 //
@@ -1411,6 +1768,24 @@ bool register_call(Node* n) {
     return true;
 }
 
+// The register entry that the call n goes to with the local in BC plus
+// a constant (*offset) as its argument, or 0.
+int16_t register_call_from_bc(const Node* n, long* offset) {
+    if (n->kind != NodeKind::Call || n->sym != nullptr || n->args == nullptr || n->args->next != nullptr) return 0;
+    const Node* callee = n->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return 0;
+    const Node* a = n->args;
+    if (!is_word(a->type)) return 0;
+    if (is_bc_load(a)) {
+        *offset = 0;
+    } else if ((a->kind == NodeKind::Add || a->kind == NodeKind::Sub) && is_bc_load(a->lhs) && is_constant(a->rhs)) {
+        *offset = a->kind == NodeKind::Add ? a->rhs->value : -a->rhs->value;
+    } else {
+        return 0;
+    }
+    return register_entry_of(callee->lhs->sym);
+}
+
 // A parameter kept in BC is loaded there when the function starts.
 void enter_function() {
     if (in_bc == nullptr || in_bc->storage != Storage::Parameter || entered_by_register) return;
@@ -1419,6 +1794,18 @@ void enter_function() {
     out_line("MOV C,M"_op);
     out_line("INX H"_op);
     out_line("MOV B,M"_op);
+}
+
+// The registers' locals loaded when the function starts: a parameter
+// kept in BC, then one kept in DE.
+void enter_with_registers() {
+    enter_function();
+    if (in_de == nullptr || in_de->storage != Storage::Parameter) return;
+    out_number_line("LXI H,"_op, static_cast<int16_t>(in_de->offset - stack_offset));
+    out_line("DAD SP"_op);
+    out_line("MOV E,M"_op);
+    out_line("INX H"_op);
+    out_line("MOV D,M"_op);
 }
 
 // ++ and -- on the local in BC: HL = its new value, or its old one.
@@ -1439,6 +1826,7 @@ void step_bc(Node* n) {
 }
 
 bool compound_bc(Node* n);
+bool compound_assign(Node* n);
 
 // The local in BC divided by 2 or 4, or shifted right by 1 to 4, where it
 // is (x = x / k, x /= k, x = x >> k, x >>= k): a signed quotient rounded
@@ -1481,6 +1869,7 @@ bool assign_bc_in_place(Node* n) {
 }
 
 bool handle(Node* n) {
+    if (handle_de(n)) return true;
     if (in_bc != nullptr) {
         if (n->kind == NodeKind::Load && is_bc_object(n->lhs)) {
             load_bc();
@@ -1531,29 +1920,77 @@ bool handle(Node* n) {
         case NodeKind::PostIncrement:
         case NodeKind::PostDecrement: return step_in_place(n);
         case NodeKind::Assign: return assign(n);
+        case NodeKind::CompoundAssign: return compound_assign(n);
         case NodeKind::Call: return register_call(n);
         default: return false;
     }
 }
 
 // The local in BC op= x: the operation made on a load of it, and stored.
+// The operation x op k of the compound assignment n (x op= k), made of a
+// load of x.
+void compound_operation(const Node* n, Node& load, Node& operation) {
+    load = Node{};
+    load.kind = NodeKind::Load;
+    load.type = n->lhs->type;
+    load.lhs = n->lhs;
+    operation = Node{};
+    operation.kind = n->op;
+    operation.type = n->operation;
+    operation.lhs = &load;
+    operation.rhs = n->rhs;
+}
+
 bool compound_bc(Node* n) {
     if (is_word(n->operation) && shift_bc_in_place(n->op, n->rhs, n->operation)) {
         if (!is_discarded(n)) load_bc();
         return true;
     }
     Node load{};
-    load.kind = NodeKind::Load;
-    load.type = n->lhs->type;
-    load.lhs = n->lhs;
     Node operation{};
-    operation.kind = n->op;
-    operation.type = n->operation;
-    operation.lhs = &load;
-    operation.rhs = n->rhs;
+    compound_operation(n, load, operation);
     if (!is_word(n->operation)) return false;
     gen(&operation);
     store_bc();
+    return true;
+}
+
+// The operation of x op= k, x a word, op one that cgen does by a run-time
+// routine (*, /, %, <<, >>, &, |, ^), has code in line for k (whatever x
+// is: the survey asks before a local is chosen for BC).
+bool compound_in_line(const Node* n) {
+    NodeKind op = n->op;
+    if (op != NodeKind::Mul && op != NodeKind::Div && op != NodeKind::Mod && op != NodeKind::Shl &&
+        op != NodeKind::Shr && op != NodeKind::BitAnd && op != NodeKind::BitOr && op != NodeKind::BitXor) {
+        return false;
+    }
+    if (!is_word(n->lhs->type) || !is_word(n->operation) || !is_constant(n->rhs)) return false;
+    return constant_operand_keeps_de(op, n->lhs, bits(n->rhs->value), ctree::is_unsigned(n->operation)) >= 0;
+}
+
+// x op= k in line on a word in memory (a local, a static, or one reached
+// by an address with no side effects): made as x = x op k, the value in
+// line and stored as an assignment stores it. x's address is made twice,
+// which reads the same.
+bool compound_in_place(const Node* n) {
+    const Node* lv = n->lhs;
+    return compound_in_line(n) && !has_effects(lv) && !is_bc_object(lv) && !is_de_object(lv);
+}
+
+bool compound_assign(Node* n) {
+    if (!compound_in_place(n)) return false;
+    Node load{};
+    Node operation{};
+    compound_operation(n, load, operation);
+    Node assignment{};
+    assignment.kind = NodeKind::Assign;
+    assignment.type = n->type;
+    assignment.lhs = n->lhs;
+    assignment.rhs = &operation;
+    Node* outer = discarded;
+    if (is_discarded(n)) discarded = &assignment;
+    gen(&assignment);
+    discarded = outer;
     return true;
 }
 
@@ -1581,6 +2018,8 @@ bool uses_bc_routine(Node* n) {
 bool saves_bc(Node* n) {
     if (n->kind == NodeKind::Call) return true;
     if (n->kind == NodeKind::CompoundAssign) {
+        // compound_bc() or compound_assign(), with no run-time routine.
+        if (compound_in_line(n) && !has_effects(n->lhs)) return false;
         return n->op == NodeKind::Mul || n->op == NodeKind::Div || n->op == NodeKind::Mod;
     }
     return uses_bc_routine(n);
@@ -1745,6 +2184,29 @@ bool reads_no_bc(Node* s) {
     }
 }
 
+// f(x + j) op g(x + k) for +, -, &, | and ^, x the local in BC, read no
+// more after the second call, f and g entered by register: x + j is
+// pushed for the first call and swapped with its result after it (XTHL),
+// so that x + k is made from it with no save of BC around the call.
+bool register_calls_in_pair(Node* n) {
+    if (in_bc == nullptr || !is_in_line_operator(n->kind) || n->rhs != unsaved_call) return false;
+    long first = 0;
+    long second = 0;
+    int16_t f = register_call_from_bc(n->lhs, &first);
+    int16_t g = register_call_from_bc(n->rhs, &second);
+    if (f == 0 || g == 0) return false;
+    load_bc();
+    add_constant(bits(first));
+    gen_push();
+    out_label_line("CALL "_op, f);
+    gen_swap_stack();
+    add_constant(bits(second - first));
+    out_label_line("CALL "_op, g);
+    gen_pop();
+    operate(n->kind, n->type);
+    return true;
+}
+
 bool expression(Node* n) {
     if (n == bypass) {
         bypass = nullptr;
@@ -1811,7 +2273,49 @@ bool statement(Node* n) {
     return true;
 }
 
+// ---- Tail jumps ---------------------------------------------------------------------
+//
+// return f(x), f entered by register and its result the function's own (a
+// word): x in HL, the frame released, and a jump to f's register entry,
+// whose RET returns to this function's caller. The jump carries HL: the
+// peephole rules must not take it for a statement's end.
+bool tail_jump(Node* s) {
+    if (s->kind != NodeKind::Return || s->lhs == nullptr || s->lhs->kind != NodeKind::Call) return false;
+    Node* call = s->lhs;
+    Node* callee = call->lhs;
+    if (callee->kind != NodeKind::Address || callee->lhs->kind != NodeKind::Object) return false;
+    int16_t label = register_entry_of(callee->lhs->sym);
+    if (label == 0 || call->sym != nullptr || call->args == nullptr || call->args->next != nullptr) return false;
+    if (!is_word(call->args->type) || !is_word(call->type) || !is_word(current_function->type->base)) return false;
+    gen(call->args);
+    adjust_stack(0);
+    out_code_boundary();
+    gen_jump(label);
+    out_code_boundary();
+    return true;
+}
+
+// return x where x's code needs DE: the local in DE is stored where it
+// lies in memory and x made with it read from there.
+bool return_spilling_de(Node* s) {
+    if (in_de == nullptr || s->kind != NodeKind::Return || s->lhs == nullptr) return false;
+    if (is_word(s->lhs->type) && keeps_de(s->lhs)) return false;
+    out_number_line("LXI H,"_op, static_cast<int16_t>(in_de->offset - stack_offset));
+    out_line("DAD SP"_op);
+    out_line("MOV M,E"_op);
+    out_line("INX H"_op);
+    out_line("MOV M,D"_op);
+    ctree::Symbol* kept = in_de;
+    in_de = nullptr;
+    statement_bypass = s;
+    cgen::generate_statement(s);
+    in_de = kept;
+    return true;
+}
+
 bool plain_statement(Node* n) {
+    if (return_spilling_de(n)) return true;
+    if (tail_jump(n)) return true;
     if (n->kind == NodeKind::ExprStatement && n->lhs != nullptr &&
         (n->lhs->kind == NodeKind::PostIncrement || n->lhs->kind == NodeKind::PostDecrement)) {
         // x++ and x-- whose value nobody reads: ++x and --x, with no step back.
@@ -1854,6 +2358,7 @@ bool plain_statement(Node* n) {
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     in_bc = choose_bc_local(body);
+    in_de = choose_de_local(function, body, frame_size);
     current_function = function;
     function_body = body;
     frame_fill = 0;
@@ -1867,7 +2372,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     hooks.expression = expression;
     hooks.branch = branch;
     hooks.prologue = prologue;
-    hooks.entry = enter_function;
+    hooks.entry = enter_with_registers;
     hooks.statement = statement;
     hooks.count_only_when_read = true;
     cgen::set_hooks(hooks);
@@ -1876,6 +2381,7 @@ void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
     cgen::set_hooks(cgen::Hooks{});
     keep_bc = false;
     in_bc = nullptr;
+    in_de = nullptr;
 }
 
 void generate_object(ctree::Symbol* object, Node* init) { cgen::generate_object(object, init); }

@@ -6,7 +6,8 @@
 // a simple operand straight into DE, ++, -- and stores in place, loops
 // tested at the bottom, one local of a function kept in BC and saved
 // around the calls after which it is read, a register entry for a
-// function of one parameter, divisions by small constants through
+// function of one parameter, a second local kept in DE where no code of
+// the function needs DE, divisions by small constants through
 // routines written once a compilation) and leaves
 // every other node to cgen, whose operands come back to it: each function
 // is always compiled whole and correctly, however little of it this

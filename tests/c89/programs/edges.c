@@ -140,6 +140,56 @@ void shifts_and_pairs(int x, unsigned u, int y, unsigned v)
     putchar('\n');
 }
 
+/* Compound assignments of a constant to words in memory (a local whose
+   address is taken, a static, a word through a pointer), as statements
+   and as values. */
+int gw;
+unsigned gu;
+#define IN_PLACE(OP, K) \
+    w = x; w OP K; si(w); gw = x; si(gw OP K); si(gw); *pw = x; si(*pw OP K); si(w)
+#define IN_PLACE_U(OP, K) gu = u; gu OP K; su(gu); *pu = u; su(*pu OP K)
+
+/* The same through an address with a side effect (by the run-time's
+   routines), beside a local kept in a register. */
+int scaled(int x)
+{
+    int a[2];
+    int *pa;
+    pa = a;
+    a[0] = x;
+    a[1] = x & 255;
+    *pa++ *= 3;
+    *pa++ /= 5;
+    return a[0] + a[1] + x + x;
+}
+
+void in_place(int x, unsigned u)
+{
+    int w, cell;
+    unsigned ucell;
+    int *pw = &cell;
+    unsigned *pu = &ucell;
+    int *keep = &w;
+    IN_PLACE(*=, 0); IN_PLACE(*=, 1); IN_PLACE(*=, -1); IN_PLACE(*=, 3); IN_PLACE(*=, 10);
+    IN_PLACE(*=, 256); IN_PLACE(*=, 32767);
+    IN_PLACE(/=, 1); IN_PLACE(/=, -1); IN_PLACE(/=, 2); IN_PLACE(/=, 4); IN_PLACE(/=, 10);
+    IN_PLACE(/=, 256); IN_PLACE(/=, 32767); IN_PLACE(/=, (-32767 - 1));
+    IN_PLACE(%=, 1); IN_PLACE(%=, -1); IN_PLACE(%=, 2); IN_PLACE(%=, 16); IN_PLACE(%=, 7);
+    IN_PLACE(%=, 256); IN_PLACE(%=, 32767); IN_PLACE(%=, (-32767 - 1));
+    IN_PLACE(<<=, 0); IN_PLACE(<<=, 1); IN_PLACE(<<=, 4); IN_PLACE(<<=, 8); IN_PLACE(<<=, 15);
+    IN_PLACE(>>=, 0); IN_PLACE(>>=, 1); IN_PLACE(>>=, 7); IN_PLACE(>>=, 8); IN_PLACE(>>=, 15);
+    IN_PLACE(&=, 0); IN_PLACE(&=, 255); IN_PLACE(&=, -256); IN_PLACE(&=, 32767);
+    IN_PLACE(|=, 1); IN_PLACE(|=, 256); IN_PLACE(|=, (-32767 - 1)); IN_PLACE(^=, -1); IN_PLACE(^=, 255);
+    putchar('\n');
+    IN_PLACE_U(*=, 0u); IN_PLACE_U(*=, 3u); IN_PLACE_U(*=, 65535u); IN_PLACE_U(/=, 2u); IN_PLACE_U(/=, 10u);
+    IN_PLACE_U(/=, 32768u); IN_PLACE_U(/=, 65535u); IN_PLACE_U(%=, 16u); IN_PLACE_U(%=, 3u); IN_PLACE_U(%=, 256u);
+    IN_PLACE_U(<<=, 1u); IN_PLACE_U(<<=, 9u); IN_PLACE_U(>>=, 1u); IN_PLACE_U(>>=, 3u); IN_PLACE_U(>>=, 8u);
+    IN_PLACE_U(>>=, 15u); IN_PLACE_U(&=, 0xff00u); IN_PLACE_U(|=, 0x8001u); IN_PLACE_U(^=, 65535u);
+    putchar('\n');
+    si(*keep);
+    si(scaled(x));
+}
+
 /* ++, -- and stores, in place where the object lies. */
 void steps(void)
 {
@@ -187,6 +237,7 @@ int main(void)
         signed_values(x);
         unsigned_values((unsigned short) x);
         shifts_and_pairs(x, (unsigned short) x, y, (unsigned short) y);
+        in_place(x, (unsigned short) x);
     }
     steps();
     return 0;
