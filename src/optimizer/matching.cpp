@@ -69,8 +69,8 @@ bool parks_in_bc(const Rule& rule) {
     return false;
 }
 
-bool conditions_hold(const Rule& rule, const Bindings& bound) {
-    if (keep_bc && parks_in_bc(rule)) return false;
+bool conditions_hold(const Rule& rule, const Bindings& bound, bool bc_kept) {
+    if (bc_kept && parks_in_bc(rule)) return false;
     for (const Range& range : rule.when) {
         if (range.name == 0) continue;
         int slot = slot_of(range.name);

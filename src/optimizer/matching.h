@@ -45,22 +45,8 @@ inline bool is_instruction_line(const char* line, int length) {
            std::memchr(line + 1, '\t', static_cast<std::size_t>(length - 1)) == nullptr;
 }
 
-// Copies the n bytes of an instruction text (0 to text_capacity) in words,
-// the last word ending with the text, so that nothing past it is read.
-[[gnu::always_inline]] inline void copy_text(char* to, const char* from, int n) {
-    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
-    if (n >= 8) {
-        for (int at = 0; at + 8 < n; at += 8) word(at, 8);
-        word(n - 8, 8);
-    } else if (n >= 4) {
-        word(0, 4);
-        word(n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n - 1] = from[n - 1];
-        to[n / 2] = from[n / 2];
-    }
-}
+// Copies the n bytes of an instruction text (0 to text_capacity).
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, int n) { copy_in_words(to, from, n); }
 
 // The number of lines of a pattern.
 int pattern_length(const std::array<const char*, rule_lines>& lines);
@@ -222,8 +208,9 @@ inline int write_expansion(const Piece& piece, const Bindings& bound, char* out,
 // it may not while keep_bc is set.
 bool parks_in_bc(const Rule& rule);
 
-// The rule's conditions on its numbers hold for what was bound.
-bool conditions_hold(const Rule& rule, const Bindings& bound);
+// The rule's conditions on its numbers hold for what was bound, with
+// bc_kept the keep_bc of the window's newest line.
+bool conditions_hold(const Rule& rule, const Bindings& bound, bool bc_kept);
 
 // One replacement line made from its pattern and what was bound, written
 // into line; false when it cannot be written (too long, or a name not

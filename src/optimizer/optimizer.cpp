@@ -527,6 +527,9 @@ void make_index() {
 
 // ---- Matching and replacing ----------------------------------------------------------
 
+// keep_bc as it was when the window's newest line was made.
+bool bc_kept = false;
+
 // A candidate's pattern line begins with the text a line of this key
 // begins with, when the text before its first name was a key or fell in
 // one's text (see may_match): the key is one, the text is no longer than a
@@ -551,7 +554,7 @@ bool matches_at(int r, int start, Bindings& bound) {
         const PatternPieces& pattern = find_shapes[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
         if (!match_pieces(line, pattern, bound, lead_by_key(line.key, pattern))) return false;
     }
-    return !has_conditions[static_cast<std::size_t>(r)] || conditions_hold(rule, bound);
+    return !has_conditions[static_cast<std::size_t>(r)] || conditions_hold(rule, bound, bc_kept);
 }
 
 [[gnu::always_inline]] inline void number_line(WindowLine& line) { line.key = key_of(line.text.data(), line.length); }
@@ -774,7 +777,8 @@ void start_optimizer(LineSink sink) {
 
 namespace {
 
-void take_line(const char* line, int length) {
+void take_line(const char* line, int length, bool bc) {
+    bc_kept = bc;
     // The index is made when the first line comes, so that a compilation
     // without -O does not pay for it.
     if (!index_made) make_index();
@@ -791,21 +795,21 @@ void take_line(const char* line, int length) {
 
 }  // namespace
 
-bool optimizer_line(const char* line, int length) {
+bool optimizer_line(const char* line, int length, bool bc) {
     if (!is_instruction_line(line, length)) {
         optimizer_flush();
         return false;
     }
-    take_line(line, length);
+    take_line(line, length, bc);
     return true;
 }
 
-bool optimizer_made_line(const char* line, int length) {
+bool optimizer_made_line(const char* line, int length, bool bc) {
     if (length - 1 > text_capacity) {
         optimizer_flush();
         return false;
     }
-    take_line(line, length);
+    take_line(line, length, bc);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quindle {
 
@@ -22,6 +23,23 @@ constexpr int window_text_capacity = 40;
 // the rules that park a word in BC are then not applied.
 extern bool keep_bc;
 
+// Copies the n bytes of a short text (a line's) in words, the last word
+// ending with the text, so that nothing past it is read.
+[[gnu::always_inline]] inline void copy_in_words(char* to, const char* from, int n) {
+    auto word = [&](int at, int size) { std::memcpy(to + at, from + at, static_cast<std::size_t>(size)); };
+    if (n >= 8) {
+        for (int at = 0; at + 8 < n; at += 8) word(at, 8);
+        word(n - 8, 8);
+    } else if (n >= 4) {
+        word(0, 4);
+        word(n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n - 1] = from[n - 1];
+        to[n / 2] = from[n / 2];
+    }
+}
+
 // Where the window's lines go: the instruction text, without its tab and
 // without a line end; window_text_capacity bytes from text on may be read
 // (those past length are of no meaning), so that a sink may copy them as
@@ -34,13 +52,15 @@ void start_optimizer(LineSink sink);
 // One whole output line, without its line end. An instruction line (a tab
 // and a short instruction) is taken into the window and true returned.
 // Any other line writes the window out first and is left to the caller
-// (false).
-bool optimizer_line(const char* line, int length);
+// (false). bc is keep_bc as it was when the line was made (the window may
+// take its lines later, on a thread of its own).
+bool optimizer_line(const char* line, int length, bool bc);
+inline bool optimizer_line(const char* line, int length) { return optimizer_line(line, length, keep_bc); }
 
 // optimizer_line for a line that its maker knows begins with a tab and a
 // character that is no blank, and holds no other tab: only its length is
 // looked at.
-bool optimizer_made_line(const char* line, int length);
+bool optimizer_made_line(const char* line, int length, bool bc);
 
 // Writes out what the window holds.
 void optimizer_flush();

@@ -25,7 +25,7 @@ bool matches_at(const Rule& rule, int start, int count, Bindings& bound) {
             return false;
         }
     }
-    return conditions_hold(rule, bound);
+    return conditions_hold(rule, bound, keep_bc);
 }
 
 // Puts the rule's replacement in place of count lines from start. The new

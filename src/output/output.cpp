@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "optimizer/optimizer.h"
+#include "output/beside.h"
 #include "run/run.h"
 
 namespace quindle {
@@ -17,8 +18,19 @@ int16_t next_label = 0;
 // Characters for the output file are gathered here, already in the host's
 // text form (each newline as the host's line end), and handed to the host in
 // blocks; a failed write shows when a block is handed over.
-std::array<char, pending_size> pending{};
+//
+// With -O the window's thread gathers here, once for every line, while the
+// compiler's thread works on its own data: the block has whole cache lines
+// to itself, and the fill a section of its own, away from the front end's
+// variables (placed next to the source line, it shared a cache line with
+// it, and -O beside the compiler took 1.5 times the time).
+alignas(64) std::array<char, pending_size> pending{};
+static_assert(pending_size % 64 == 0, "the block fills whole cache lines");
+#if defined(__EMSCRIPTEN__)
 int pending_fill = 0;
+#else
+[[gnu::section(".bss.quindle_pending_fill")]] alignas(64) int pending_fill = 0;
+#endif
 int direct_limit = -1;
 
 // The optimizer is chosen before the output file is opened, and holds
@@ -42,6 +54,12 @@ static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
     if (discarding) return;
+    // While the window works beside the compiler, only its thread gathers
+    // here: the compiler's thread writes what it gives back.
+    if (n != 0 && beside::running()) {
+        beside::give_back(pending.data(), n);
+        return;
+    }
     if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
 
@@ -51,7 +69,10 @@ static void finish_window();
 
 // On the way out of the process what is gathered still reaches the file;
 // a failure can no longer be reported then.
+static void stop_beside();
+
 static void hand_over_at_exit() {
+    stop_beside();
     if (discarding) return;
     if (optimize_code && (output_file != 0 || held_output != 0)) finish_window();
     if (pending_fill != 0) {
@@ -85,24 +106,30 @@ static void write_window_line(const char* text, int length) {
     end_put(put_line_end(out + length));
 }
 
+static void take_whole_line(const char* line, int length);
+static void window_flush();
+static void window_bytes(const char* s, int n);
+static void pass_long_line(const char* line, int length);
+
 static void take_for_window(char c) {
     if (c == '\n') {
-        if (passing_line || !optimizer_line(window_line.data(), window_line_fill)) {
-            if (!passing_line) gather_bytes(window_line.data(), window_line_fill);
-            gather('\n');
+        if (passing_line) {
+            window_bytes("\n", 1);
+        } else {
+            take_whole_line(window_line.data(), window_line_fill);
         }
         window_line_fill = 0;
         passing_line = false;
         return;
     }
     if (!passing_line && window_line_fill == static_cast<int>(window_line.size())) {
-        optimizer_flush();
-        gather_bytes(window_line.data(), window_line_fill);
+        window_flush();
+        window_bytes(window_line.data(), window_line_fill);
         window_line_fill = 0;
         passing_line = true;
     }
     if (passing_line) {
-        gather(c);
+        window_bytes(&c, 1);
         return;
     }
     window_line[static_cast<std::size_t>(window_line_fill++)] = c;
@@ -112,29 +139,168 @@ static void take_for_window(char c) {
 // at once.
 static inline bool window_line_free() { return window_line_fill == 0 && !passing_line; }
 
-// A whole line (without its newline) made in one piece, when no line has
-// been begun: what take_for_window does with its characters and the
-// newline, without a call for each character.
-static void take_whole_line(const char* line, int length) {
-    if (!optimizer_line(line, length)) {
+// A whole line (without its newline) offered to the window, which writes
+// it out after what it holds when it does not take it.
+static void offer_line(const char* line, int length, bool bc) {
+    if (!optimizer_line(line, length, bc)) {
         gather_bytes(line, length);
         gather('\n');
     }
 }
 
-// take_whole_line for an instruction line made of a plain operation text
-// and an operand.
-static void take_made_line(const char* line, int length) {
-    if (!optimizer_made_line(line, length)) {
+// offer_line for an instruction line made of a plain operation text and an
+// operand.
+static void offer_made_line(const char* line, int length, bool bc) {
+    if (!optimizer_made_line(line, length, bc)) {
         gather_bytes(line, length);
         gather('\n');
     }
+}
+
+// ---- The window beside the compiler --------------------------------------------
+//
+// With a thread to spare, the window's work (matching the rules, writing
+// its lines) runs beside the compiler: each line for the window, each
+// stretch of text that passes it and each writing out of the window goes
+// to the thread as a record, in order; the thread does with them what the
+// compiler would have done, and gives the text for the file back, which
+// the compiler's thread writes. The file gets the same bytes either way.
+
+bool window_beside = true;
+
+namespace {
+
+enum class WindowRecord : uint8_t { line, made_line, bytes, flush };
+// Set in a record's first byte: keep_bc was set when the line was made.
+constexpr uint8_t bc_bit = 0x80;
+// A record: its kind, the length of its text (at most 255) and the text.
+constexpr int record_text_capacity = 255;
+static_assert(2 + record_text_capacity <= beside::room_capacity, "a record fits the room");
+
+// The thread has been started and stopped, or could not be started, in
+// this compilation: the window works on the compiler's thread from then on.
+bool beside_over = false;
+bool beside_failed = false;   // writing what the thread gave back failed
+int beside_file = 0;          // the file it goes to
+
+// On the thread: the records of one block.
+void work_through(const char* data, int size) {
+    for (int at = 0; at < size;) {
+        auto kind = static_cast<uint8_t>(data[at]);
+        int length = static_cast<uint8_t>(data[at + 1]);
+        const char* text = data + at + 2;
+        bool bc = (kind & bc_bit) != 0;
+        switch (static_cast<WindowRecord>(kind & ~bc_bit)) {
+            case WindowRecord::line: offer_line(text, length, bc); break;
+            case WindowRecord::made_line: offer_made_line(text, length, bc); break;
+            case WindowRecord::bytes: gather_bytes(text, length); break;
+            case WindowRecord::flush: optimizer_flush(); break;
+        }
+        at += 2 + length;
+    }
+}
+
+// On the compiler's thread: the text the thread gave back. A failure is
+// told when the record being handed is in (see put_record); nothing more
+// is written after it.
+void write_given(const char* data, int size) {
+    if (!beside_failed && write_file_bytes(data, size, beside_file) == -1) beside_failed = true;
+}
+
+[[gnu::noinline]] bool start_beside() {
+    if (!window_beside || beside_over) return false;
+    beside_file = output_file;
+    beside_failed = false;
+    if (!beside::start(work_through, write_given)) beside_over = true;
+    return !beside_over;
+}
+
+// The window works beside the compiler, the thread started with the first
+// record of a compilation's output file.
+inline bool beside_running() { return beside::running() || start_beside(); }
+
+// As a failed write of the compiler's own: the window's thread is stopped
+// first, so that the failure's way out finds it gone.
+[[gnu::noinline]] void fail_beside() {
+    stop_beside();
+    fail_output();
+}
+
+[[gnu::always_inline]] inline void put_record(WindowRecord kind, const char* text, int length) {
+    char* at = beside::room(2 + record_text_capacity);
+    at[0] = static_cast<char>(static_cast<uint8_t>(kind) | (keep_bc ? bc_bit : 0));
+    at[1] = static_cast<char>(length);
+    copy_in_words(at + 2, text, length);
+    beside::commit(2 + length);
+    if (beside_failed) fail_beside();
+}
+
+}  // namespace
+
+static void stop_beside() {
+    if (beside::running()) beside_over = true;
+    beside::stop();
+    beside_failed = false;
+}
+
+// A line for the window, offered now or handed to its thread as a record
+// of the kind (line or made_line).
+[[gnu::always_inline]] inline void take_for_record(WindowRecord kind, const char* line, int length) {
+    if (!beside_running()) {
+        if (kind == WindowRecord::made_line) {
+            offer_made_line(line, length, keep_bc);
+        } else {
+            offer_line(line, length, keep_bc);
+        }
+    } else if (length <= record_text_capacity) {
+        put_record(kind, line, length);
+    } else {
+        pass_long_line(line, length);
+    }
+}
+
+// A whole line (without its newline) made in one piece, when no line has
+// been begun: what take_for_window does with its characters and the
+// newline, without a call for each character.
+static void take_whole_line(const char* line, int length) { take_for_record(WindowRecord::line, line, length); }
+
+// take_whole_line for an instruction line made of a plain operation text
+// and an operand.
+static void take_made_line(const char* line, int length) { take_for_record(WindowRecord::made_line, line, length); }
+
+// Text that passes the window, after what it holds.
+static void window_bytes(const char* s, int n) {
+    if (!beside_running()) {
+        gather_bytes(s, n);
+        return;
+    }
+    for (; n > 0; s += record_text_capacity, n -= record_text_capacity) {
+        put_record(WindowRecord::bytes, s, n < record_text_capacity ? n : record_text_capacity);
+    }
+}
+
+// The window's lines are written out.
+static void window_flush() {
+    if (!beside_running()) {
+        optimizer_flush();
+        return;
+    }
+    put_record(WindowRecord::flush, nullptr, 0);
+}
+
+// A line too long for a record is longer than any the window takes: what
+// the window holds is written out, then the line, as the window itself
+// would do with it.
+static void pass_long_line(const char* line, int length) {
+    window_flush();
+    window_bytes(line, length);
+    window_bytes("\n", 1);
 }
 
 // The window, then a line not yet ended, go to the file.
 static void finish_window() {
-    optimizer_flush();
-    if (window_line_fill != 0) gather_bytes(window_line.data(), window_line_fill);
+    window_flush();
+    if (window_line_fill != 0) window_bytes(window_line.data(), window_line_fill);
     window_line_fill = 0;
     passing_line = false;
 }
@@ -143,7 +309,7 @@ static void finish_window() {
 static inline bool to_window() { return output_file != 0 && direct_limit < 0; }
 
 void out_code_boundary() {
-    if (to_window()) optimizer_flush();
+    if (to_window()) window_flush();
 }
 
 void out_copied_line(const char* text) {
@@ -153,12 +319,14 @@ void out_copied_line(const char* text) {
         return;
     }
     finish_window();
-    gather_bytes(text, static_cast<int>(std::strlen(text)));
-    gather('\n');
+    window_bytes(text, static_cast<int>(std::strlen(text)));
+    window_bytes("\n", 1);
 }
 
 void start_output() {
     discarding = false;
+    stop_beside();
+    beside_over = false;
     set_output_file(0);
     held_output = 0;
     pending_fill = 0;
@@ -170,6 +338,7 @@ void start_output() {
 
 void flush_output() {
     if (to_window()) finish_window();
+    stop_beside();
     if (output_file != 0) send_pending();
     pending_fill = 0;
 }
@@ -537,6 +706,8 @@ void out_label_definition(int16_t label) {
 }
 
 void discard_output(bool discard) {
+    // From here on only the compiler's thread gathers in the block.
+    stop_beside();
     discarding = discard;
     follow_output_file();
     if (discard) return;
@@ -546,7 +717,7 @@ void discard_output(bool discard) {
 }
 
 void divert_to_console() {
-    if (to_window()) optimizer_flush();
+    if (to_window()) window_flush();
     held_output = output_file;
     set_output_file(0);
 }

@@ -24,6 +24,10 @@ void set_output_file(int handle);
 
 // Sets the channel up for a new compilation: the console, nothing gathered.
 void start_output();
+// With -O the optimizer's window works on a thread of its own beside the
+// compiler, where one can be started; off, on the compiler's thread. The
+// output is the same either way. On by default.
+extern bool window_beside;
 int out_char(int c);
 // Hands what out_char has gathered for the output file to the host.
 void flush_output();

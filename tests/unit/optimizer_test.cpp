@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "optimizer/optimizer.h"
+#include "output/output.h"
 
 namespace {
 
@@ -846,6 +847,59 @@ TEST(OptimizerCommandLine, OtherLevelsAreUsageErrors) {
                                "' for '-O' (the levels are 0, 1 and 2)\nTry 'quindle --help' for more information.\n");
         EXPECT_TRUE(run.written.empty()) << option;
     }
+}
+
+// The window on a thread of its own beside the compiler and on the
+// compiler's thread give the same run: output, reports and status, for
+// a program of many blocks, assembly blocks among the lines, a function
+// that keeps a variable in BC (-std=c89), errors, and a write that fails
+// while the compilation goes on; and -O2 through the trees and back to the
+// V1.2 path (big.c has #asm blocks).
+TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
+    std::string big;
+    for (int k = 0; k < 150; ++k) {
+        big += "int g" + std::to_string(k) + ";\nf" + std::to_string(k) + "(a, b) int a; char *b; {\n";
+        for (int line = 0; line < 12; ++line) {
+            big += "  g" + std::to_string(k) + " = a + *b++ - 1; while (a < 10) { a++; if (b[a] == 'x') break; }\n";
+        }
+        big += "#asm\n\tPUSH H\n\tPOP H\n#endasm\n  return a * 2;\n}\n";
+    }
+    // i is kept in BC; a below the top word would otherwise be read by
+    // parking the top word in BC.
+    const char* bc_source =
+        "int g; int f(int n) { int i; int a; int b; a = 1; b = 2;\n"
+        "  for (i = 0; i < n; i++) { a = a + b; b++; g = a * b; } return a + b + i; }\n";
+    quindle_test::Files files{{{"loop.c", loop_source}, {"big.c", big}, {"bc.c", bc_source},
+                               {"bad.c", "int n; main() { n = 1 + ; n = 2; }\n"}},
+                              {},
+                              false};
+    quindle_test::Files failing = files;
+    failing.output_fails = true;
+    struct Case {
+        std::vector<std::string> arguments;
+        const quindle_test::Files* files;
+    };
+    const Case cases[] = {
+        {{"-O", "-o", "-", "loop.c"}, &files},  {{"-O", "-o", "-", "big.c"}, &files},
+        {{"-O", "-c", "-o", "-", "big.c"}, &files}, {{"-O", "-std=c89", "-o", "-", "bc.c"}, &files},
+        {{"-O", "-o", "-", "bad.c"}, &files},   {{"-O", "big.c"}, &failing},
+        {{"-O2", "loop.c"}, &files},            {{"-O2", "big.c"}, &files},
+    };
+    for (const Case& c : cases) {
+        quindle::window_beside = true;
+        quindle_test::CommandResult beside = quindle_test::run_command_line(c.arguments, *c.files);
+        quindle::window_beside = false;
+        quindle_test::CommandResult alone = quindle_test::run_command_line(c.arguments, *c.files);
+        quindle::window_beside = true;
+        std::string name = testing::PrintToString(c.arguments);
+        EXPECT_EQ(beside.status, alone.status) << name;
+        EXPECT_EQ(beside.out, alone.out) << name;
+        EXPECT_EQ(beside.err, alone.err) << name;
+        EXPECT_EQ(beside.written, alone.written) << name;
+    }
+    quindle_test::CommandResult failed = quindle_test::run_command_line({"-O", "big.c"}, failing);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "big.asm: cannot write: Input/output error\nCompilation aborted.\n");
 }
 
 TEST(OptimizerCommandLine, HelpNamesDashO) {

@@ -129,7 +129,9 @@ Lines generated_lines(unsigned seed, int count) {
 // The first difference of the two windows' lines for the input named name;
 // true when they agree.
 bool same_lines(const char* name, const Lines& in) {
-    Lines indexed = through(in, quindle::start_optimizer, quindle::optimizer_line, quindle::optimizer_flush);
+    Lines indexed = through(
+        in, quindle::start_optimizer, [](const char* line, int length) { return quindle::optimizer_line(line, length); },
+        quindle::optimizer_flush);
     Lines plain =
         through(in, quindle::plain::start_optimizer, quindle::plain::optimizer_line, quindle::plain::optimizer_flush);
     if (indexed == plain) return true;
