@@ -40,13 +40,18 @@ using namespace peephole;
 //
 // Line i of the window is store[window_base + i]; window_base never passes
 // store_capacity - window_capacity, so every line of a full window lies in
-// the store.
+// the store. The lines that have left the window and are not yet handed to
+// the sink lie before it, from store[handed_to] on: they are handed on in
+// one go when the window moves back to the store's start, at
+// optimizer_hand_on and at a flush, so that a line leaving the window costs
+// no call of the sink each time.
 
 constexpr int store_capacity = 4 * window_capacity;
 std::array<WindowLine, store_capacity> store{};
 int window_base = 0;
 WindowLine* window_start = store.data();  // &store[window_base]
 int window_fill = 0;
+int handed_to = 0;
 LineSink line_sink = nullptr;
 
 WindowLine& line_at(int i) { return window_start[i]; }
@@ -56,13 +61,29 @@ void set_window_base(int base) {
     window_start = store.data() + base;
 }
 
-// Moves the window to the store's start when its start has gone so far that
-// a full window would not fit after it.
-void keep_room() {
-    if (window_base <= store_capacity - window_capacity) return;
+// The lines that have left the window go to the sink. They count as handed
+// on before the sink sees them, so that a sink that comes back here (a
+// failed write ends in a flush) does not hand them on again; no line enters
+// the store meanwhile, so theirs stay as they were.
+void hand_on() {
+    int from = handed_to;
+    int to = window_base;
+    handed_to = to;
+    if (line_sink == nullptr) return;
+    for (int i = from; i < to; ++i) {
+        const WindowLine& line = store[static_cast<std::size_t>(i)];
+        line_sink(line.text.data(), line.length);
+    }
+}
+
+// Moves the window to the store's start, the lines before it handed on
+// first.
+[[gnu::noinline]] void move_window_back() {
+    hand_on();
     std::memmove(&store[0], &store[static_cast<std::size_t>(window_base)],
                  static_cast<std::size_t>(window_fill) * sizeof(WindowLine));
     set_window_base(0);
+    handed_to = 0;
 }
 
 // ---- The index of the rules ----------------------------------------------------------
@@ -194,6 +215,22 @@ struct KnownKey {
 constexpr int known_slots = 1024;
 std::array<KnownKey, known_slots> known_keys{};
 
+// The key of a line's text as known_keys holds it, or -1 when it is to be
+// looked up (head_bytes of the text readable).
+[[gnu::always_inline]] inline int known_key_of(const char* text, int length) {
+    Head head;
+    std::memcpy(&head.low, text, 8);
+    if (length <= 8) {
+        head.low &= head_masks[static_cast<std::size_t>(length)].low;
+        const KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+        return known.length == length && known.head.low == head.low && known.head.high == 0 ? known.key : -1;
+    }
+    if (length > head_bytes) return -1;
+    head = head_of(text, length);
+    const KnownKey& known = known_keys[slot_of(head, length) % known_slots];
+    return known.length == length && known.head == head ? known.key : -1;
+}
+
 // The key of a line's text (head_bytes of it readable).
 [[gnu::always_inline]] inline int key_of(const char* text, int length) {
     if (length <= 8) {
@@ -277,6 +314,12 @@ std::array<bool, rule_capacity> has_conditions{};
 // those rules (by_end[0][key] within fits_end[rule_lines]).
 std::array<bool, key_capacity + 1> may_end{};
 std::array<RuleSet, key_capacity + 1> ending{};
+// Bit p of may_end_after[key] set: some rule may end with a line of key
+// after one of key p (ending[key] meets by_end[1][p]); a line that has
+// another line before it in the window and whose pair has no bit ends no
+// rule.
+constexpr int key_words = (key_capacity + 1 + 63) / 64;
+std::array<std::array<uint64_t, key_words>, key_capacity + 1> may_end_after{};
 int indexed_rules = 0;
 int longest_rule = 0;
 bool index_failed = false;  // the rules outgrew a capacity: every rule is matched in full
@@ -461,7 +504,7 @@ void make_fixed_lines() {
     }
 }
 
-void make_index() {
+[[gnu::noinline]] void make_index() {
     if (index_made) return;
     indexed_rules = rule_count < rule_capacity ? rule_count : rule_capacity;
     index_failed = rule_count > rule_capacity;
@@ -521,6 +564,14 @@ void make_index() {
         auto k = static_cast<std::size_t>(key);
         ending[k] = by_end[0][k];
         may_end[k] = ending[k].keep(fits_end[static_cast<std::size_t>(rule_lines)]);
+    }
+    for (int key = 0; key <= key_capacity; ++key) {
+        for (int before = 0; before <= key_capacity; ++before) {
+            if (ending[static_cast<std::size_t>(key)].meets(by_end[1][static_cast<std::size_t>(before)])) {
+                may_end_after[static_cast<std::size_t>(key)][static_cast<std::size_t>(before / 64)] |= uint64_t{1}
+                                                                                                      << (before % 64);
+            }
+        }
     }
     index_made = true;
 }
@@ -746,24 +797,18 @@ bool apply_from(int lowest) {
 // match that ends with the new line can be new; after a replacement, only a
 // match that reaches into the lines it put in. Every rule makes the code
 // faster, so this ends.
-void apply_rules() {
+[[gnu::noinline]] void apply_rules() {
     if (!apply_at_end()) return;
     while (apply_from(changed.start - longest_rule + 1)) {
     }
 }
 
-// The n oldest lines leave the window before they are handed on, so that a
-// sink that comes back here (a failed write ends in a flush) finds them gone;
-// no line enters the store meanwhile, so theirs stay as they were.
-void emit_oldest(int n) {
-    int first = window_base;
+// The n oldest lines leave the window; they are handed on later (see
+// hand_on).
+[[gnu::always_inline]] inline void leave_window(int n) {
     set_window_base(window_base + n);
     window_fill -= n;
     if (window_fill == 0) all_matches_new = true;
-    for (int i = 0; i < n; ++i) {
-        const WindowLine& line = store[static_cast<std::size_t>(first + i)];
-        if (line_sink != nullptr) line_sink(line.text.data(), line.length);
-    }
 }
 
 }  // namespace
@@ -771,48 +816,106 @@ void emit_oldest(int n) {
 void start_optimizer(LineSink sink) {
     line_sink = sink;
     set_window_base(0);
+    handed_to = 0;
     window_fill = 0;
     all_matches_new = true;
 }
 
 namespace {
 
-void take_line(const char* line, int length, bool bc) {
+// A line that ends a rule, as its key and that of the line before it in
+// the window tell (most lines end none).
+[[gnu::always_inline]] inline bool may_end_rule(int key) {
+    auto k = static_cast<std::size_t>(key);
+    if (window_fill == 1) return may_end[k];
+    auto before = static_cast<std::size_t>(line_at(window_fill - 2).key);
+    return (may_end_after[k][before / 64] >> (before % 64) & 1) != 0;
+}
+
+// The rules are tried at the window's newest line; true, as the window has
+// taken it.
+[[gnu::noinline]] bool search_after_line() {
+    apply_rules();
+    return true;
+}
+
+// The window's newest line, its key known: the rules are tried when it may
+// end one.
+[[gnu::always_inline]] inline bool after_line(WindowLine& entry, int key) {
+    entry.key = key;
+    if (may_end_rule(key)) return search_after_line();
+    return true;
+}
+
+[[gnu::noinline]] bool after_line_looked_up(WindowLine& entry) {
+    return after_line(entry, key_of(entry.text.data(), entry.length));
+}
+
+// The lines kept in the window when a new one comes: room for it and for
+// the longest replacement to grow.
+constexpr int lines_kept = window_capacity - 2 * rule_lines;
+
+// take_line for every case: the index is made when the first line comes
+// (so that a compilation without -O does not pay for it), and the window is
+// moved back to the store's start when it has gone too far.
+[[gnu::noinline]] bool take_line_slowly(const char* line, int length, bool bc) {
     bc_kept = bc;
-    // The index is made when the first line comes, so that a compilation
-    // without -O does not pay for it.
     if (!index_made) make_index();
-    // Room for the line and for the longest replacement to grow.
-    if (window_fill > window_capacity - 2 * rule_lines) emit_oldest(window_fill - (window_capacity - 2 * rule_lines));
-    keep_room();
+    if (window_fill > lines_kept) leave_window(window_fill - lines_kept);
+    if (window_base > store_capacity - window_capacity) move_window_back();
     WindowLine& entry = line_at(window_fill++);
     copy_text(entry.text.data(), line + 1, length - 1);
     entry.length = length - 1;
-    number_line(entry);
-    // Most lines end no rule: they are done here, without the search.
-    if (may_end[static_cast<std::size_t>(entry.key)]) apply_rules();
+    return after_line_looked_up(entry);
+}
+
+// An instruction line into the window; true. The usual case (the index
+// made, the store with room, the key among those seen last, the line
+// ending no rule) makes no call, so that it costs little; every other goes
+// on in a function of its own.
+[[gnu::always_inline]] inline bool take_line(const char* line, int length, bool bc) {
+    int leaving = window_fill > lines_kept ? window_fill - lines_kept : 0;
+    if (!index_made || window_base + leaving > store_capacity - window_capacity) [[unlikely]] {
+        return take_line_slowly(line, length, bc);
+    }
+    bc_kept = bc;
+    if (leaving != 0) leave_window(leaving);
+    WindowLine& entry = line_at(window_fill++);
+    copy_text(entry.text.data(), line + 1, length - 1);
+    entry.length = length - 1;
+    int key = known_key_of(entry.text.data(), entry.length);
+    if (key < 0) [[unlikely]] return after_line_looked_up(entry);
+    return after_line(entry, key);
+}
+
+[[gnu::noinline]] bool refuse_line() {
+    optimizer_flush();
+    return false;
 }
 
 }  // namespace
 
 bool optimizer_line(const char* line, int length, bool bc) {
-    if (!is_instruction_line(line, length)) {
-        optimizer_flush();
-        return false;
-    }
-    take_line(line, length, bc);
-    return true;
+    if (!is_instruction_line(line, length)) return refuse_line();
+    return take_line(line, length, bc);
 }
 
 bool optimizer_made_line(const char* line, int length, bool bc) {
-    if (length - 1 > text_capacity) {
-        optimizer_flush();
-        return false;
-    }
-    take_line(line, length, bc);
-    return true;
+    if (length - 1 > text_capacity) [[unlikely]] return refuse_line();
+    return take_line(line, length, bc);
 }
 
-void optimizer_flush() { emit_oldest(window_fill); }
+void optimizer_hand_on() { hand_on(); }
+
+void optimizer_flush() {
+    leave_window(window_fill);
+    hand_on();
+    // The window is empty: it starts again at the store's start (a sink
+    // that came back here has done so already).
+    if (window_fill == 0) {
+        set_window_base(0);
+        handed_to = 0;
+    }
+}
 
 }  // namespace quindle

@@ -62,7 +62,13 @@ inline bool optimizer_line(const char* line, int length) { return optimizer_line
 // looked at.
 bool optimizer_made_line(const char* line, int length, bool bc);
 
-// Writes out what the window holds.
+// The lines that have left the window go to the sink: until this call (or
+// a flush) a line that has left it may still be held back, so that the
+// sink is called for many lines in a row. A caller calls it before anything
+// else is written where the sink writes.
+void optimizer_hand_on();
+
+// Writes out what the window holds, and every line held back.
 void optimizer_flush();
 
 // ---- The rules, as data -------------------------------------------------------

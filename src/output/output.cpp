@@ -198,6 +198,8 @@ void work_through(const char* data, int size) {
         }
         at += 2 + length;
     }
+    // The window's lines are handed on once for the block.
+    optimizer_hand_on();
 }
 
 // On the compiler's thread: the text the thread gave back. A failure is
@@ -252,6 +254,7 @@ static void stop_beside() {
         } else {
             offer_line(line, length, keep_bc);
         }
+        optimizer_hand_on();
     } else if (length <= record_text_capacity) {
         put_record(kind, line, length);
     } else {
