@@ -41,10 +41,11 @@ using namespace peephole;
 // Line i of the window is store[window_base + i]; window_base never passes
 // store_capacity - window_capacity, so every line of a full window lies in
 // the store. The lines that have left the window and are not yet handed to
-// the sink lie before it, from store[handed_to] on: they are handed on in
-// one go when the window moves back to the store's start, at
-// optimizer_hand_on and at a flush, so that a line leaving the window costs
-// no call of the sink each time.
+// the sink lie before it, from store[handed_to] on. Each call that takes a
+// line hands them on before it returns, unless lines are held back
+// (optimizer_hold_lines): then they go in one go when the window moves back
+// to the store's start, at a flush and when the holding ends, so that a
+// line leaving the window costs no call of the sink each time.
 
 constexpr int store_capacity = 4 * window_capacity;
 std::array<WindowLine, store_capacity> store{};
@@ -52,6 +53,7 @@ int window_base = 0;
 WindowLine* window_start = store.data();  // &store[window_base]
 int window_fill = 0;
 int handed_to = 0;
+bool holding_lines = false;
 LineSink line_sink = nullptr;
 
 WindowLine& line_at(int i) { return window_start[i]; }
@@ -817,6 +819,7 @@ void start_optimizer(LineSink sink) {
     line_sink = sink;
     set_window_base(0);
     handed_to = 0;
+    holding_lines = false;
     window_fill = 0;
     all_matches_new = true;
 }
@@ -862,6 +865,7 @@ constexpr int lines_kept = window_capacity - 2 * rule_lines;
     bc_kept = bc;
     if (!index_made) make_index();
     if (window_fill > lines_kept) leave_window(window_fill - lines_kept);
+    if (!holding_lines) hand_on();
     if (window_base > store_capacity - window_capacity) move_window_back();
     WindowLine& entry = line_at(window_fill++);
     copy_text(entry.text.data(), line + 1, length - 1);
@@ -873,7 +877,7 @@ constexpr int lines_kept = window_capacity - 2 * rule_lines;
 // made, the store with room, the key among those seen last, the line
 // ending no rule) makes no call, so that it costs little; every other goes
 // on in a function of its own.
-[[gnu::always_inline]] inline bool take_line(const char* line, int length, bool bc) {
+[[gnu::always_inline]] inline bool take_held_line(const char* line, int length, bool bc) {
     int leaving = window_fill > lines_kept ? window_fill - lines_kept : 0;
     if (!index_made || window_base + leaving > store_capacity - window_capacity) [[unlikely]] {
         return take_line_slowly(line, length, bc);
@@ -886,6 +890,29 @@ constexpr int lines_kept = window_capacity - 2 * rule_lines;
     int key = known_key_of(entry.text.data(), entry.length);
     if (key < 0) [[unlikely]] return after_line_looked_up(entry);
     return after_line(entry, key);
+}
+
+// take_line when the lines that leave are not held back: the line that
+// leaves is handed on at once, as the line comes.
+[[gnu::noinline]] bool take_handed_line(const char* line, int length, bool bc) {
+    if (!index_made || window_fill > lines_kept + 1) [[unlikely]] return take_line_slowly(line, length, bc);
+    bc_kept = bc;
+    if (window_fill > lines_kept) {
+        leave_window(1);
+        const WindowLine& leaving = line_at(-1);
+        handed_to = window_base;
+        if (line_sink != nullptr) line_sink(leaving.text.data(), leaving.length);
+    }
+    if (window_base > store_capacity - window_capacity) [[unlikely]] move_window_back();
+    WindowLine& entry = line_at(window_fill++);
+    copy_text(entry.text.data(), line + 1, length - 1);
+    entry.length = length - 1;
+    return after_line(entry, key_of(entry.text.data(), entry.length));
+}
+
+[[gnu::always_inline]] inline bool take_line(const char* line, int length, bool bc) {
+    if (!holding_lines) return take_handed_line(line, length, bc);
+    return take_held_line(line, length, bc);
 }
 
 [[gnu::noinline]] bool refuse_line() {
@@ -905,7 +932,10 @@ bool optimizer_made_line(const char* line, int length, bool bc) {
     return take_line(line, length, bc);
 }
 
-void optimizer_hand_on() { hand_on(); }
+void optimizer_hold_lines(bool hold) {
+    holding_lines = hold;
+    if (!hold) hand_on();
+}
 
 void optimizer_flush() {
     leave_window(window_fill);

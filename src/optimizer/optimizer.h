@@ -62,11 +62,14 @@ inline bool optimizer_line(const char* line, int length) { return optimizer_line
 // looked at.
 bool optimizer_made_line(const char* line, int length, bool bc);
 
-// The lines that have left the window go to the sink: until this call (or
-// a flush) a line that has left it may still be held back, so that the
-// sink is called for many lines in a row. A caller calls it before anything
-// else is written where the sink writes.
-void optimizer_hand_on();
+// While hold is set, the lines that leave the window may be held back and
+// handed to the sink later, many in a row (at the latest at a flush, or
+// when the holding ends: the call with hold false hands them on), so that
+// the sink is not called for each line as it leaves. The caller holds them
+// only while nothing else is written where the sink writes but through the
+// window; without holding, the lines that leave the window are handed on
+// before the call that took a line returns.
+void optimizer_hold_lines(bool hold);
 
 // Writes out what the window holds, and every line held back.
 void optimizer_flush();

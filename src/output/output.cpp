@@ -183,8 +183,11 @@ bool beside_over = false;
 bool beside_failed = false;   // writing what the thread gave back failed
 int beside_file = 0;          // the file it goes to
 
-// On the thread: the records of one block.
+// On the thread: the records of one block. The window's lines are held
+// back and handed on once for the block: what passes the window is
+// written after a flush of it.
 void work_through(const char* data, int size) {
+    optimizer_hold_lines(true);
     for (int at = 0; at < size;) {
         auto kind = static_cast<uint8_t>(data[at]);
         int length = static_cast<uint8_t>(data[at + 1]);
@@ -198,8 +201,7 @@ void work_through(const char* data, int size) {
         }
         at += 2 + length;
     }
-    // The window's lines are handed on once for the block.
-    optimizer_hand_on();
+    optimizer_hold_lines(false);
 }
 
 // On the compiler's thread: the text the thread gave back. A failure is
@@ -254,7 +256,6 @@ static void stop_beside() {
         } else {
             offer_line(line, length, keep_bc);
         }
-        optimizer_hand_on();
     } else if (length <= record_text_capacity) {
         put_record(kind, line, length);
     } else {

@@ -5,6 +5,7 @@
 // code after them can tell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -337,6 +338,38 @@ TEST(OptimizerRules, ALongRunOfLinesKeepsItsOrder) {
     Lines in;
     for (int i = 0; i < 200; ++i) in.push_back("LHLD QZV" + std::to_string(i % 7));
     EXPECT_EQ(optimized(in), in);
+}
+
+// Lines that leave the window reach the sink before the call that took a
+// line returns, unless they are held back: then at the latest when the
+// holding ends, all of them, in order.
+TEST(OptimizerRules, LinesLeavingTheWindowAreHandedOnAtOnceUnlessHeldBack) {
+    Lines in;
+    for (int i = 0; i < 300; ++i) in.push_back("\tLHLD QZV" + std::to_string(i));
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held back" : "handed on");
+        sunk.clear();
+        quindle::start_optimizer(keep_line);
+        quindle::optimizer_hold_lines(hold);
+        std::size_t most_held = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            ASSERT_TRUE(quindle::optimizer_line(in[i].data(), static_cast<int>(in[i].size())));
+            // The window keeps 24 lines when a new one comes, and takes it.
+            std::size_t left = i + 1 > 25 ? i + 1 - 25 : 0;
+            ASSERT_LE(sunk.size(), left);
+            most_held = std::max(most_held, left - sunk.size());
+        }
+        if (hold) {
+            EXPECT_GT(most_held, 0u);
+            quindle::optimizer_hold_lines(false);
+        } else {
+            EXPECT_EQ(most_held, 0u);
+        }
+        EXPECT_EQ(sunk.size(), in.size() - 25);
+        quindle::optimizer_flush();
+        ASSERT_EQ(sunk.size(), in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) EXPECT_EQ("\t" + sunk[i], in[i]);
+    }
 }
 
 // ---- Every rule on a model of the 8080 ---------------------------------------------

@@ -1,6 +1,7 @@
 // Feeds the instruction lines of assembly files (the compiler's output
-// without -O) through the compiler's indexed optimizer window and through
-// the plain one, and reports where their outputs differ.
+// without -O) through the compiler's indexed optimizer window (handing on
+// its lines as they leave, and holding them back) and through the plain
+// one, and reports where their outputs differ.
 //
 //     window_compare FILE...
 //     window_compare --generated SEED LINES
@@ -47,15 +48,26 @@ Lines lines_of(const std::string& text) {
 }
 
 // The lines through one window; a line it does not take is shown between
-// brackets where it let it through.
+// brackets where it let it through. With held set, the indexed window holds
+// back the lines that leave it, in runs of a varying number of lines (as
+// its thread does for each block of records).
 template <typename Start, typename Take, typename Flush>
-Lines through(const Lines& in, Start start, Take take, Flush flush) {
+Lines through(const Lines& in, Start start, Take take, Flush flush, bool held = false) {
     sunk.clear();
     start(keep_line);
+    std::mt19937 random(7);
+    int run = 0;
     for (const std::string& line : in) {
+        if (held && run == 0) {
+            quindle::optimizer_hold_lines(false);
+            quindle::optimizer_hold_lines(true);
+            run = std::uniform_int_distribution<int>(1, 400)(random);
+        }
+        --run;
         if (!take(line.data(), static_cast<int>(line.size()))) sunk.push_back("[" + line + "]");
     }
     flush();
+    if (held) quindle::optimizer_hold_lines(false);
     return sunk;
 }
 
@@ -126,21 +138,27 @@ Lines generated_lines(unsigned seed, int count) {
     return lines;
 }
 
-// The first difference of the two windows' lines for the input named name;
+// The first difference of two windows' lines for the input named name;
 // true when they agree.
-bool same_lines(const char* name, const Lines& in) {
-    Lines indexed = through(
-        in, quindle::start_optimizer, [](const char* line, int length) { return quindle::optimizer_line(line, length); },
-        quindle::optimizer_flush);
-    Lines plain =
-        through(in, quindle::plain::start_optimizer, quindle::plain::optimizer_line, quindle::plain::optimizer_flush);
+bool agree(const char* name, const char* which, const Lines& indexed, const Lines& plain) {
     if (indexed == plain) return true;
     std::size_t k = 0;
     while (k < indexed.size() && k < plain.size() && indexed[k] == plain[k]) ++k;
-    std::cerr << name << ": the windows differ at output line " << k + 1 << ": indexed \""
+    std::cerr << name << ": the windows differ at output line " << k + 1 << ": " << which << " \""
               << (k < indexed.size() ? indexed[k] : "(end)") << "\", plain \""
               << (k < plain.size() ? plain[k] : "(end)") << "\"\n";
     return false;
+}
+
+// The indexed window, handing on its lines as they leave and holding them
+// back, against the plain one.
+bool same_lines(const char* name, const Lines& in) {
+    auto take = [](const char* line, int length) { return quindle::optimizer_line(line, length); };
+    Lines indexed = through(in, quindle::start_optimizer, take, quindle::optimizer_flush);
+    Lines held = through(in, quindle::start_optimizer, take, quindle::optimizer_flush, true);
+    Lines plain =
+        through(in, quindle::plain::start_optimizer, quindle::plain::optimizer_line, quindle::plain::optimizer_flush);
+    return agree(name, "indexed", indexed, plain) && agree(name, "held back", held, plain);
 }
 
 }  // namespace
