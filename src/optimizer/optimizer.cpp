@@ -277,6 +277,9 @@ bool enter_key(const char* text, int length, int from, int to) {
 struct RuleSet {
     std::array<uint64_t, rule_capacity / 64> words{};
     void add(int k) { words[static_cast<std::size_t>(k / 64)] |= uint64_t{1} << (k % 64); }
+    void add_all(const RuleSet& other) {
+        for (std::size_t w = 0; w < words.size(); ++w) words[w] |= other.words[w];
+    }
     // Keeps the members of other only; false when none is left.
     bool keep(const RuleSet& other) {
         uint64_t any = 0;
@@ -362,8 +365,13 @@ bool may_match(const PatternLine& pattern, int key) {
     if (key < literal_count) {
         // A line without names matches the one text that it is.
         if (before < 0) return is_key_text(key, pattern.text, pattern.length);
-        WindowLine line;
         int n = key_lengths[static_cast<std::size_t>(key)];
+        // Most keys differ from the pattern's text before its first name.
+        if (n < before || std::memcmp(key_texts[static_cast<std::size_t>(key)], pattern.text,
+                                      static_cast<std::size_t>(before)) != 0) {
+            return false;
+        }
+        WindowLine line;
         std::memcpy(line.text.data(), key_texts[static_cast<std::size_t>(key)], static_cast<std::size_t>(n));
         line.length = n;
         Bindings fresh;
@@ -526,6 +534,10 @@ void make_fixed_lines() {
     head_keys();
     make_fixed_lines();
     make_shapes();
+    // shorter_start[i], shorter_end[i]: the rules of at most i lines, which
+    // may have a line of any key at their line i.
+    std::array<RuleSet, rule_lines> shorter_start{};
+    std::array<RuleSet, rule_lines> shorter_end{};
     int n = 0;
     for (int length = longest_rule; length > 0; --length) {
         for (int r = 0; r < indexed_rules; ++r) {
@@ -556,18 +568,24 @@ void make_fixed_lines() {
                     by_end[static_cast<std::size_t>(length - 1 - i)][k].add(e);
                 }
             }
-            for (int i = length; i < rule_lines; ++i) {
-                by_start[static_cast<std::size_t>(i)][k].add(r);
-                by_end[static_cast<std::size_t>(i)][k].add(e);
-            }
+        }
+        for (int i = length; i < rule_lines; ++i) {
+            shorter_start[static_cast<std::size_t>(i)].add(r);
+            shorter_end[static_cast<std::size_t>(i)].add(e);
         }
     }
     for (int key = 0; key <= key_capacity; ++key) {
+        if (key >= key_count && key != no_key) continue;
         auto k = static_cast<std::size_t>(key);
+        for (std::size_t i = 0; i < rule_lines; ++i) {
+            by_start[i][k].add_all(shorter_start[i]);
+            by_end[i][k].add_all(shorter_end[i]);
+        }
         ending[k] = by_end[0][k];
         may_end[k] = ending[k].keep(fits_end[static_cast<std::size_t>(rule_lines)]);
     }
     for (int key = 0; key <= key_capacity; ++key) {
+        if (!may_end[static_cast<std::size_t>(key)]) continue;
         for (int before = 0; before <= key_capacity; ++before) {
             if (ending[static_cast<std::size_t>(key)].meets(by_end[1][static_cast<std::size_t>(before)])) {
                 may_end_after[static_cast<std::size_t>(key)][static_cast<std::size_t>(before / 64)] |= uint64_t{1}

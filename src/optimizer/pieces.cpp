@@ -153,23 +153,29 @@ bool match_pieces(const WindowLine& line, const PatternPieces& pattern, Bindings
 bool build_pieces(const PatternPieces& pattern, const Bindings& bound, WindowLine& line) {
     if (pattern.never) return false;
     if (pattern.unpieced) return build_line(pattern.text, bound, line);
-    // Written into a room with space for the longest number after the
-    // text's capacity, and refused when it would go past the capacity.
-    std::array<char, text_capacity + 8> room;
+    // Written straight into the line, each piece refused when it would go
+    // past the text's capacity; the texts are copied in words (copy_text
+    // reads and writes no byte past the piece).
+    char* out = line.text.data();
     int n = 0;
     for (int p = 0; p < pattern.count; ++p) {
         const Piece& piece = pool[static_cast<std::size_t>(pattern.first + p)];
+        int length = 0;
         if (piece.kind == PieceKind::Text) {
-            if (n + piece.length > text_capacity) return false;
-            std::memcpy(room.data() + n, piece.text, piece.length);
-            n += piece.length;
-            continue;
+            length = piece.length;
+            if (length > text_capacity - n) return false;
+            copy_text(out + n, piece.text, length);
+        } else if (piece.kind == PieceKind::Bound) {
+            const Binding& b = bound[piece.slot];
+            length = b.length;
+            if (!b.bound || length > text_capacity - n) return false;
+            copy_text(out + n, b.text, length);
+        } else {
+            length = write_expansion(piece, bound, out + n, text_capacity - n);
+            if (length < 0) return false;
         }
-        int written = write_expansion(piece, bound, room.data() + n, text_capacity - n);
-        if (written < 0) return false;
-        n += written;
+        n += length;
     }
-    copy_text(line.text.data(), room.data(), n);
     line.length = n;
     return true;
 }
