@@ -18,15 +18,8 @@ constexpr int text_capacity = window_text_capacity;
 // Lines held at most; the oldest leaves when a new one needs room.
 constexpr int window_capacity = 48;
 
-// A line fills 64 bytes, so that finding one in an array is a shift and
-// copying one two wide moves.
-struct alignas(64) WindowLine {
-    std::array<char, text_capacity> text{};
-    int length = 0;
-    // What the indexed window knows of the text (its key); the plain
-    // window leaves it alone.
-    int key = 0;
-};
+// A line of the window (optimizer.h).
+using WindowLine = WindowText;
 
 // What the names of a pattern stood for in one match: a number, or a piece
 // of a window line.

@@ -71,11 +71,7 @@ void hand_on() {
     int from = handed_to;
     int to = window_base;
     handed_to = to;
-    if (line_sink == nullptr) return;
-    for (int i = from; i < to; ++i) {
-        const WindowLine& line = store[static_cast<std::size_t>(i)];
-        line_sink(line.text.data(), line.length);
-    }
+    if (line_sink != nullptr && to > from) line_sink(&store[static_cast<std::size_t>(from)], to - from);
 }
 
 // Moves the window to the store's start, the lines before it handed on
@@ -919,7 +915,7 @@ constexpr int lines_kept = window_capacity - 2 * rule_lines;
         leave_window(1);
         const WindowLine& leaving = line_at(-1);
         handed_to = window_base;
-        if (line_sink != nullptr) line_sink(leaving.text.data(), leaving.length);
+        if (line_sink != nullptr) line_sink(&leaving, 1);
     }
     if (window_base > store_capacity - window_capacity) [[unlikely]] move_window_back();
     WindowLine& entry = line_at(window_fill++);

@@ -40,11 +40,21 @@ extern bool keep_bc;
     }
 }
 
-// Where the window's lines go: the instruction text, without its tab and
-// without a line end; window_text_capacity bytes from text on may be read
-// (those past length are of no meaning), so that a sink may copy them as
-// one block.
-using LineSink = void (*)(const char* text, int length);
+// A line as the window holds it and hands it on: the instruction text,
+// without its tab and without a line end, in window_text_capacity bytes
+// (those past length are of no meaning, so that a sink may copy them as
+// one block). A line fills 64 bytes, so that finding one in an array is a
+// shift and copying one two wide moves.
+struct alignas(64) WindowText {
+    std::array<char, window_text_capacity> text{};
+    int length = 0;
+    // What the indexed window knows of the text (its key); the plain
+    // window leaves it alone.
+    int key = 0;
+};
+
+// Where the window's lines go: count of them in a row, in order.
+using LineSink = void (*)(const WindowText* lines, int count);
 
 // An empty window whose lines go to sink.
 void start_optimizer(LineSink sink);

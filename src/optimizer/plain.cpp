@@ -147,10 +147,7 @@ void emit_oldest(int n) {
     std::memmove(&window[0], &window[static_cast<std::size_t>(n)],
                  static_cast<std::size_t>(window_fill - n) * sizeof(WindowLine));
     window_fill -= n;
-    for (int i = 0; i < n; ++i) {
-        const WindowLine& line = leaving[static_cast<std::size_t>(i)];
-        if (line_sink != nullptr) line_sink(line.text.data(), line.length);
-    }
+    if (line_sink != nullptr && n > 0) line_sink(leaving.data(), n);
 }
 
 }  // namespace

@@ -96,14 +96,22 @@ static inline char* room_for(int n);
 static char* put_line_end(char* out);
 static void end_put(char* out);
 
-// A line out of the window: a tab, its text (which holds no newline) and
-// the line end, put in one go; the text's whole room is copied, a block of
-// fixed size, and the fill moves by its length.
-static void write_window_line(const char* text, int length) {
-    char* out = room_for(1 + window_text_capacity + static_cast<int>(sizeof host_line_end));
-    *out++ = '\t';
-    std::memcpy(out, text, window_text_capacity);
-    end_put(put_line_end(out + length));
+// Lines out of the window: each a tab, its text (which holds no newline)
+// and the line end, put in one go; the text's whole room is copied, a
+// block of fixed size, and the fill moves by its length. As many lines as
+// the block has room for are put before the fill is set.
+static void write_window_lines(const WindowText* lines, int count) {
+    constexpr int most = 1 + window_text_capacity + static_cast<int>(sizeof host_line_end);
+    for (int i = 0; i < count;) {
+        char* out = room_for(most);
+        const char* last = pending.data() + pending.size() - most;
+        for (; i < count && out <= last; ++i) {
+            *out++ = '\t';
+            std::memcpy(out, lines[i].text.data(), window_text_capacity);
+            out = put_line_end(out + lines[i].length);
+        }
+        end_put(out);
+    }
 }
 
 static void take_whole_line(const char* line, int length);
@@ -336,7 +344,7 @@ void start_output() {
     pending_fill = 0;
     window_line_fill = 0;
     passing_line = false;
-    start_optimizer(write_window_line);
+    start_optimizer(write_window_lines);
     call_before_exit(hand_over_at_exit);
 }
 

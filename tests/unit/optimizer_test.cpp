@@ -21,7 +21,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Lines sunk;
-void keep_line(const char* text, int length) { sunk.emplace_back(text, static_cast<std::size_t>(length)); }
+void keep_line(const quindle::WindowText* lines, int count) {
+    for (int i = 0; i < count; ++i) sunk.emplace_back(lines[i].text.data(), static_cast<std::size_t>(lines[i].length));
+}
 
 // The lines through a fresh window, as the output channel hands them over:
 // instruction lines with their tab; any other line is shown as it came,

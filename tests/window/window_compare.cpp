@@ -34,7 +34,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Lines sunk;
-void keep_line(const char* text, int length) { sunk.emplace_back(text, static_cast<std::size_t>(length)); }
+void keep_line(const quindle::WindowText* lines, int count) {
+    for (int i = 0; i < count; ++i) sunk.emplace_back(lines[i].text.data(), static_cast<std::size_t>(lines[i].length));
+}
 
 // The lines of a text, without their line ends (CR LF or LF).
 Lines lines_of(const std::string& text) {
