@@ -191,11 +191,8 @@ bool beside_over = false;
 bool beside_failed = false;   // writing what the thread gave back failed
 int beside_file = 0;          // the file it goes to
 
-// On the thread: the records of one block. The window's lines are held
-// back and handed on once for the block: what passes the window is
-// written after a flush of it.
+// On the thread: the records of one block.
 void work_through(const char* data, int size) {
-    optimizer_hold_lines(true);
     for (int at = 0; at < size;) {
         auto kind = static_cast<uint8_t>(data[at]);
         int length = static_cast<uint8_t>(data[at + 1]);
@@ -209,7 +206,6 @@ void work_through(const char* data, int size) {
         }
         at += 2 + length;
     }
-    optimizer_hold_lines(false);
 }
 
 // On the compiler's thread: the text the thread gave back. A failure is
@@ -345,6 +341,9 @@ void start_output() {
     window_line_fill = 0;
     passing_line = false;
     start_optimizer(write_window_lines);
+    // Nothing is written for the file but through the window or after a
+    // flush of it, so the lines that leave it may be held back till then.
+    optimizer_hold_lines(true);
     call_before_exit(hand_over_at_exit);
 }
 
