@@ -146,6 +146,12 @@ void hand_over() {
     start_filling((filling + 1) % block_count);
 }
 
+static bool block_begun() { return fill_at != blocks[static_cast<std::size_t>(filling)].data(); }
+
+void hand_now() {
+    if (started && block_begun()) hand_over();
+}
+
 void give_back(const char* data, int size) {
     while (size > 0) {
         int part = size < slot_size ? size : slot_size;
@@ -170,7 +176,7 @@ void give_back(const char* data, int size) {
 
 void stop() {
     if (!started) return;
-    if (fill_at != blocks[static_cast<std::size_t>(filling)].data()) hand_over();
+    if (block_begun()) hand_over();
     pthread_mutex_lock(&lock);
     ending = true;
     wake_thread();
