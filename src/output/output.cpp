@@ -91,15 +91,15 @@ static void gather_window_bytes(const char* s, int n);
 static void gather_window_line(const char* s, int n);
 static void finish_window();
 
-// On the way out of the process what is gathered still reaches the file
-// (the window's text, kept even while the compiler's own is thrown away);
-// a failure can no longer be reported then. The window works on this
-// thread from here on.
 static bool stop_beside();
 // The thread has been started and stopped, or could not be started, in
 // this compilation: the window works on the compiler's thread from then on.
 static bool beside_over = false;
 
+// On the way out of the process what is gathered still reaches the file
+// (the window's text, kept even while the compiler's own is thrown away);
+// a failure can no longer be reported then. The window works on this
+// thread from here on.
 static void hand_over_at_exit() {
     stop_beside();
     beside_over = true;
@@ -368,11 +368,11 @@ void start_output() {
 }
 
 // The window's thread ends here: a write of what it gave back that failed
-// is told as the compiler's own would be.
+// is told as the compiler's own would be, and nothing is written after it.
 void flush_output() {
     if (to_window()) finish_window();
     bool failed = stop_beside();
-    if (output_file != 0) {
+    if (output_file != 0 && !failed) {
         send_window_block();
         send_pending();
     }
