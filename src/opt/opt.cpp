@@ -1324,7 +1324,8 @@ bool is_known(const Node* n) {
     if (n->kind >= NodeKind::Block && n->kind <= NodeKind::Empty) return true;
     if (n->kind > NodeKind::Call) return false;
     const Type* t = n->type;
-    return t == nullptr || ctree::is_void(t) || ctree::is_byte(t) || is_word(t);
+    // The words first: most nodes are of one.
+    return t == nullptr || is_word(t) || ctree::is_byte(t) || ctree::is_void(t);
 }
 
 bool saves_bc(Node* n);
@@ -1333,41 +1334,71 @@ bool is_write(const Node* parent) {
     return parent->kind == NodeKind::Assign || parent->kind == NodeKind::CompoundAssign || is_step(parent->kind);
 }
 
-// Surveys the uses of the locals under n; wrapped: n lies within a node
-// that saves BC around its code, where a write to BC would be undone.
+void survey(Node* n, Node* parent, int depth, bool wrapped);
+
+// Most links of a node are empty: the survey goes down only where there
+// is a node, rather than asking in a call for each link.
+inline void survey_link(Node* n, Node* parent, int depth, bool wrapped) {
+    if (n != nullptr) survey(n, parent, depth, wrapped);
+}
+
+// A use of the local object n.
+void survey_local(Node* n, Node* parent, int depth, bool wrapped) {
+    Candidate* c = candidate_of(n->sym);
+    if (c == nullptr) {
+        function_barred = true;
+        return;
+    }
+    c->weight += weight_at(depth);
+    if (!is_word(n->type) || n->type->qualifiers != 0 || !is_register_use(parent, n)) c->barred = true;
+    if (wrapped && is_write(parent)) c->barred = true;
+}
+
+// Surveys the uses of the locals under n (not null); wrapped: n lies
+// within a node that saves BC around its code, where a write to BC would
+// be undone.
 void survey(Node* n, Node* parent, int depth, bool wrapped) {
-    if (n == nullptr || function_barred) return;
+    if (function_barred) return;
     if (!is_known(n)) {
         function_barred = true;
         return;
     }
-    if (n->kind == NodeKind::Object && is_local(n->sym)) {
-        Candidate* c = candidate_of(n->sym);
-        if (c == nullptr) {
-            function_barred = true;
-            return;
-        }
-        c->weight += weight_at(depth);
-        if (!is_word(n->type) || n->type->qualifiers != 0 || !is_register_use(parent, n)) c->barred = true;
-        if (wrapped && is_write(parent)) c->barred = true;
+    // Objects, constants and strings are the leaves: they link to nothing.
+    if (n->kind == NodeKind::Object) {
+        if (is_local(n->sym)) survey_local(n, parent, depth, wrapped);
+        return;
     }
+    if (n->kind == NodeKind::Constant || n->kind == NodeKind::String) return;
     if (saves_bc(n)) {
         call_weight += weight_at(depth);
         wrapped = true;
     }
+    if (n->kind <= NodeKind::Call) {
+        // An expression links to its operands, a conditional to its three
+        // parts, a call to its arguments; the rest of its links are empty.
+        survey_link(n->lhs, n, depth, wrapped);
+        survey_link(n->rhs, n, depth, wrapped);
+        if (n->kind == NodeKind::Conditional) {
+            survey_link(n->cond, n, depth, wrapped);
+            survey_link(n->then, n, depth, wrapped);
+            survey_link(n->other, n, depth, wrapped);
+        }
+        for (Node* a = n->args; a != nullptr; a = a->next) survey(a, n, depth, wrapped);
+        return;
+    }
     bool loop = n->kind == NodeKind::While || n->kind == NodeKind::DoWhile || n->kind == NodeKind::For;
     int inner = loop ? depth + 1 : depth;
-    survey(n->lhs, n, depth, wrapped);
-    survey(n->rhs, n, depth, wrapped);
-    survey(n->cond, n, inner, wrapped);
-    survey(n->then, n, depth, wrapped);
-    survey(n->other, n, depth, wrapped);
-    survey(n->init, n, depth, wrapped);
-    survey(n->step, n, inner, wrapped);
+    survey_link(n->lhs, n, depth, wrapped);
+    survey_link(n->rhs, n, depth, wrapped);
+    survey_link(n->cond, n, inner, wrapped);
+    survey_link(n->then, n, depth, wrapped);
+    survey_link(n->other, n, depth, wrapped);
+    survey_link(n->init, n, depth, wrapped);
+    survey_link(n->step, n, inner, wrapped);
     if (n->kind == NodeKind::Block) {
         for (Node* s = n->body; s != nullptr; s = s->next) survey(s, n, depth, wrapped);
     } else {
-        survey(n->body, n, inner, wrapped);
+        survey_link(n->body, n, inner, wrapped);
     }
     for (Node* a = n->args; a != nullptr; a = a->next) survey(a, n, depth, wrapped);
 }
@@ -1378,7 +1409,7 @@ ctree::Symbol* choose_bc_local(Node* body) {
     candidate_fill = 0;
     function_barred = false;
     call_weight = 0;
-    survey(body, nullptr, 0, false);
+    survey_link(body, nullptr, 0, false);
     if (function_barred) return nullptr;
     Candidate* best = nullptr;
     for (int i = 0; i < candidate_fill; ++i) {
