@@ -57,14 +57,27 @@ constexpr Word c_only_words[] = {
     {"switch", 6}, {"typedef", 7},  {"union", 5},  {"unsigned", 8}, {"void", 4},     {"volatile", 8},
 };
 
+constexpr int c_only_word_count = static_cast<int>(sizeof c_only_words / sizeof c_only_words[0]);
+
+// Where the words of each first letter begin in c_only_words (they are in
+// alphabetical order), for 'a' to 'z' and one past: a name is compared
+// with the few words of its own letter alone.
+constexpr std::array<int8_t, 27> first_of_letter = [] {
+    std::array<int8_t, 27> first{};
+    int k = 0;
+    for (int letter = 0; letter < 27; ++letter) {
+        while (k < c_only_word_count && c_only_words[k].text[0] - 'a' < letter) ++k;
+        first[static_cast<std::size_t>(letter)] = static_cast<int8_t>(k);
+    }
+    return first;
+}();
+
 bool is_c_only_word(const char* word, int length) {
-    if (length < 2 || length > 8) return false;
-    // The words are in alphabetical order.
-    for (const Word& w : c_only_words) {
-        if (w.text[0] > word[0]) return false;
-        if (w.length == length && w.text[0] == word[0] && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) {
-            return true;
-        }
+    if (length < 2 || length > 8 || word[0] < 'a' || word[0] > 'z') return false;
+    auto letter = static_cast<std::size_t>(word[0] - 'a');
+    for (int k = first_of_letter[letter]; k < first_of_letter[letter + 1]; ++k) {
+        const Word& w = c_only_words[k];
+        if (w.length == length && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) return true;
     }
     return false;
 }
