@@ -40,8 +40,27 @@ int16_t v12_label = 0;
 std::jmp_buf bail;
 cparse::Backend backend;
 
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// What a character of a kept line is to tokens_agree, one look-up for
+// each: most of a line is names and blanks.
+enum class CharClass : uint8_t { other, blank, letter, digit };
+
+constexpr std::array<CharClass, 256> char_classes = [] {
+    std::array<CharClass, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::letter;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::letter;
+    classes['_'] = CharClass::letter;
+    for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::digit;
+    classes[' '] = CharClass::blank;
+    classes['\t'] = CharClass::blank;
+    return classes;
+}();
+
+CharClass class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
+bool is_letter(char c) { return class_of(c) == CharClass::letter; }
+bool is_digit(char c) { return class_of(c) == CharClass::digit; }
+// A letter or a digit (the last two classes): a character of a name
+// after its first.
+bool is_name_char(char c) { return class_of(c) >= CharClass::letter; }
 
 struct Word {
     const char* text;
@@ -111,24 +130,28 @@ enum class Last { Other, String, OpenParen };
 bool tokens_agree(const char* at) {
     Last last = Last::Other;
     while (*at != 0) {
-        int c = static_cast<unsigned char>(*at);
-        if (c == ' ' || c == '\t') {
+        CharClass kind = class_of(*at);
+        if (kind == CharClass::blank) {
             ++at;
             continue;
         }
+        int c = static_cast<unsigned char>(*at);
         if (c < 32 || c > 126 || c == '\\') return false;
-        if (is_letter(c)) {
+        if (kind == CharClass::letter) {
             const char* start = at;
-            while (is_letter(*at) || is_digit(*at)) ++at;
+            while (is_name_char(*at)) ++at;
             int length = static_cast<int>(at - start);
             if (is_c_only_word(start, length)) return false;
             // (char) and (int): a cast to C, a call to V1.2.
-            bool type_word = (length == 3 && std::strncmp(start, "int", 3) == 0) || (length == 4 && std::strncmp(start, "char", 4) == 0);
-            if (type_word && last == Last::OpenParen) return false;
+            if (last == Last::OpenParen) {
+                bool type_word = (length == 3 && std::strncmp(start, "int", 3) == 0) ||
+                                 (length == 4 && std::strncmp(start, "char", 4) == 0);
+                if (type_word) return false;
+            }
             last = Last::Other;
             continue;
         }
-        if (is_digit(c)) {
+        if (kind == CharClass::digit) {
             // 010 is ten to V1.2; numbers up to 65535 the dialect wraps
             // to ints as V1.2 does.
             if (c == '0' && is_digit(at[1])) return false;
