@@ -1,5 +1,6 @@
 // Expressions: C's operators by precedence, each node typed, its operands
 // converted and its constants folded as it is made.
+#include <array>
 #include <cstring>
 
 #include "cparse/dialect.h"
@@ -309,10 +310,24 @@ const BinaryOperator binary_operators[] = {
     {"/", NodeKind::Div, 10},    {"%", NodeKind::Mod, 10},
 };
 
+// The binary operators by their first character: the index of the first
+// in the table that begins with it, plus one (0 for none); the search goes
+// on from there.
+std::array<uint8_t, 128> binary_by_first = [] {
+    std::array<uint8_t, 128> by_first{};
+    for (std::size_t k = std::size(binary_operators); k-- > 0;) {
+        by_first[static_cast<std::size_t>(binary_operators[k].text[0])] = static_cast<uint8_t>(k + 1);
+    }
+    return by_first;
+}();
+
 const BinaryOperator* binary_at(const Token& t) {
     if (t.kind != TokenKind::Punct) return nullptr;
-    for (const BinaryOperator& op : binary_operators) {
-        if (same_text(op.text, t.punct.data())) return &op;
+    auto first = static_cast<unsigned char>(t.punct[0]);
+    if (first >= binary_by_first.size() || binary_by_first[first] == 0) return nullptr;
+    for (std::size_t k = binary_by_first[first] - 1u; k < std::size(binary_operators); ++k) {
+        const BinaryOperator& op = binary_operators[k];
+        if (op.text[0] == t.punct[0] && same_text(op.text, t.punct.data())) return &op;
     }
     return nullptr;
 }

@@ -40,8 +40,22 @@ int16_t v12_label = 0;
 std::jmp_buf bail;
 cparse::Backend backend;
 
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// The letters (and _) and the digits, by a table: every character of a
+// kept line is tested.
+constexpr uint8_t letter_class = 1;
+constexpr uint8_t digit_class = 2;
+constexpr std::array<uint8_t, 256> char_classes = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') classes[static_cast<std::size_t>(c)] = letter_class;
+        if (c >= '0' && c <= '9') classes[static_cast<std::size_t>(c)] = digit_class;
+    }
+    return classes;
+}();
+uint8_t char_class(int c) { return char_classes[static_cast<std::size_t>(c & 255)]; }
+bool is_letter(int c) { return char_class(c) == letter_class; }
+bool is_digit(int c) { return char_class(c) == digit_class; }
+bool is_letter_or_digit(int c) { return char_class(c) != 0; }
 
 struct Word {
     const char* text;
@@ -57,8 +71,17 @@ constexpr Word c_only_words[] = {
     {"switch", 6}, {"typedef", 7},  {"union", 5},  {"unsigned", 8}, {"void", 4},     {"volatile", 8},
 };
 
+// The lengths of those words by their first letter, a bit for each: most
+// names are settled by this alone.
+constexpr std::array<uint16_t, 26> c_only_lengths = [] {
+    std::array<uint16_t, 26> lengths{};
+    for (const Word& w : c_only_words) lengths[static_cast<std::size_t>(w.text[0] - 'a')] |= static_cast<uint16_t>(1u << w.length);
+    return lengths;
+}();
+
 bool is_c_only_word(const char* word, int length) {
-    if (length < 2 || length > 8) return false;
+    if (length < 2 || length > 8 || word[0] < 'a' || word[0] > 'z') return false;
+    if ((c_only_lengths[static_cast<std::size_t>(word[0] - 'a')] & (1u << length)) == 0) return false;
     // The words are in alphabetical order.
     for (const Word& w : c_only_words) {
         if (w.text[0] > word[0]) return false;
@@ -106,7 +129,7 @@ bool tokens_agree(const char* at) {
         if (c < 32 || c > 126 || c == '\\') return false;
         if (is_letter(c)) {
             const char* start = at;
-            while (is_letter(*at) || is_digit(*at)) ++at;
+            while (is_letter_or_digit(*at)) ++at;
             int length = static_cast<int>(at - start);
             if (is_c_only_word(start, length)) return false;
             // (char) and (int): a cast to C, a call to V1.2.
@@ -213,11 +236,10 @@ bool next_kept_line(cpp::Line& out) {
     out.text[static_cast<std::size_t>(n)] = 0;
     out.length = n;
     out.file = line_file;
+    // Each character's place is this line and its column from 1: the C89
+    // lexer reckons them so for the dialect's lines, and the tables of
+    // places are left unfilled.
     out.line = lines_read;
-    for (int k = 0; k < n; ++k) {
-        out.lines[static_cast<std::size_t>(k)] = lines_read;
-        out.columns[static_cast<std::size_t>(k)] = k + 1;
-    }
     return true;
 }
 
