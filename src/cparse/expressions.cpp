@@ -690,9 +690,13 @@ Node* member_access(Node* n, bool through_pointer, const Token& at) {
     return error_node(at);
 }
 
+bool starts_postfix_operator(char c) { return c == '[' || c == '(' || c == '+' || c == '-' || c == '.'; }
+
 Node* parse_postfix_tail(Node* n) {
     for (;;) {
         const Token& t = peek();
+        // A postfix operator begins with one of these: most tokens here are none.
+        if (t.kind != TokenKind::Punct || !starts_postfix_operator(t.punct[0])) return n;
         if (is_punct(t, "[")) {
             Token at = next_token();
             if (in_v12_dialect()) check_v12_subscript(n);
@@ -847,10 +851,20 @@ Node* parse_primary() {
     return error_node(at);
 }
 
+// One of the unary operators: ++ -- & * + - ~ !.
+bool is_unary_operator(const Token& t) {
+    if (t.kind != TokenKind::Punct) return false;
+    switch (t.punct[0]) {
+        case '&': case '*': case '~': case '!': return t.punct[1] == 0;
+        case '+': case '-': return t.punct[1] == 0 || (t.punct[1] == t.punct[0] && t.punct[2] == 0);
+        default: return false;
+    }
+}
+
 Node* parse_unary() {
     Nested nested;
     const Token& t = peek();
-    if (t.kind == TokenKind::Punct) {
+    if (is_unary_operator(t)) {
         Token at = t;
         if (is_punct(t, "++") || is_punct(t, "--")) {
             next_token();
@@ -1111,6 +1125,8 @@ Node* parse_assignment() {
     Node* lhs = parse_conditional();
     const Token& t = peek();
     if (t.kind != TokenKind::Punct) return lhs;
+    // Every assignment operator has a '=' in it: most tokens here are not one.
+    if (t.punct[0] != '=' && t.punct[1] != '=' && t.punct[2] != '=') return lhs;
     for (const AssignmentOperator& op : assignment_operators) {
         if (!same_text(op.text, t.punct.data())) continue;
         Token at = next_token();

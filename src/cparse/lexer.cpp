@@ -302,8 +302,10 @@ void lex_number(Token& t) {
             bad_digit = true;
             digit = 0;
         }
-        if (value > (0xFFFFFFFFUL - static_cast<unsigned long>(digit)) / static_cast<unsigned long>(base)) overflow = true;
-        value = (value * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit)) & 0xFFFFFFFFUL;
+        // value is below 2^32 and base at most 16: the product fits in 64 bits.
+        uint64_t wide = static_cast<uint64_t>(value) * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (wide > 0xFFFFFFFFULL) overflow = true;
+        value = static_cast<unsigned long>(wide & 0xFFFFFFFFULL);
         ++cursor;
     }
     for (;;) {
@@ -539,14 +541,18 @@ void start_lexer(char** files, int count, const cpp::Options& options) {
     kept_next = 0;
     ring_start = 0;
     ring_fill = 0;
+    lexed_front = nullptr;
     warnings = 0;
     taken = 0;
     refused_file = nullptr;
     refused_line = 0;
 }
 
-const Token& peek(int ahead) {
+const Token* lexed_front = nullptr;
+
+const Token& peek_ahead(int ahead) {
     while (ring_fill <= ahead) lex(slot(ring_fill++));
+    lexed_front = &slot(0);
     return slot(ahead);
 }
 
@@ -554,6 +560,7 @@ const Token& next_token() {
     const Token& t = peek(0);
     ring_start = (ring_start + 1) & (ring_size - 1);
     --ring_fill;
+    lexed_front = ring_fill > 0 ? &slot(0) : nullptr;
     ++taken;
     return t;
 }
@@ -568,6 +575,7 @@ void take_more_lines() {
     for (int k = 0; k < ring_fill; ++k) {
         if (slot(k).kind == TokenKind::End) {
             ring_fill = k;
+            lexed_front = ring_fill > 0 ? &slot(0) : nullptr;
             return;
         }
     }

@@ -38,7 +38,11 @@ struct Token {
 
 // The lexer reads the files one after another as one text.
 void start_lexer(char** files, int count, const cpp::Options& options);
-const Token& peek(int ahead = 0);
+const Token& peek_ahead(int ahead);
+// The token at the cursor once it is lexed, else null: the parser looks
+// at it more often than at anything else, so peek finds it without a call.
+extern const Token* lexed_front;
+inline const Token& peek(int ahead = 0) { return ahead == 0 && lexed_front != nullptr ? *lexed_front : peek_ahead(ahead); }
 // The token at the cursor, and the cursor moves on.
 const Token& next_token();
 // The place of the token at the cursor.
