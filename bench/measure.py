@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Time quindle's three ways of compiling against `tcc -c`, in one run.
+"""Time quindle's four ways of compiling against `tcc -c`, in one run.
 
 The ways are the dialogue (no arguments, the answers on standard input),
-the command line (`quindle -o bench.asm bench.c`) and the command line with
--O.  With --baseline a second quindle (the commit before, say) is timed the
-same way in the same rounds, and the ratios of the two are shown.
+the command line (`quindle -o bench.asm bench.c`), the command line with
+-O (the peephole pass) and with -O2 (the optimizing back end).  With
+--baseline a second quindle (the commit before, say) is timed the same way
+in the same rounds, and the ratios of the two are shown; a baseline that
+does not take -O2 is timed in the other three ways.
 
 Every round runs each compiler and way once, in an order turned by one place
 each round, so that none always profits from what another left in the
@@ -21,7 +23,8 @@ were 0 errors in compilation.", the command line must exit with 0, each must
 have written its output file, and tcc must exit with 0.
 
 Exit status: 0 when the goals are met (the dialogue and the command line at
-most 0.5 of tcc's time, -O at most tcc's time, peak memory at most 2 MiB),
+most 0.5 of tcc's time, -O and -O2 at most tcc's time, peak memory at most
+2 MiB),
 2 when one is missed, 1 when a compiler failed.
 """
 
@@ -36,7 +39,7 @@ import time
 SUMMARY_OK = "There were 0 errors in compilation."
 MEMORY_GOAL_KIB = 2048
 # The ways of compiling and their goals (at most this share of tcc's time).
-WAYS = [("dialogue", 0.5), ("command line", 0.5), ("-O", 1.0)]
+WAYS = [("dialogue", 0.5), ("command line", 0.5), ("-O", 1.0), ("-O2", 1.0)]
 
 
 class Failure(Exception):
@@ -126,7 +129,7 @@ class Subject:
 
 
 def quindle_subjects(label, path, workdir, source):
-    """The three ways of one quindle, writing label-named output files."""
+    """The four ways of one quindle, writing label-named output files."""
     tag = re.sub(r"[^a-z0-9]+", "", label.lower())
     answers = os.path.join(workdir, tag + ".answers")
     with open(answers, "w") as f:
@@ -140,7 +143,18 @@ def quindle_subjects(label, path, workdir, source):
         Subject("%s -O" % label,
                 [path, "-O", "-o", tag + "-o.asm", source], workdir,
                 os.devnull, os.path.join(workdir, tag + "-o.asm")),
+        Subject("%s -O2" % label,
+                [path, "-O2", "-o", tag + "-o2.asm", source], workdir,
+                os.devnull, os.path.join(workdir, tag + "-o2.asm")),
     ]
+
+
+def takes_level_2(path, workdir, source):
+    """Whether a quindle knows -O2 (a usage error before it had levels)."""
+    rc = subprocess.run([path, "-O2", "-o", os.devnull, source], cwd=workdir,
+                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL).returncode
+    return rc == 0
 
 
 def ms(seconds):
@@ -178,8 +192,12 @@ def main():
                                workdir, source)
     baseline = []
     if args.baseline:
-        baseline = quindle_subjects("baseline", os.path.abspath(args.baseline),
-                                    workdir, source)
+        path = os.path.abspath(args.baseline)
+        baseline = quindle_subjects("baseline", path, workdir, source)
+        if not takes_level_2(path, workdir, source):
+            print("bench: note: the baseline takes no -O2; it is timed in "
+                  "the other ways")
+            baseline = baseline[:3]
     subjects = [tcc] + current + baseline
 
     try:
@@ -200,9 +218,9 @@ def main():
         print("bench: " + str(failure), file=sys.stderr)
         return 1
 
-    # The three ways write the same code without -O; the baseline the same
-    # as this quindle, if it is the same compiler at heart.
-    d, c, o = (s.output for s in current)
+    # The first two ways write the same code without -O; the baseline the
+    # same as this quindle, if it is the same compiler at heart.
+    d, c, o, o2 = (s.output for s in current)
     if not same_files(d, c):
         print("bench: the dialogue and the command line wrote different "
               "code", file=sys.stderr)
@@ -215,8 +233,9 @@ def main():
     with open(args.input, "rb") as f:
         data = f.read()
     print("input:   %s, %d lines, %d bytes (quindle wrote %d bytes of "
-          "assembly, %d with -O)" % (source, data.count(b"\n"), len(data),
-                                     os.path.getsize(d), os.path.getsize(o)))
+          "assembly, %d with -O, %d with -O2)" % (
+              source, data.count(b"\n"), len(data), os.path.getsize(d),
+              os.path.getsize(o), os.path.getsize(o2)))
     print("runs:    %d rounds of every compiler and way, after %d warm-up "
           "rounds" % (args.runs, args.warmup))
     t = tcc.median()
@@ -224,7 +243,7 @@ def main():
     rows = []
     for k, (way, goal) in enumerate(WAYS):
         for group in (current, baseline):
-            if not group:
+            if len(group) <= k:
                 continue
             s = group[k]
             ratio = s.median() / t
@@ -266,14 +285,16 @@ def main():
             s = current[k]
             row = "| %s | %s | %.2f | %.2f | %d KiB |" % (
                 way, ms(s.median()), s.median() / t, goal, max(s.rss))
-            if baseline:
-                b = baseline[k]
+            b = baseline[k] if k < len(baseline) else None
+            if baseline and b:
                 row += " %s | %.2f | %.2f |" % (
                     ms(b.median()), b.median() / t, s.median() / b.median())
+            elif baseline:
+                row += " | | |"
             if args.callgrind:
                 row += " %.1f M%s |" % (s.instructions / 1e6, (
-                    " (baseline %.1f M)" % (baseline[k].instructions / 1e6))
-                    if baseline else "")
+                    " (baseline %.1f M)" % (b.instructions / 1e6))
+                    if b else "")
             print(row)
         print("| tcc -c | %s | 1.00 | | %d KiB |" % (ms(t), max(tcc.rss)) +
               (" | | |" if baseline else "") +

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Compile-speed and memory benchmark: quindle's dialogue, command line and
-# command line with -O against the Tiny C Compiler, in one run.
+# Compile-speed and memory benchmark: quindle's dialogue, command line,
+# -O and -O2 against the Tiny C Compiler, in one run.
 #
 # Generates the benchmark program into a temporary folder, makes sure tcc and
 # GNU time are installed, builds quindle (Release, in build-bench/) unless
