@@ -23,6 +23,9 @@ std::array<int16_t, global_bucket_count> global_buckets{};
 std::array<int16_t, ctree::global_symbol_capacity> global_before{};
 
 std::array<uint32_t, ctree::global_symbol_capacity> global_hashes{};
+// And of each global's assembler label (its name without regard to case),
+// so that the check for two names of one label compares few names.
+std::array<uint32_t, ctree::global_symbol_capacity> global_label_hashes{};
 
 // The hash of a name: each name in a table keeps its own, so that a
 // look-up compares names only where the hashes agree.
@@ -33,6 +36,12 @@ uint32_t name_hash(const char* name) {
 }
 
 std::size_t global_bucket(uint32_t hash) { return hash % global_bucket_count; }
+
+uint32_t label_hash(const char* name) {
+    uint32_t h = 0;
+    for (; *name != 0; ++name) h = h * 31 + static_cast<unsigned char>(*name >= 'a' && *name <= 'z' ? *name - 32 : *name);
+    return h;
+}
 
 // The names of the open blocks of the function, in the order they were
 // declared, and by a hash as the globals are. Only the innermost block
@@ -133,6 +142,7 @@ Symbol* add_global(const char* name, const Token& at) {
     std::size_t bucket = global_bucket(hash);
     globals[static_cast<std::size_t>(global_fill)] = s;
     global_hashes[static_cast<std::size_t>(global_fill)] = hash;
+    global_label_hashes[static_cast<std::size_t>(global_fill)] = label_hash(s->name);
     global_before[static_cast<std::size_t>(global_fill)] = global_buckets[bucket];
     global_buckets[bucket] = static_cast<int16_t>(++global_fill);
     return s;
@@ -196,7 +206,9 @@ Symbol* global_at(int k) { return globals[static_cast<std::size_t>(k)]; }
 // without regard to case: two such names that differ only in case would
 // be one label, which is an error naming both.
 void check_label_clash(Symbol* symbol) {
+    uint32_t hash = label_hash(symbol->name);
     for (int k = 0; k < global_fill; ++k) {
+        if (global_label_hashes[static_cast<std::size_t>(k)] != hash) continue;
         Symbol* other = globals[static_cast<std::size_t>(k)];
         if (other == symbol || other->storage != Storage::External || other->kind == SymbolKind::Typedef ||
             other->kind == SymbolKind::EnumConstant) {
