@@ -9,7 +9,7 @@ import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { Terminal } from '@xterm/xterm';
 import createCompiler from 'quindle-wasm/quindle.mjs';
 import { loadCompiler } from './compiler.mjs';
-import { lineMap, parseReports } from './mapping.mjs';
+import { lineMap, madeThroughTrees, parseReports } from './mapping.mjs';
 import { buildProgram } from './program.mjs';
 import { startRun } from './machine.mjs';
 import { encodeSource, decodeSource } from './share.mjs';
@@ -114,9 +114,12 @@ function setSource(text) {
 
 // ---- Options ----------------------------------------------------------------------
 
+// The optimization levels as the command line takes them: none (-O0, the
+// default, so no option), -O (the peephole pass) and -O2.
+const optimizeOptions = { 0: [], 1: ['-O'], 2: ['-O2'] };
+
 function compileOptions() {
-  const options = [];
-  if ($('optimize').checked) options.push('-O');
+  const options = [...(optimizeOptions[$('optimize').value] || [])];
   const level = $('level').value;
   if (level !== state.data.levels[0]) options.push('-std=' + level);
   const build = $('build').value;
@@ -147,10 +150,14 @@ function compile() {
   const key = text + '\0' + options.join('\n');
   if (state.compiled && state.compiled.key === key) return state.compiled;
   const shown = state.compiler.compile(text, options, sourceName);
-  const commented = shown.status === 0 ? state.compiler.compile(text, ['-c', ...options], sourceName) : null;
-  const map = commented ? lineMap(text, shown.assembly, commented.assembly) : null;
-  state.compiled = { key, options, source: text, ...shown, map };
+  const { map, note } = shown.status === 0 ? mapLines(text, shown.assembly, options) : { map: null, note: '' };
+  // Every level but none takes the library compiled with -O, as qcc does.
+  const optimized = $('optimize').value !== '0';
+  state.compiled = { key, options, optimized, source: text, ...shown, map };
   state.com = null;
+  markLines(editor, []);
+  markLines(assemblyView, []);
+  $('mapping-note').textContent = note;
 
   const reports = parseReports(shown.reports, sourceName);
   const doc = editor.state.doc;
@@ -173,6 +180,24 @@ function compile() {
   $('download-asm').disabled = shown.status !== 0;
   $('download-com').disabled = true;
   return state.compiled;
+}
+
+// Which assembly lines each source line becomes, from the compiler's -c
+// output (the source lines copied as comments); or, where that output
+// copies none or is not the code shown, no mapping and the reason, so
+// that no line is ever marked wrongly.
+function mapLines(text, assembly, options) {
+  // -c takes the V1.2 code generator, never the trees: their code is not
+  // the code that -c writes. (The trees take no #asm block, so the mark is
+  // the compiler's own.)
+  if (options.includes('-O2') && madeThroughTrees(assembly)) {
+    return { map: null, note: 'Lines are not marked: the code of -O2 is made from the trees, which keep no source lines.' };
+  }
+  const commented = state.compiler.compile(text, ['-c', ...options], sourceName);
+  const map = commented.status === 0 ? lineMap(text, assembly, commented.assembly) : null;
+  if (map) return { map, note: '' };
+  const why = options.includes('-std=c89') ? 'the C89 level copies no source lines into its code' : 'this code copies no source lines';
+  return { map: null, note: 'Lines are not marked: ' + why + '.' };
 }
 
 // The names defined nowhere that putting the program together reports
@@ -217,7 +242,7 @@ function build() {
     assembly: compiled.assembly,
     source: compiled.source,
     library: state.data.library,
-    optimized: compiled.options.includes('-O'),
+    optimized: compiled.optimized,
     assembler: assembler(),
   });
   if (!result.com) {
@@ -451,12 +476,20 @@ async function start() {
     if (shared !== null && shared !== source()) setSource(shared);
   });
   showDisk();
-  // For scripts that drive the page (the browser tests): the editors' texts
-  // and the choice of a line in either, as a click makes it.
+  // For scripts that drive the page (the browser tests): the editors' texts,
+  // the choice of a line in either, as a click makes it, the terminal's
+  // whole text (its scrollback too) and the last .COM put together.
   window.playground = {
     source,
     setSource,
     assembly: () => assemblyView.state.doc.toString(),
+    console() {
+      const buffer = terminal.buffer.active;
+      const lines = [];
+      for (let k = 0; k < buffer.length; k++) lines.push(buffer.getLine(k).translateToString(true));
+      return lines.join('\n');
+    },
+    com: () => (state.com ? Array.from(state.com) : null),
     chooseLine(which, line) {
       const view = which === 'source' ? editor : assemblyView;
       view.focus();

@@ -4,7 +4,9 @@
 // shown (compiled without -c) by their longest common subsequence, so the
 // output itself stays as the compiler writes it. With -O the optimizer
 // sees the comments as boundaries, so a few lines may differ; they take
-// the source line of the matched line before them.
+// the source line of the matched line before them. The code that -O2 makes
+// through the trees is not the code -c writes (-c takes the V1.2 code
+// generator): it has no mapping.
 
 function splitLines(text) {
   const lines = text.replace(/\r\n/g, '\n').split('\n');
@@ -12,11 +14,20 @@ function splitLines(text) {
   return lines;
 }
 
+// The line the compiler writes before its closing comment when the trees
+// made the code.
+const treesMark = '; compiled through the trees (-O2)';
+
+export function madeThroughTrees(assembly) {
+  return splitLines(assembly).includes(treesMark);
+}
+
 // The -c output's code lines, each with its source line (1-based; 0 before
-// the first copied line).
+// the first copied line), and the number of source lines it copies.
 function commentedCode(source, commented) {
   const src = splitLines(source);
   const code = [];
+  let copied = 0;
   let next = 0;
   let current = 0;
   for (const line of splitLines(commented)) {
@@ -31,12 +42,13 @@ function commentedCode(source, commented) {
       if (found >= 0) {
         current = found + 1;
         next = found + 1;
+        copied++;
         continue;
       }
     }
     code.push({ text: line, line: current });
   }
-  return code;
+  return { code, copied };
 }
 
 // The longest common subsequence of a and b (texts): for each index of b,
@@ -71,9 +83,11 @@ function match(a, b) {
 
 // For the output shown: toSource[k] is the source line (1-based, 0 none)
 // of assembly line k+1, toAssembly.get(line) the assembly lines (1-based)
-// made from a source line.
+// made from a source line. null when the -c output copies no source line
+// (the C89 level writes none).
 export function lineMap(source, shown, commented) {
-  const code = commentedCode(source, commented);
+  const { code, copied } = commentedCode(source, commented);
+  if (copied === 0) return null;
   const lines = splitLines(shown);
   const matched = match(code.map((c) => c.text), lines);
   const toSource = new Array(lines.length).fill(0);

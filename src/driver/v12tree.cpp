@@ -245,6 +245,9 @@ bool next_kept_line(cpp::Line& out) {
 
 // The output goes to the file for the trees' code, and back to the
 // discarded code of the V1.2 reading (or, at the end, stays with the file).
+// The trees' code goes through the optimizer's window, whose thread (where
+// one runs) goes on through the V1.2 reading and is stopped at the end
+// only.
 void enter_trees() {
     v12_label = next_label;
     next_label = tree_label;
@@ -253,9 +256,11 @@ void enter_trees() {
 }
 
 void leave_trees(bool back_to_v12) {
-    flush_output();
     tree_label = next_label;
-    if (!back_to_v12) return;
+    if (!back_to_v12) {
+        flush_output();
+        return;
+    }
     next_label = v12_label;
     optimize_code = false;
     discard_output(true);
@@ -314,6 +319,9 @@ bool finish_v12_trees() {
     if (refused) next_label = v12_label;
     optimize_code = true;
     discard_output(false);
+    // The file is whole (the window's thread over) before the V1.2 path
+    // may drop it and begin another.
+    flush_output();
     return !refused;
 }
 

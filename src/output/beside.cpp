@@ -43,6 +43,11 @@ bool finished = false;
 bool thread_waits = false;
 bool compiler_waits = false;
 constexpr int resume_at = block_count / 2;
+// A thread that waits for blocks is woken once this many are handed (or
+// when the compiler turns to other work, or ends), so that where it keeps
+// up with the compiler (at -O2) it sleeps and wakes once for several
+// blocks, not for each.
+constexpr int wake_at = block_count / 2;
 
 void thread_wait() {
     thread_waits = true;
@@ -130,11 +135,13 @@ bool start(Consumer consume, Receiver receive) {
     return true;
 }
 
-void hand_over() {
+// Hands the block being filled; the thread is woken at once when wake is
+// set.
+static void hand_block(bool wake) {
     sizes[static_cast<std::size_t>(filling)] = static_cast<int>(fill_at - blocks[static_cast<std::size_t>(filling)].data());
     pthread_mutex_lock(&lock);
     ++handed;
-    wake_thread();
+    if (wake || handed >= wake_at) wake_thread();
     receive_given();
     if (handed == block_count) {
         while (handed > resume_at) {
@@ -144,6 +151,14 @@ void hand_over() {
     }
     pthread_mutex_unlock(&lock);
     start_filling((filling + 1) % block_count);
+}
+
+static bool block_begun() { return fill_at != blocks[static_cast<std::size_t>(filling)].data(); }
+
+void hand_over() { hand_block(false); }
+
+void hand_now() {
+    if (started && block_begun()) hand_block(true);
 }
 
 void give_back(const char* data, int size) {
@@ -170,7 +185,7 @@ void give_back(const char* data, int size) {
 
 void stop() {
     if (!started) return;
-    if (fill_at != blocks[static_cast<std::size_t>(filling)].data()) hand_over();
+    if (block_begun()) hand_block(true);
     pthread_mutex_lock(&lock);
     ending = true;
     wake_thread();

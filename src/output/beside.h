@@ -27,6 +27,11 @@ inline bool running();
 inline char* room(int n);
 inline void commit(int n);
 
+// Hands the block being filled, when it holds anything, to the thread at
+// once: the compiler is about to do other work for a while, and the thread
+// works through it meanwhile.
+void hand_now();
+
 // On the thread: bytes for the compiler's receiver.
 void give_back(const char* data, int size);
 

@@ -17,13 +17,8 @@ int16_t next_label = 0;
 
 // Characters for the output file are gathered here, already in the host's
 // text form (each newline as the host's line end), and handed to the host in
-// blocks; a failed write shows when a block is handed over.
-//
-// With -O the window's thread gathers here, once for every line, while the
-// compiler's thread works on its own data: the block has whole cache lines
-// to itself, and the fill a section of its own, away from the front end's
-// variables (placed next to the source line, it shared a cache line with
-// it, and -O beside the compiler took 1.5 times the time).
+// blocks; a failed write shows when a block is handed over. The code
+// generator's text goes straight into this block when no optimizer is on.
 alignas(64) std::array<char, pending_size> pending{};
 static_assert(pending_size % 64 == 0, "the block fills whole cache lines");
 #if defined(__EMSCRIPTEN__)
@@ -32,6 +27,22 @@ int pending_fill = 0;
 [[gnu::section(".bss.quindle_pending_fill")]] alignas(64) int pending_fill = 0;
 #endif
 int direct_limit = -1;
+
+// The text out of the optimizer's window is gathered in a block of its own,
+// so that the window's thread and the compiler's never share one: at -O2
+// the compiler puts the V1.2 reading's code, which is thrown away, into
+// pending while the thread writes the trees' code here. With -O the
+// thread gathers here once for every line while the compiler's thread
+// works on its own data: the block has whole cache lines to itself, and
+// the fill a section of its own, away from the front end's variables
+// (placed next to the source line, it shared a cache line with it, and -O
+// beside the compiler took 1.5 times the time).
+alignas(64) static std::array<char, pending_size> window_block{};
+#if defined(__EMSCRIPTEN__)
+static int window_fill = 0;
+#else
+[[gnu::section(".bss.quindle_window_fill")]] alignas(64) static int window_fill = 0;
+#endif
 
 // The optimizer is chosen before the output file is opened, and holds
 // while it is written (but for -O at V1.2, whose one reading switches it
@@ -50,35 +61,53 @@ void set_output_file(int handle) {
 // Set while the code being written is not kept (discard_output).
 static bool discarding = false;
 
+// The compiler's own text is written only while no optimizer is on, and the
+// window's thread, if any, is then over or holds nothing that comes before
+// it: at -O2 the text gathered here while the thread works is the V1.2
+// reading's, which is thrown away.
 static void send_pending() {
     int n = pending_fill;
     pending_fill = 0;
     if (discarding) return;
-    // While the window works beside the compiler, only its thread gathers
-    // here: the compiler's thread writes what it gives back.
-    if (n != 0 && beside::running()) {
-        beside::give_back(pending.data(), n);
-        return;
-    }
     if (n != 0 && write_file_bytes(pending.data(), n, output_file) == -1) fail_output();
 }
 
+// The window's text is never thrown away: it is the code that is kept.
+// While the window works beside the compiler, only its thread gathers in
+// the window's block: the compiler's thread writes what it gives back.
+static void send_window_block() {
+    int n = window_fill;
+    window_fill = 0;
+    if (n == 0) return;
+    if (beside::running()) {
+        beside::give_back(window_block.data(), n);
+        return;
+    }
+    if (write_file_bytes(window_block.data(), n, output_file) == -1) fail_output();
+}
+
 static inline void gather(char c);
-static void gather_bytes(const char* s, int n);
+static void gather_window_bytes(const char* s, int n);
+static void gather_window_line(const char* s, int n);
 static void finish_window();
 
-// On the way out of the process what is gathered still reaches the file;
-// a failure can no longer be reported then.
-static void stop_beside();
+static bool stop_beside();
+// The thread has been started and stopped, or could not be started, in
+// this compilation: the window works on the compiler's thread from then on.
+static bool beside_over = false;
 
+// On the way out of the process what is gathered still reaches the file
+// (the window's text, kept even while the compiler's own is thrown away);
+// a failure can no longer be reported then. The window works on this
+// thread from here on.
 static void hand_over_at_exit() {
     stop_beside();
-    if (discarding) return;
-    if (optimize_code && (output_file != 0 || held_output != 0)) finish_window();
-    if (pending_fill != 0) {
-        int handle = output_file != 0 ? output_file : held_output;
-        if (handle != 0) write_file_bytes(pending.data(), pending_fill, handle);
-    }
+    beside_over = true;
+    int handle = output_file != 0 ? output_file : held_output;
+    if (!discarding && optimize_code && handle != 0) finish_window();
+    if (handle != 0 && window_fill != 0) write_file_bytes(window_block.data(), window_fill, handle);
+    if (handle != 0 && !discarding && pending_fill != 0) write_file_bytes(pending.data(), pending_fill, handle);
+    window_fill = 0;
     pending_fill = 0;
 }
 
@@ -92,18 +121,24 @@ static std::array<char, 128> window_line{};
 static int window_line_fill = 0;
 static bool passing_line = false;  // the line was too long: its rest goes straight on
 
-static inline char* room_for(int n);
 static char* put_line_end(char* out);
-static void end_put(char* out);
+
+// Room for n bytes at the end of the window's block.
+static inline char* window_room(int n) {
+    if (window_fill + n > static_cast<int>(window_block.size())) send_window_block();
+    return window_block.data() + window_fill;
+}
+
+static void end_window_put(char* out) { window_fill = static_cast<int>(out - window_block.data()); }
 
 // A line out of the window: a tab, its text (which holds no newline) and
 // the line end, put in one go; the text's whole room is copied, a block of
 // fixed size, and the fill moves by its length.
 static void write_window_line(const char* text, int length) {
-    char* out = room_for(1 + window_text_capacity + static_cast<int>(sizeof host_line_end));
+    char* out = window_room(1 + window_text_capacity + static_cast<int>(sizeof host_line_end));
     *out++ = '\t';
     std::memcpy(out, text, window_text_capacity);
-    end_put(put_line_end(out + length));
+    end_window_put(put_line_end(out + length));
 }
 
 static void take_whole_line(const char* line, int length);
@@ -142,19 +177,13 @@ static inline bool window_line_free() { return window_line_fill == 0 && !passing
 // A whole line (without its newline) offered to the window, which writes
 // it out after what it holds when it does not take it.
 static void offer_line(const char* line, int length, bool bc) {
-    if (!optimizer_line(line, length, bc)) {
-        gather_bytes(line, length);
-        gather('\n');
-    }
+    if (!optimizer_line(line, length, bc)) gather_window_line(line, length);
 }
 
 // offer_line for an instruction line made of a plain operation text and an
 // operand.
 static void offer_made_line(const char* line, int length, bool bc) {
-    if (!optimizer_made_line(line, length, bc)) {
-        gather_bytes(line, length);
-        gather('\n');
-    }
+    if (!optimizer_made_line(line, length, bc)) gather_window_line(line, length);
 }
 
 // ---- The window beside the compiler --------------------------------------------
@@ -177,9 +206,6 @@ constexpr uint8_t bc_bit = 0x80;
 constexpr int record_text_capacity = 255;
 static_assert(2 + record_text_capacity <= beside::room_capacity, "a record fits the room");
 
-// The thread has been started and stopped, or could not be started, in
-// this compilation: the window works on the compiler's thread from then on.
-bool beside_over = false;
 bool beside_failed = false;   // writing what the thread gave back failed
 int beside_file = 0;          // the file it goes to
 
@@ -193,7 +219,7 @@ void work_through(const char* data, int size) {
         switch (static_cast<WindowRecord>(kind & ~bc_bit)) {
             case WindowRecord::line: offer_line(text, length, bc); break;
             case WindowRecord::made_line: offer_made_line(text, length, bc); break;
-            case WindowRecord::bytes: gather_bytes(text, length); break;
+            case WindowRecord::bytes: gather_window_bytes(text, length); break;
             case WindowRecord::flush: optimizer_flush(); break;
         }
         at += 2 + length;
@@ -237,10 +263,14 @@ inline bool beside_running() { return beside::running() || start_beside(); }
 
 }  // namespace
 
-static void stop_beside() {
+// The thread, when it runs, works through all that was handed to it and
+// ends; true when writing what it gave back failed.
+static bool stop_beside() {
     if (beside::running()) beside_over = true;
     beside::stop();
+    bool failed = beside_failed;
     beside_failed = false;
+    return failed;
 }
 
 // A line for the window, offered now or handed to its thread as a record
@@ -271,7 +301,7 @@ static void take_made_line(const char* line, int length) { take_for_record(Windo
 // Text that passes the window, after what it holds.
 static void window_bytes(const char* s, int n) {
     if (!beside_running()) {
-        gather_bytes(s, n);
+        gather_window_bytes(s, n);
         return;
     }
     for (; n > 0; s += record_text_capacity, n -= record_text_capacity) {
@@ -330,17 +360,25 @@ void start_output() {
     set_output_file(0);
     held_output = 0;
     pending_fill = 0;
+    window_fill = 0;
     window_line_fill = 0;
     passing_line = false;
     start_optimizer(write_window_line);
     call_before_exit(hand_over_at_exit);
 }
 
+// The window's thread ends here: a write of what it gave back that failed
+// is told as the compiler's own would be, and nothing is written after it.
 void flush_output() {
     if (to_window()) finish_window();
-    stop_beside();
-    if (output_file != 0) send_pending();
+    bool failed = stop_beside();
+    if (output_file != 0 && !failed) {
+        send_window_block();
+        send_pending();
+    }
+    window_fill = 0;
     pending_fill = 0;
+    if (failed) fail_output();
 }
 
 // Texts are gathered in pieces of at most this many characters, so that one
@@ -396,16 +434,23 @@ static void gather_text(const char* s) {
     }
 }
 
-static void gather_bytes(const char* s, int n) {
+// Text that passes the optimizer's window, into the window's block.
+static void gather_window_bytes(const char* s, int n) {
     while (n > 0) {
         int part = n < piece ? n : piece;
-        char* out = room_for(2 * part);
+        char* out = window_room(2 * part);
         char* start = out;
         for (int i = 0; i < part; ++i) out = put(out, s[i]);
-        pending_fill += static_cast<int>(out - start);
+        window_fill += static_cast<int>(out - start);
         s += part;
         n -= part;
     }
+}
+
+// A line the window did not take, and its line end.
+static void gather_window_line(const char* s, int n) {
+    gather_window_bytes(s, n);
+    end_window_put(put_line_end(window_room(sizeof host_line_end)));
 }
 
 void out_text(const char* s) {
@@ -705,9 +750,14 @@ void out_label_definition(int16_t label) {
     end_put(put_line_end(out));
 }
 
+// The text thrown away is the compiler's own, gathered in pending, never
+// the window's: before it is thrown away the window's lines are written out
+// (on its thread, when that runs; the thread goes on).
 void discard_output(bool discard) {
-    // From here on only the compiler's thread gathers in the block.
-    stop_beside();
+    if (discard && to_window()) {
+        finish_window();
+        beside::hand_now();
+    }
     discarding = discard;
     follow_output_file();
     if (discard) return;

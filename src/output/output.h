@@ -205,9 +205,10 @@ void out_code_boundary();
 // While discard is set, what is written for the output file is thrown away
 // (a reading of the program whose code is not kept); clearing it also
 // throws away what was gathered meanwhile, so that the file goes on from
-// where it was. Whether the optimizer is on is taken up anew here: it may
-// be switched just before (the code kept goes through it, the code thrown
-// away need not).
+// where it was. What went through the optimizer's window before discard is
+// set is kept: the window is written out first. Whether the optimizer is
+// on is taken up anew here: it may be switched just before (the code kept
+// goes through it, the code thrown away need not).
 void discard_output(bool discard);
 
 void divert_to_console();

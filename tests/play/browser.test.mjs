@@ -348,22 +348,105 @@ pageTest('an endless loop is stopped by the button and the page stays responsive
   await terminalShows(page, /Hello, world!/);
 });
 
-pageTest('-O changes the code and the states', async (page) => {
-  await chooseExample(page, 'primes.c');
-  const figures = [];
-  for (const optimize of [false, true]) {
-    if (optimize) await page.click('#optimize');
-    await compile(page);
-    assert.match(await text(page, '#compile-status'), optimize ? /quindle -O --module/ : /quindle --module/);
-    const assembly = await assemblyText(page);
-    await runToEnd(page);
-    const info = await text(page, '#run-info');
-    const states = Number(/(\d+) states/.exec(info)[1]);
-    figures.push({ assembly, states, output: await terminalText(page) });
+// The optimization levels: what the page hands to the compiler (its
+// status line shows the command line) and to qcc for the same build.
+const optimizeLevels = [
+  { value: '0', options: [], shown: /^compiled: quindle --module --globals$/ },
+  { value: '1', options: ['-O'], shown: /^compiled: quindle -O --module --globals$/ },
+  { value: '2', options: ['-O2'], shown: /^compiled: quindle -O2 --module --globals$/ },
+];
+
+// The .COM that qcc builds from source with options, as bytes.
+function qccBuild(source, options) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quindle-qcc-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'program.c'), source, 'latin1');
+    execFileSync(path.join(root, 'tools/qcc'), [...options, '-o', 'PROGRAM.COM', 'program.c'], {
+      cwd: dir,
+      env: { ...process.env, QCC_QUINDLE: path.join(build, 'quindle'), QCC_LIBDIR: path.join(build, 'lib') },
+    });
+    return [...fs.readFileSync(path.join(dir, 'PROGRAM.COM'))];
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
-  assert.notEqual(figures[0].assembly, figures[1].assembly);
-  assert.ok(figures[1].states < figures[0].states, `states ${figures[0].states} then ${figures[1].states}`);
-});
+}
+
+// primes.c, and a program that calls library modules written in C, whose
+// code differs with -O (abs, putdec): the .COM shows which library was taken.
+const levelPrograms = [
+  { name: 'primes.c', source: example('primes.c'), shows: /\b97\b/ },
+  { name: 'abs and putdec', shows: /^30000\r?\n-32768$/m,
+    source: 'main()\n{\n    int i, s;\n    s = 0;\n    i = 1;\n    while (i <= 200) {\n        s = s + abs(100 - i) * 3;\n' +
+      '        i++;\n    }\n    putdec(s);\n    putchar(10);\n    putdec(-32768);\n    putchar(10);\n    return 0;\n}\n' },
+];
+for (const program of levelPrograms) {
+  pageTest('each -O level is handed on, builds the .COM qcc builds, and runs ' + program.name + ' with the same output in fewer states', async (page) => {
+    await setSource(page, program.source);
+    const runs = [];
+    for (const level of optimizeLevels) {
+      await page.select('#optimize', level.value);
+      await compile(page);
+      assert.match(await text(page, '#compile-status'), level.shown);
+      const assembly = await assemblyText(page);
+      await runToEnd(page);
+      const info = await text(page, '#run-info');
+      assert.match(info, /^return code 0 /, 'the run at -O' + level.value + ': ' + info + ' ' + (await text(page, '#messages')));
+      // The program and the library (lib-O for every level but none) as qcc puts them together.
+      assert.deepEqual(await page.evaluate(() => window.playground.com()), qccBuild(program.source, level.options),
+        'the .COM at -O' + level.value);
+      // The terminal's text from this run's command line on.
+      const all = await page.evaluate(() => window.playground.console());
+      const output = all.slice(all.lastIndexOf('A>PROGRAM')).trimEnd();
+      runs.push({ assembly, states: Number(/(\d+) states/.exec(info)[1]), output });
+    }
+    assert.match(runs[0].output, program.shows);
+    assert.match(runs[2].assembly, /^; compiled through the trees \(-O2\)$/m);
+    for (let k = 1; k < runs.length; k++) {
+      assert.equal(runs[k].output, runs[0].output, 'the output at -O' + k);
+      assert.notEqual(runs[k].assembly, runs[k - 1].assembly);
+      assert.ok(runs[k].states < runs[k - 1].states, `states ${runs.map((r) => r.states).join(' then ')}`);
+    }
+  });
+}
+
+// The marks at each level: where the code comes from the V1.2 code
+// generator (-O, and -O2 when the trees leave a program to it, as they
+// leave one with an #asm block) the source line marks its call; the code
+// of the trees and of the C89 level copies no source lines: nothing is
+// marked, and the page says why.
+const markCases = [
+  { name: '-O', optimize: '1', source: example('hello.c'), marked: true },
+  { name: '-O2 through the trees', optimize: '2', source: example('hello.c'), note: /not marked: the code of -O2 is made from the trees/ },
+  { name: '-O2 with an #asm block', optimize: '2', source: example('hello.c') + '#asm\n\tNOP\n#endasm\n', marked: true },
+  { name: 'the C89 level', optimize: '1', level: 'c89', source: example('hello.c'), note: /not marked: the C89 level copies no source lines/ },
+];
+for (const c of markCases) {
+  pageTest('the lines marked at ' + c.name, async (page) => {
+    await setSource(page, c.source);
+    if (c.level) await page.select('#level', c.level);
+    await page.select('#optimize', c.optimize);
+    await compile(page);
+    assert.match(await text(page, '#compile-status'), /^compiled/);
+    const line = c.source.split('\n').findIndex((l) => l.includes('puts("Hello, world!")')) + 1;
+    // The call (the trees' code calls a function of the file at its own label: then main's first line).
+    const code = (await assemblyText(page)).split('\n');
+    const call = (code.includes('\tCALL QZPUTS') ? code.indexOf('\tCALL QZPUTS') : code.indexOf('QZMAIN:')) + 1;
+    assert.ok(call > 0, 'the call or main is in the code');
+    await page.evaluate((n) => window.playground.chooseLine('source', n), line);
+    const marked = await page.$$eval('#assembly .cm-line.cm-mapped', (lines) => lines.map((l) => l.innerText.trim()));
+    await page.evaluate((n) => window.playground.chooseLine('assembly', n), call);
+    const back = await page.$$eval('#editor .cm-line.cm-mapped', (lines) => lines.map((l) => l.innerText.trim()));
+    const note = await text(page, '#mapping-note');
+    if (c.marked) {
+      assert.ok(marked.includes('CALL QZPUTS'), 'marked: ' + marked.join(' | '));
+      assert.deepEqual(back, ['puts("Hello, world!");']);
+      assert.equal(note, '');
+    } else {
+      assert.deepEqual([marked, back], [[], []]);
+      assert.match(note, c.note);
+    }
+  });
+}
 
 const sharedSource = 'main()\n{\n    puts("shared");\n}\n';
 pageTest('the address carries the source to another page', async (page) => {

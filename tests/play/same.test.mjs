@@ -71,10 +71,10 @@ function nativeCompile(source, options) {
   };
 }
 
-async function qcc(source, optimize, level = []) {
+async function qcc(source, options) {
   const dir = fs.mkdtempSync(path.join(work, 'q-'));
   fs.writeFileSync(path.join(dir, 'program.c'), source, 'latin1');
-  await promisify(execFile)(path.join(root, 'tools/qcc'), [...level, ...(optimize ? ['-O'] : []), '-o', 'PROGRAM.COM', 'program.c'], {
+  await promisify(execFile)(path.join(root, 'tools/qcc'), [...options, '-o', 'PROGRAM.COM', 'program.c'], {
     cwd: dir,
     env: { ...process.env, QCC_QUINDLE: quindle, QCC_LIBDIR: libDir },
   });
@@ -169,8 +169,12 @@ const compileCases = [
   ...generated,
   { name: 'errors', source: 'main()\n{\n    x = ;\n    y(;\n}\n' },
   { name: 'an unclosed comment', source: 'main() { /* never ends\n' },
+  // -O2 leaves a program with an #asm block to the V1.2 code generator,
+  // which writes the output file once more.
+  { name: 'an #asm block', source: 'main()\n{\n    int i;\n    i = 2;\n#asm\n\tNOP\n#endasm\n    return i;\n}\n' },
 ];
-const optionSets = [['--module', '--globals'], ['-O', '--module', '--globals'], [], ['-c', '-O'], ['--module', '--labels', '500']];
+const optionSets = [['--module', '--globals'], ['-O', '--module', '--globals'], ['-O2', '--module', '--globals'], [], ['-c', '-O'],
+  ['-c', '-O2'], ['--module', '--labels', '500']];
 
 test('the WebAssembly compiler writes what quindle writes', () => {
   const c89Options = [['-std=c89'], ['-std=c89', '-O', '--module', '--globals'], ['-std=c89', '-c']];
@@ -195,7 +199,7 @@ test('a C89 example put together by the page runs as qcc -std=c89 builds it', as
     const compiled = compiler.compile(c.source, [...options, '--module', '--globals']);
     assert.equal(compiled.status, 0, compiled.reports);
     const linked = buildProgram({ assembly: compiled.assembly, source: c.source, library, optimized: optimize, assembler });
-    const com = await qcc(c.source, optimize, ['-std=c89']);
+    const com = await qcc(c.source, options);
     assert.deepEqual(linked.com, com, c.name + ': the .COM');
     const page = await wasmRun(com, c);
     assert.deepEqual(page, nativeRun(com, c), c.name + ': the run');
@@ -204,15 +208,17 @@ test('a C89 example put together by the page runs as qcc -std=c89 builds it', as
 });
 
 // asm80 takes a while for each program: the runs take the examples and the
-// first few generated programs.
+// first few generated programs, at each level of -O (the library of -O for
+// all but none).
 test('the page puts programs together as qcc does, and the WebAssembly machine runs them as emu8080', async () => {
-  const programs = [...examples, ...generated.slice(0, 2)].flatMap((c) => [false, true].map((optimize) => ({ c, optimize })));
-  const coms = await inParallel(programs.map(({ c, optimize }) => () => qcc(c.source, optimize)));
-  for (const [k, { c, optimize }] of programs.entries()) {
-    const what = `${c.name}${optimize ? ' with -O' : ''}`;
-    const compiled = compiler.compile(c.source, [...(optimize ? ['-O'] : []), '--module', '--globals']);
+  const levels = [[], ['-O'], ['-O2']];
+  const programs = [...examples, ...generated.slice(0, 2)].flatMap((c) => levels.map((level) => ({ c, level })));
+  const coms = await inParallel(programs.map(({ c, level }) => () => qcc(c.source, level)));
+  for (const [k, { c, level }] of programs.entries()) {
+    const what = `${c.name}${level.length ? ' with ' + level[0] : ''}`;
+    const compiled = compiler.compile(c.source, [...level, '--module', '--globals']);
     assert.equal(compiled.status, 0, what + ': ' + compiled.reports);
-    const linked = buildProgram({ assembly: compiled.assembly, source: c.source, library, optimized: optimize, assembler });
+    const linked = buildProgram({ assembly: compiled.assembly, source: c.source, library, optimized: level.length > 0, assembler });
     const com = coms[k];
     assert.deepEqual(linked.com, com, what + ': the .COM');
     const native = nativeRun(com, c);

@@ -112,6 +112,8 @@ struct CommandCapture {
     std::map<std::string, std::string> begun;
     bool output_fails = false;
     const std::vector<std::string>* full = nullptr;
+    std::size_t room = 0;
+    bool filled = false;  // a write went past room
 };
 
 bool command_sink(void* context, quindle::HostStream stream, const unsigned char* data, std::size_t size) {
@@ -129,6 +131,10 @@ bool command_file_sink(void* context, const char* name, const unsigned char* dat
     auto* capture = static_cast<CommandCapture*>(context);
     if (capture->output_fails) return false;
     if (std::find(capture->full->begin(), capture->full->end(), name) != capture->full->end()) return false;
+    if (capture->filled || capture->begun[name].size() + size > capture->room) {
+        capture->filled = true;
+        return false;
+    }
     capture->begun[name].append(reinterpret_cast<const char*>(data), size);
     return true;
 }
@@ -156,6 +162,7 @@ CommandResult run_command_line(const std::vector<std::string>& arguments, const 
     CommandCapture capture;
     capture.output_fails = files.output_fails;
     capture.full = &files.full;
+    capture.room = files.room;
     quindle::MemoryHost host;
     host.files = table.data();
     host.file_count = static_cast<int>(table.size());

@@ -40,6 +40,9 @@ struct Files {
     std::vector<std::string> unopenable;  // names that exist but cannot be opened
     bool output_fails = false;            // every write to an output file fails
     std::vector<std::string> full{};      // files of the command line whose writes fail, as on a full disk
+    // A write that would take a file of the command line past this many
+    // bytes fails, and every one after it: a disk that fills mid-way.
+    std::size_t room = static_cast<std::size_t>(-1);
 };
 
 // One compilation with the given answers (one per line) and files.

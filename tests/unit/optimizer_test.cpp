@@ -853,28 +853,44 @@ TEST(OptimizerCommandLine, OtherLevelsAreUsageErrors) {
 // compiler's thread give the same run: output, reports and status, for
 // a program of many blocks, assembly blocks among the lines, a function
 // that keeps a variable in BC (-std=c89), errors, and a write that fails
-// while the compilation goes on; and -O2 through the trees and back to the
-// V1.2 path (big.c has #asm blocks).
+// while the compilation goes on; and -O2, where the thread goes on while
+// the V1.2 reading's code is thrown away: through the trees (many.c), back
+// to the V1.2 path at the start (big.c has #asm blocks) or in the middle
+// (refused.c), an error in the middle (bad-many.c), and a disk that fills
+// part of the way through.
 TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
-    std::string big;
-    for (int k = 0; k < 150; ++k) {
-        big += "int g" + std::to_string(k) + ";\nf" + std::to_string(k) + "(a, b) int a; char *b; {\n";
-        for (int line = 0; line < 12; ++line) {
-            big += "  g" + std::to_string(k) + " = a + *b++ - 1; while (a < 10) { a++; if (b[a] == 'x') break; }\n";
+    // 150 functions; the one at odd_one gets the text odd (k < 0: none),
+    // each ends with text at_end.
+    auto functions = [](int odd_one, const std::string& odd, const std::string& at_end) {
+        std::string text;
+        for (int k = 0; k < 150; ++k) {
+            text += "int g" + std::to_string(k) + ";\nf" + std::to_string(k) + "(a, b) int a; char *b; {\n";
+            if (k == odd_one) text += odd;
+            for (int line = 0; line < 12; ++line) {
+                text += "  g" + std::to_string(k) + " = a + *b++ - 1; while (a < 10) { a++; if (b[a] == 'x') break; }\n";
+            }
+            text += at_end + "  return a * 2;\n}\n";
         }
-        big += "#asm\n\tPUSH H\n\tPOP H\n#endasm\n  return a * 2;\n}\n";
-    }
+        return text;
+    };
+    std::string big = functions(-1, "", "#asm\n\tPUSH H\n\tPOP H\n#endasm\n");
+    std::string many = functions(-1, "", "");
+    std::string refused = functions(75, "#asm\n\tNOP\n#endasm\n", "");
+    std::string bad_many = functions(75, "  g1 = 1 + ;\n", "");
     // i is kept in BC; a below the top word would otherwise be read by
     // parking the top word in BC.
     const char* bc_source =
         "int g; int f(int n) { int i; int a; int b; a = 1; b = 2;\n"
         "  for (i = 0; i < n; i++) { a = a + b; b++; g = a * b; } return a + b + i; }\n";
     quindle_test::Files files{{{"loop.c", loop_source}, {"big.c", big}, {"bc.c", bc_source},
-                               {"bad.c", "int n; main() { n = 1 + ; n = 2; }\n"}},
+                               {"bad.c", "int n; main() { n = 1 + ; n = 2; }\n"}, {"many.c", many},
+                               {"refused.c", refused}, {"bad-many.c", bad_many}},
                               {},
                               false};
     quindle_test::Files failing = files;
     failing.output_fails = true;
+    quindle_test::Files filling = files;
+    filling.room = 300000;
     struct Case {
         std::vector<std::string> arguments;
         const quindle_test::Files* files;
@@ -884,6 +900,8 @@ TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
         {{"-O", "-c", "-o", "-", "big.c"}, &files}, {{"-O", "-std=c89", "-o", "-", "bc.c"}, &files},
         {{"-O", "-o", "-", "bad.c"}, &files},   {{"-O", "big.c"}, &failing},
         {{"-O2", "loop.c"}, &files},            {{"-O2", "big.c"}, &files},
+        {{"-O2", "many.c"}, &files},            {{"-O2", "refused.c"}, &files},
+        {{"-O2", "bad-many.c"}, &files},        {{"-O2", "many.c"}, &filling},
     };
     for (const Case& c : cases) {
         quindle::window_beside = true;
@@ -900,6 +918,26 @@ TEST(OptimizerCommandLine, TheWindowBesideTheCompilerGivesTheSameRun) {
     quindle_test::CommandResult failed = quindle_test::run_command_line({"-O", "big.c"}, failing);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "big.asm: cannot write: Input/output error\nCompilation aborted.\n");
+    // The -O2 runs went where they should: the trees, the V1.2 path, the
+    // error, the full disk.
+    auto o2 = [&](const char* name, const quindle_test::Files& with) {
+        return quindle_test::run_command_line({"-O2", name}, with);
+    };
+    quindle_test::CommandResult trees = o2("many.c", files);
+    EXPECT_NE(trees.written["many.asm"].find("; compiled through the trees (-O2)\r\n"), std::string::npos);
+    quindle_test::CommandResult v12 = o2("refused.c", files);
+    EXPECT_EQ(v12.status, 0) << v12.err;
+    EXPECT_NE(v12.written["refused.asm"].find("\tNOP\r\n"), std::string::npos);
+    EXPECT_EQ(v12.written["refused.asm"].find("compiled through the trees"), std::string::npos);
+    quindle_test::CommandResult error = o2("bad-many.c", files);
+    EXPECT_EQ(error.status, 1);
+    EXPECT_TRUE(error.written.empty());
+    EXPECT_NE(error.err.find("bad-many.c:"), std::string::npos) << error.err;
+    quindle_test::CommandResult full = o2("many.c", filling);
+    EXPECT_GT(trees.written["many.asm"].size(), filling.room);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "many.asm: cannot write: Input/output error\nCompilation aborted.\n");
+    EXPECT_TRUE(full.written.empty());
 }
 
 TEST(OptimizerCommandLine, HelpNamesDashO) {
