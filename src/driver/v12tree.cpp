@@ -249,11 +249,10 @@ bool next_kept_line(cpp::Line& out) {
     out.text[static_cast<std::size_t>(n)] = 0;
     out.length = n;
     out.file = line_file;
+    // Each character's place is this line and its column from 1: the C89
+    // lexer reckons them so for the dialect's lines, and the tables of
+    // places are left unfilled.
     out.line = lines_read;
-    for (int k = 0; k < n; ++k) {
-        out.lines[static_cast<std::size_t>(k)] = lines_read;
-        out.columns[static_cast<std::size_t>(k)] = k + 1;
-    }
     return true;
 }
 
