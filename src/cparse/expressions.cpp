@@ -1,5 +1,6 @@
 // Expressions: C's operators by precedence, each node typed, its operands
 // converted and its constants folded as it is made.
+#include <array>
 #include <cstring>
 
 #include "cparse/dialect.h"
@@ -309,10 +310,24 @@ const BinaryOperator binary_operators[] = {
     {"/", NodeKind::Div, 10},    {"%", NodeKind::Mod, 10},
 };
 
+// The binary operators by their first character: the index of the first
+// in the table that begins with it, plus one (0 for none); the search goes
+// on from there.
+std::array<uint8_t, 128> binary_by_first = [] {
+    std::array<uint8_t, 128> by_first{};
+    for (std::size_t k = std::size(binary_operators); k-- > 0;) {
+        by_first[static_cast<std::size_t>(binary_operators[k].text[0])] = static_cast<uint8_t>(k + 1);
+    }
+    return by_first;
+}();
+
 const BinaryOperator* binary_at(const Token& t) {
     if (t.kind != TokenKind::Punct) return nullptr;
-    for (const BinaryOperator& op : binary_operators) {
-        if (same_text(op.text, t.punct.data())) return &op;
+    auto first = static_cast<unsigned char>(t.punct[0]);
+    if (first >= binary_by_first.size() || binary_by_first[first] == 0) return nullptr;
+    for (std::size_t k = binary_by_first[first] - 1u; k < std::size(binary_operators); ++k) {
+        const BinaryOperator& op = binary_operators[k];
+        if (op.text[0] == t.punct[0] && same_text(op.text, t.punct.data())) return &op;
     }
     return nullptr;
 }
@@ -675,9 +690,13 @@ Node* member_access(Node* n, bool through_pointer, const Token& at) {
     return error_node(at);
 }
 
+bool starts_postfix_operator(char c) { return c == '[' || c == '(' || c == '+' || c == '-' || c == '.'; }
+
 Node* parse_postfix_tail(Node* n) {
     for (;;) {
         const Token& t = peek();
+        // A postfix operator begins with one of these: most tokens here are none.
+        if (t.kind != TokenKind::Punct || !starts_postfix_operator(t.punct[0])) return n;
         if (is_punct(t, "[")) {
             Token at = next_token();
             if (in_v12_dialect()) check_v12_subscript(n);
@@ -832,10 +851,20 @@ Node* parse_primary() {
     return error_node(at);
 }
 
+// One of the unary operators: ++ -- & * + - ~ !.
+bool is_unary_operator(const Token& t) {
+    if (t.kind != TokenKind::Punct) return false;
+    switch (t.punct[0]) {
+        case '&': case '*': case '~': case '!': return t.punct[1] == 0;
+        case '+': case '-': return t.punct[1] == 0 || (t.punct[1] == t.punct[0] && t.punct[2] == 0);
+        default: return false;
+    }
+}
+
 Node* parse_unary() {
     Nested nested;
     const Token& t = peek();
-    if (t.kind == TokenKind::Punct) {
+    if (is_unary_operator(t)) {
         Token at = t;
         if (is_punct(t, "++") || is_punct(t, "--")) {
             next_token();
@@ -1096,6 +1125,8 @@ Node* parse_assignment() {
     Node* lhs = parse_conditional();
     const Token& t = peek();
     if (t.kind != TokenKind::Punct) return lhs;
+    // Every assignment operator has a '=' in it: most tokens here are not one.
+    if (t.punct[0] != '=' && t.punct[1] != '=' && t.punct[2] != '=') return lhs;
     for (const AssignmentOperator& op : assignment_operators) {
         if (!same_text(op.text, t.punct.data())) continue;
         Token at = next_token();

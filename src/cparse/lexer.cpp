@@ -1,6 +1,7 @@
 // Tokens from preprocessed lines, and the diagnostics.
 #include "cparse/lexer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,9 @@ bool reading = false;
 // The line being read: large, so it lives here, not on the stack.
 cpp::Line current;
 int cursor = 0;           // in current.text
+// The line came from the dialect's source: each character's place is its
+// line and its column from 1, so the places are reckoned, not looked up.
+bool simple_places = false;
 bool in_comment = false;  // a /* comment goes on from an earlier line
 const char* current_file = nullptr;
 
@@ -39,7 +43,7 @@ struct KeptLine {
 std::array<KeptLine, kept_lines> kept{};
 int kept_next = 0;
 
-constexpr int ring_size = 4;
+constexpr int ring_size = 4;  // a power of two: places wrap by a mask
 std::array<Token, ring_size> ring{};
 int ring_start = 0;  // the token at the cursor
 int ring_fill = 0;   // tokens lexed ahead, from ring_start
@@ -58,6 +62,13 @@ const char* const keywords[] = {
     "int",    "long",   "register", "return",  "short",  "signed",   "sizeof",  "static",
     "struct", "switch", "typedef", "union",    "unsigned", "void",   "volatile", "while",
 };
+
+constexpr std::size_t keyword_count = std::size(keywords);
+std::array<int, keyword_count> keyword_lengths = [] {
+    std::array<int, keyword_count> lengths{};
+    for (std::size_t k = 0; k < keyword_count; ++k) lengths[k] = static_cast<int>(std::strlen(keywords[k]));
+    return lengths;
+}();
 
 // The keywords by their first letter: each line lists their indexes,
 // ended by -1. At most six begin with one letter (s).
@@ -80,6 +91,12 @@ const char* const puncts[] = {
     "%=",  "+=",  "-=",  "&=", "^=", "|=", "[",  "]",  "(",  ")",  "{",  "}",  ".",  "&",  "*",  "+",
     "-",   "~",   "!",   "/",  "%",  "<",  ">",  "^",  "|",  "?",  ":",  ";",  "=",  ",",
 };
+
+std::array<int, std::size(puncts)> punct_lengths = [] {
+    std::array<int, std::size(puncts)> lengths{};
+    for (std::size_t k = 0; k < lengths.size(); ++k) lengths[k] = static_cast<int>(std::strlen(puncts[k]));
+    return lengths;
+}();
 
 // The punctuators by their first character, in the order of puncts (the
 // longer first): each line lists their indexes, ended by -1. At most four
@@ -129,12 +146,14 @@ bool read_line() {
     if (LineSource source = v12_line_source()) {
         // The dialect shows no diagnostics: its lines are not kept for them.
         if (!source(current)) return false;
+        simple_places = true;
         cursor = 0;
         current_file = current.file;
         return true;
     }
     for (;;) {
         if (reading && cpp::next_line(current)) {
+            simple_places = false;
             cursor = 0;
             current_file = current.file;
             keep_line();
@@ -156,19 +175,36 @@ int char_at(int k) { return k < current.length ? static_cast<unsigned char>(curr
 // The source line and column of the character at k of the line (past its
 // end: just after its last character).
 int line_at(int k) {
-    if (current.length == 0) return current.line;
+    if (simple_places || current.length == 0) return current.line;
     return current.lines[static_cast<std::size_t>(k < current.length ? k : current.length - 1)];
 }
 
 int column_at(int k) {
+    if (simple_places) return (k < current.length ? k : current.length) + 1;
     if (current.length == 0) return 1;
     if (k < current.length) return current.columns[static_cast<std::size_t>(k)];
     return current.columns[static_cast<std::size_t>(current.length - 1)] + 1;
 }
 
-bool is_name_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// The classes of the characters, one look-up for each test.
+enum CharClass : uint8_t { name_start_class = 1, digit_class = 2, hex_class = 4, blank_class = 8 };
+constexpr std::array<uint8_t, 256> char_classes = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t k = 0;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k |= name_start_class;
+        if (c >= '0' && c <= '9') k |= digit_class | hex_class;
+        if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) k |= hex_class;
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r') k |= blank_class;
+        classes[static_cast<std::size_t>(c)] = k;
+    }
+    return classes;
+}();
+bool has_class(int c, uint8_t k) { return (char_classes[static_cast<std::size_t>(c & 255)] & k) != 0; }
+bool is_name_start(int c) { return has_class(c, name_start_class); }
+bool is_name_char(int c) { return has_class(c, name_start_class | digit_class); }
+bool is_digit(int c) { return has_class(c, digit_class); }
+bool is_hex(int c) { return has_class(c, hex_class); }
 int hex_value(int c) { return is_digit(c) ? c - '0' : (c | 32) - 'a' + 10; }
 
 // Moves the cursor past blanks and comments, reading lines as needed;
@@ -176,7 +212,8 @@ int hex_value(int c) { return is_digit(c) ? c - '0' : (c | 32) - 'a' + 10; }
 bool skip_space() {
     for (;;) {
         if (in_comment) {
-            while (cursor < current.length && !(char_at(cursor) == '*' && char_at(cursor + 1) == '/')) ++cursor;
+            const char* text = current.text.data();
+            while (cursor < current.length && !(text[cursor] == '*' && char_at(cursor + 1) == '/')) ++cursor;
             if (cursor >= current.length) {
                 if (!read_line()) {
                     diagnose(Level::error, current_file, line_at(0), 1, "unterminated comment");
@@ -188,12 +225,12 @@ bool skip_space() {
             cursor += 2;
             in_comment = false;
         }
-        int c = char_at(cursor);
         if (cursor >= current.length) {
             if (!read_line()) return false;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r') {
+        int c = char_at(cursor);
+        if (has_class(c, blank_class)) {
             ++cursor;
         } else if (c == '/' && char_at(cursor + 1) == '*') {
             cursor += 2;
@@ -226,16 +263,17 @@ void start_quoted(Token& t, TokenKind kind, bool wide) {
 
 void lex_name(Token& t) {
     start_token(t, TokenKind::Name);
-    int n = 0;
-    while (is_name_start(char_at(cursor)) || is_digit(char_at(cursor))) {
-        if (n < name_capacity - 1) t.name[static_cast<std::size_t>(n++)] = static_cast<char>(char_at(cursor));
-        ++cursor;
-    }
+    const char* text = current.text.data();
+    int start = cursor;
+    while (cursor < current.length && is_name_char(static_cast<unsigned char>(text[cursor]))) ++cursor;
+    int n = std::min(cursor - start, name_capacity - 1);
+    std::memcpy(t.name.data(), text + start, static_cast<std::size_t>(n));
     t.name[static_cast<std::size_t>(n)] = 0;
     if (n < 2 || n > 8 || t.name[0] < 'a' || t.name[0] > 'z') return;  // every keyword is 2 to 8 small letters
     const KeywordList& list = keywords_by_first[static_cast<std::size_t>(t.name[0] - 'a')];
     for (std::size_t k = 0; k < list.size() && list[k] >= 0; ++k) {
-        if (std::strcmp(keywords[list[k]], t.name.data()) == 0) {
+        int w = list[k];
+        if (keyword_lengths[static_cast<std::size_t>(w)] == n && std::memcmp(keywords[w], t.name.data(), static_cast<std::size_t>(n)) == 0) {
             t.kind = TokenKind::Keyword;
             return;
         }
@@ -264,8 +302,10 @@ void lex_number(Token& t) {
             bad_digit = true;
             digit = 0;
         }
-        if (value > (0xFFFFFFFFUL - static_cast<unsigned long>(digit)) / static_cast<unsigned long>(base)) overflow = true;
-        value = (value * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit)) & 0xFFFFFFFFUL;
+        // value is below 2^32 and base at most 16: the product fits in 64 bits.
+        uint64_t wide = static_cast<uint64_t>(value) * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (wide > 0xFFFFFFFFULL) overflow = true;
+        value = static_cast<unsigned long>(wide & 0xFFFFFFFFULL);
         ++cursor;
     }
     for (;;) {
@@ -400,12 +440,16 @@ void lex_punct(Token& t) {
     start_token(t, TokenKind::Punct);
     int first = char_at(cursor);
     const PunctList& candidates = puncts_by_first[static_cast<std::size_t>(first & 127)];
+    // The line's text ends in a 0, so the characters after the first are
+    // compared up to the end of the shorter.
+    const char* at = current.text.data() + cursor;
     for (int k = 0; first < 128 && candidates[static_cast<std::size_t>(k)] >= 0; ++k) {
-        const char* p = puncts[candidates[static_cast<std::size_t>(k)]];
-        std::size_t n = std::strlen(p);
-        if (cursor + static_cast<int>(n) <= current.length && std::memcmp(current.text.data() + cursor, p, n) == 0) {
-            std::memcpy(t.punct.data(), p, n + 1);
-            cursor += static_cast<int>(n);
+        int which = candidates[static_cast<std::size_t>(k)];
+        const char* p = puncts[which];
+        int n = punct_lengths[static_cast<std::size_t>(which)];
+        if (cursor + n <= current.length && (n < 2 || at[1] == p[1]) && (n < 3 || at[2] == p[2])) {
+            t.punct = {p[0], n > 1 ? p[1] : '\0', n > 2 ? p[2] : '\0', 0};
+            cursor += n;
             return;
         }
     }
@@ -474,7 +518,7 @@ const char* source_line_of(const char* file, int line) {
     return nullptr;
 }
 
-Token& slot(int ahead) { return ring[static_cast<std::size_t>((ring_start + ahead) % ring_size)]; }
+Token& slot(int ahead) { return ring[static_cast<std::size_t>((ring_start + ahead) & (ring_size - 1))]; }
 
 }  // namespace
 
@@ -490,27 +534,33 @@ void start_lexer(char** files, int count, const cpp::Options& options) {
     current.line = 0;
     current.file = nullptr;
     cursor = 0;
+    simple_places = false;
     in_comment = false;
     current_file = count > 0 ? files[0] : nullptr;
     for (KeptLine& k : kept) k.file = nullptr;
     kept_next = 0;
     ring_start = 0;
     ring_fill = 0;
+    lexed_front = nullptr;
     warnings = 0;
     taken = 0;
     refused_file = nullptr;
     refused_line = 0;
 }
 
-const Token& peek(int ahead) {
+const Token* lexed_front = nullptr;
+
+const Token& peek_ahead(int ahead) {
     while (ring_fill <= ahead) lex(slot(ring_fill++));
+    lexed_front = &slot(0);
     return slot(ahead);
 }
 
 const Token& next_token() {
     const Token& t = peek(0);
-    ring_start = (ring_start + 1) % ring_size;
+    ring_start = (ring_start + 1) & (ring_size - 1);
     --ring_fill;
+    lexed_front = ring_fill > 0 ? &slot(0) : nullptr;
     ++taken;
     return t;
 }
@@ -525,6 +575,7 @@ void take_more_lines() {
     for (int k = 0; k < ring_fill; ++k) {
         if (slot(k).kind == TokenKind::End) {
             ring_fill = k;
+            lexed_front = ring_fill > 0 ? &slot(0) : nullptr;
             return;
         }
     }

@@ -38,17 +38,26 @@ struct Token {
 
 // The lexer reads the files one after another as one text.
 void start_lexer(char** files, int count, const cpp::Options& options);
-const Token& peek(int ahead = 0);
+const Token& peek_ahead(int ahead);
+// The token at the cursor once it is lexed, else null: the parser looks
+// at it more often than at anything else, so peek finds it without a call.
+extern const Token* lexed_front;
+inline const Token& peek(int ahead = 0) { return ahead == 0 && lexed_front != nullptr ? *lexed_front : peek_ahead(ahead); }
 // The token at the cursor, and the cursor moves on.
 const Token& next_token();
 // The place of the token at the cursor.
 const Token& here();
 
 bool is_punct(const Token& t, const char* text);
-// Two texts are the same: the first characters compared before the rest,
-// which settles nearly every comparison of a word or punctuator with one
-// it is not.
-inline bool same_text(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+// Two texts are the same, compared here a character at a time: the texts
+// are short words and punctuators, and nearly every comparison is settled
+// by the first character.
+inline bool same_text(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (*a == 0) return true;
+    }
+    return false;
+}
 bool is_keyword(const Token& t, const char* word);
 bool at_end();
 // After the end of the lines at hand: the end is forgotten, so that the

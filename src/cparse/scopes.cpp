@@ -18,16 +18,53 @@ int global_fill = 0;
 // global the index (plus one) of the one before it in its bucket; so a
 // name is found in the few globals that share its bucket, the latest
 // first, as a search from the end of the whole list would find it.
-constexpr int global_bucket_count = 256;
+constexpr int global_bucket_count = 1024;
 std::array<int16_t, global_bucket_count> global_buckets{};
 std::array<int16_t, ctree::global_symbol_capacity> global_before{};
 
-std::size_t global_bucket(const char* name) {
-    unsigned h = 0;
+std::array<uint32_t, ctree::global_symbol_capacity> global_hashes{};
+// And of each global's assembler label (its name without regard to case),
+// so that the check for two names of one label compares few names.
+std::array<uint32_t, ctree::global_symbol_capacity> global_label_hashes{};
+
+// The hash of a name: each name in a table keeps its own, so that a
+// look-up compares names only where the hashes agree.
+uint32_t name_hash(const char* name) {
+    uint32_t h = 0;
     for (; *name != 0; ++name) h = h * 31 + static_cast<unsigned char>(*name);
-    return h % global_bucket_count;
+    return h;
 }
-std::array<Symbol*, scope_capacity> chains{};  // the last symbol of each open scope
+
+std::size_t global_bucket(uint32_t hash) { return hash % global_bucket_count; }
+
+uint32_t label_hash(const char* name) {
+    uint32_t h = 0;
+    for (; *name != 0; ++name) h = h * 31 + static_cast<unsigned char>(*name >= 'a' && *name <= 'z' ? *name - 32 : *name);
+    return h;
+}
+
+// The names of the open blocks of the function, in the order they were
+// declared, and by a hash as the globals are. Only the innermost block
+// takes names, and a closing block's are the last ones: so each bucket
+// lists the innermost names first, and a block's names leave from the end.
+struct LocalName {
+    Symbol* symbol = nullptr;
+    uint32_t hash = 0;
+    int scope = 0;
+    int16_t before = 0;  // the index (plus one) of the one before it in its bucket
+};
+constexpr int local_bucket_count = 256;
+std::array<int16_t, local_bucket_count> local_buckets{};
+std::array<LocalName, ctree::local_symbol_capacity> local_names{};
+int local_fill = 0;
+
+std::size_t local_bucket(uint32_t hash) { return hash % local_bucket_count; }
+
+void forget_local_names() {
+    local_buckets.fill(0);
+    local_fill = 0;
+}
+std::array<Symbol*, scope_capacity> chains{};  // the last symbol of each open scope (their names: local_names)
 
 struct Tag {
     const char* name = nullptr;
@@ -58,29 +95,42 @@ bool same_label(const char* a, const char* b) {
 
 }  // namespace
 
-Symbol* lookup_global(const char* name) {
-    for (int k = global_buckets[global_bucket(name)]; k != 0; k = global_before[static_cast<std::size_t>(k - 1)]) {
-        Symbol* s = globals[static_cast<std::size_t>(k - 1)];
-        if (same_text(s->name, name)) return s;
+namespace {
+
+Symbol* lookup_global_hashed(const char* name, uint32_t hash) {
+    for (int k = global_buckets[global_bucket(hash)]; k != 0; k = global_before[static_cast<std::size_t>(k - 1)]) {
+        auto at = static_cast<std::size_t>(k - 1);
+        if (global_hashes[at] == hash && same_text(globals[at]->name, name)) return globals[at];
     }
     return nullptr;
 }
 
-Symbol* lookup_in_scope(const char* name) {
-    if (scope_depth == 0) return lookup_global(name);
-    for (Symbol* s = chains[static_cast<std::size_t>(scope_depth)]; s != nullptr; s = s->next) {
-        if (same_text(s->name, name)) return s;
+// The innermost local of the name, or null.
+const LocalName* lookup_local(const char* name, uint32_t hash) {
+    for (int k = local_buckets[local_bucket(hash)]; k != 0; k = local_names[static_cast<std::size_t>(k - 1)].before) {
+        const LocalName& local = local_names[static_cast<std::size_t>(k - 1)];
+        if (local.hash == hash && same_text(local.symbol->name, name)) return &local;
     }
     return nullptr;
+}
+
+}  // namespace
+
+Symbol* lookup_global(const char* name) { return lookup_global_hashed(name, name_hash(name)); }
+
+Symbol* lookup_in_scope(const char* name) {
+    uint32_t hash = name_hash(name);
+    if (scope_depth == 0) return lookup_global_hashed(name, hash);
+    const LocalName* local = lookup_local(name, hash);
+    return local != nullptr && local->scope == scope_depth ? local->symbol : nullptr;
 }
 
 Symbol* lookup(const char* name) {
-    for (int depth = scope_depth; depth >= 1; --depth) {
-        for (Symbol* s = chains[static_cast<std::size_t>(depth)]; s != nullptr; s = s->next) {
-            if (same_text(s->name, name)) return s;
-        }
+    uint32_t hash = name_hash(name);
+    if (scope_depth >= 1) {
+        if (const LocalName* local = lookup_local(name, hash)) return local->symbol;
     }
-    return lookup_global(name);
+    return lookup_global_hashed(name, hash);
 }
 
 Symbol* add_global(const char* name, const Token& at) {
@@ -88,8 +138,11 @@ Symbol* add_global(const char* name, const Token& at) {
     if (s == nullptr) give_up("global symbol table full");
     fill_symbol(s, name, at);
     s->scope = 0;
-    std::size_t bucket = global_bucket(s->name);
+    uint32_t hash = name_hash(s->name);
+    std::size_t bucket = global_bucket(hash);
     globals[static_cast<std::size_t>(global_fill)] = s;
+    global_hashes[static_cast<std::size_t>(global_fill)] = hash;
+    global_label_hashes[static_cast<std::size_t>(global_fill)] = label_hash(s->name);
     global_before[static_cast<std::size_t>(global_fill)] = global_buckets[bucket];
     global_buckets[bucket] = static_cast<int16_t>(++global_fill);
     return s;
@@ -103,16 +156,29 @@ Symbol* add_symbol(const char* name, const Token& at) {
     s->scope = scope_depth;
     s->next = chains[static_cast<std::size_t>(scope_depth)];
     chains[static_cast<std::size_t>(scope_depth)] = s;
+    // The arena holds no more symbols than this table: it is full first.
+    if (local_fill >= static_cast<int>(local_names.size())) give_up("local symbol table full");
+    uint32_t hash = name_hash(s->name);
+    std::size_t bucket = local_bucket(hash);
+    local_names[static_cast<std::size_t>(local_fill)] = LocalName{s, hash, scope_depth, local_buckets[bucket]};
+    local_buckets[bucket] = static_cast<int16_t>(++local_fill);
     return s;
 }
 
 void open_scope() {
     if (scope_depth + 1 >= scope_capacity) give_up("blocks nested too deeply");
+    // A function's parameters open its first block: no local is left of
+    // the last function, even of one whose parse was abandoned.
+    if (scope_depth == 0) forget_local_names();
     chains[static_cast<std::size_t>(++scope_depth)] = nullptr;
 }
 
 void close_scope() {
     if (scope_depth > 0) --scope_depth;
+    while (local_fill > 0 && local_names[static_cast<std::size_t>(local_fill - 1)].scope > scope_depth) {
+        const LocalName& local = local_names[static_cast<std::size_t>(--local_fill)];
+        local_buckets[local_bucket(local.hash)] = local.before;
+    }
     while (tag_fill > 0 && tags[static_cast<std::size_t>(tag_fill - 1)].scope > scope_depth) --tag_fill;
 }
 
@@ -140,7 +206,9 @@ Symbol* global_at(int k) { return globals[static_cast<std::size_t>(k)]; }
 // without regard to case: two such names that differ only in case would
 // be one label, which is an error naming both.
 void check_label_clash(Symbol* symbol) {
+    uint32_t hash = label_hash(symbol->name);
     for (int k = 0; k < global_fill; ++k) {
+        if (global_label_hashes[static_cast<std::size_t>(k)] != hash) continue;
         Symbol* other = globals[static_cast<std::size_t>(k)];
         if (other == symbol || other->storage != Storage::External || other->kind == SymbolKind::Typedef ||
             other->kind == SymbolKind::EnumConstant) {
@@ -158,6 +226,7 @@ void check_label_clash(Symbol* symbol) {
 void reset_scopes() {
     global_fill = 0;
     global_buckets.fill(0);
+    forget_local_names();
     tag_fill = 0;
     scope_depth = 0;
     chains.fill(nullptr);

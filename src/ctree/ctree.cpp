@@ -95,9 +95,14 @@ Type* new_type(TypeKind kind) {
 Symbol* new_global_symbol() { return take(global_symbols, global_symbol_fill); }
 Symbol* new_local_symbol() { return take(local_symbols, local_symbol_fill); }
 
+// A node as new: copied whole into its slot, which is cheaper than
+// setting its fields one by one.
+const Node blank_node{};
+
 Node* new_node(NodeKind kind) {
-    Node* n = take(nodes, node_fill);
-    if (n != nullptr) n->kind = kind;
+    if (node_fill >= node_capacity) return nullptr;
+    Node* n = ::new (&nodes.slots[static_cast<std::size_t>(node_fill++)].item) Node(blank_node);
+    n->kind = kind;
     return n;
 }
 

@@ -40,8 +40,27 @@ int16_t v12_label = 0;
 std::jmp_buf bail;
 cparse::Backend backend;
 
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// What a character of a kept line is to tokens_agree, one look-up for
+// each: most of a line is names and blanks.
+enum class CharClass : uint8_t { other, blank, letter, digit };
+
+constexpr std::array<CharClass, 256> char_classes = [] {
+    std::array<CharClass, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::letter;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::letter;
+    classes['_'] = CharClass::letter;
+    for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = CharClass::digit;
+    classes[' '] = CharClass::blank;
+    classes['\t'] = CharClass::blank;
+    return classes;
+}();
+
+CharClass class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
+bool is_letter(char c) { return class_of(c) == CharClass::letter; }
+bool is_digit(char c) { return class_of(c) == CharClass::digit; }
+// A letter or a digit (the last two classes): a character of a name
+// after its first.
+bool is_name_char(char c) { return class_of(c) >= CharClass::letter; }
 
 struct Word {
     const char* text;
@@ -57,14 +76,27 @@ constexpr Word c_only_words[] = {
     {"switch", 6}, {"typedef", 7},  {"union", 5},  {"unsigned", 8}, {"void", 4},     {"volatile", 8},
 };
 
+constexpr int c_only_word_count = static_cast<int>(sizeof c_only_words / sizeof c_only_words[0]);
+
+// Where the words of each first letter begin in c_only_words (they are in
+// alphabetical order), for 'a' to 'z' and one past: a name is compared
+// with the few words of its own letter alone.
+constexpr std::array<int8_t, 27> first_of_letter = [] {
+    std::array<int8_t, 27> first{};
+    int k = 0;
+    for (int letter = 0; letter < 27; ++letter) {
+        while (k < c_only_word_count && c_only_words[k].text[0] - 'a' < letter) ++k;
+        first[static_cast<std::size_t>(letter)] = static_cast<int8_t>(k);
+    }
+    return first;
+}();
+
 bool is_c_only_word(const char* word, int length) {
-    if (length < 2 || length > 8) return false;
-    // The words are in alphabetical order.
-    for (const Word& w : c_only_words) {
-        if (w.text[0] > word[0]) return false;
-        if (w.length == length && w.text[0] == word[0] && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) {
-            return true;
-        }
+    if (length < 2 || length > 8 || word[0] < 'a' || word[0] > 'z') return false;
+    auto letter = static_cast<std::size_t>(word[0] - 'a');
+    for (int k = first_of_letter[letter]; k < first_of_letter[letter + 1]; ++k) {
+        const Word& w = c_only_words[k];
+        if (w.length == length && std::memcmp(w.text, word, static_cast<std::size_t>(length)) == 0) return true;
     }
     return false;
 }
@@ -98,24 +130,28 @@ enum class Last { Other, String, OpenParen };
 bool tokens_agree(const char* at) {
     Last last = Last::Other;
     while (*at != 0) {
-        int c = static_cast<unsigned char>(*at);
-        if (c == ' ' || c == '\t') {
+        CharClass kind = class_of(*at);
+        if (kind == CharClass::blank) {
             ++at;
             continue;
         }
+        int c = static_cast<unsigned char>(*at);
         if (c < 32 || c > 126 || c == '\\') return false;
-        if (is_letter(c)) {
+        if (kind == CharClass::letter) {
             const char* start = at;
-            while (is_letter(*at) || is_digit(*at)) ++at;
+            while (is_name_char(*at)) ++at;
             int length = static_cast<int>(at - start);
             if (is_c_only_word(start, length)) return false;
             // (char) and (int): a cast to C, a call to V1.2.
-            bool type_word = (length == 3 && std::strncmp(start, "int", 3) == 0) || (length == 4 && std::strncmp(start, "char", 4) == 0);
-            if (type_word && last == Last::OpenParen) return false;
+            if (last == Last::OpenParen) {
+                bool type_word = (length == 3 && std::strncmp(start, "int", 3) == 0) ||
+                                 (length == 4 && std::strncmp(start, "char", 4) == 0);
+                if (type_word) return false;
+            }
             last = Last::Other;
             continue;
         }
-        if (is_digit(c)) {
+        if (kind == CharClass::digit) {
             // 010 is ten to V1.2; numbers up to 65535 the dialect wraps
             // to ints as V1.2 does.
             if (c == '0' && is_digit(at[1])) return false;
@@ -213,11 +249,10 @@ bool next_kept_line(cpp::Line& out) {
     out.text[static_cast<std::size_t>(n)] = 0;
     out.length = n;
     out.file = line_file;
+    // Each character's place is this line and its column from 1: the C89
+    // lexer reckons them so for the dialect's lines, and the tables of
+    // places are left unfilled.
     out.line = lines_read;
-    for (int k = 0; k < n; ++k) {
-        out.lines[static_cast<std::size_t>(k)] = lines_read;
-        out.columns[static_cast<std::size_t>(k)] = k + 1;
-    }
     return true;
 }
 

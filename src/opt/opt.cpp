@@ -35,8 +35,25 @@ int16_t fresh_label() {
     return l;
 }
 
+// The type last asked about by is_word and the answer (null is no word):
+// most nodes of a function are of one or two types, asked about again and
+// again. Forgotten at each function's start, when its trees are complete.
+const Type* last_word_type = nullptr;
+bool last_word_answer = false;
+
+void forget_word_type() {
+    last_word_type = nullptr;
+    last_word_answer = false;
+}
+
 // A value held in HL whole: an int, an unsigned or a pointer.
-bool is_word(const Type* t) { return t != nullptr && t->size == 2 && ctree::is_scalar(t); }
+bool is_word(const Type* t) {
+    if (t != last_word_type) {
+        last_word_type = t;
+        last_word_answer = t != nullptr && t->size == 2 && ctree::is_scalar(t);
+    }
+    return last_word_answer;
+}
 // What an object of this type can be read or written as in place.
 bool is_small_scalar(const Type* t) { return ctree::is_byte(t) || is_word(t); }
 
@@ -1292,13 +1309,28 @@ long call_weight = 0;
 // A use nested in loops counts more: eight times a loop.
 long weight_at(int depth) { return 1L << (3 * (depth < 6 ? depth : 6)); }
 
+// The candidate last found for each of 64 hashes of a symbol's address,
+// checked before the table is searched: a function's uses of its locals
+// come many times over.
+std::array<Candidate*, 64> recent_candidates{};
+
+std::size_t candidate_hash(const ctree::Symbol* s) {
+    return (reinterpret_cast<std::uintptr_t>(s) / sizeof(ctree::Symbol)) % recent_candidates.size();
+}
+
 Candidate* candidate_of(ctree::Symbol* s) {
+    Candidate*& recent = recent_candidates[candidate_hash(s)];
+    if (recent != nullptr && recent->sym == s) return recent;
     for (int i = 0; i < candidate_fill; ++i) {
-        if (candidates[static_cast<std::size_t>(i)].sym == s) return &candidates[static_cast<std::size_t>(i)];
+        if (candidates[static_cast<std::size_t>(i)].sym == s) {
+            recent = &candidates[static_cast<std::size_t>(i)];
+            return recent;
+        }
     }
     if (candidate_fill == candidate_capacity) return nullptr;
     Candidate& c = candidates[static_cast<std::size_t>(candidate_fill++)];
     c = Candidate{s, 0, false};
+    recent = &c;
     return &c;
 }
 
@@ -1311,20 +1343,31 @@ bool is_register_use(const Node* parent, const Node* object) {
            parent->kind == NodeKind::CompoundAssign || is_step(parent->kind);
 }
 
-// The node kinds and types whose code is known here (cgen's or this
-// generator's): anything else bars the function from BC.
-bool is_known(const Node* n) {
-    switch (n->kind) {
-        case NodeKind::Object:
-        case NodeKind::Deref:
-        case NodeKind::Member:
-        case NodeKind::String: return true;  // lvalues of any type
-        default: break;
+// Whether the code of a node of a kind is known here (cgen's or this
+// generator's): for the lvalues of any type and the statements, always;
+// for the other expressions, by their type; for the rest, never.
+enum class Known : uint8_t { never, always, by_type };
+
+constexpr std::array<Known, 256> known_kinds = [] {
+    std::array<Known, 256> kinds{};
+    for (int k = 0; k <= static_cast<int>(NodeKind::Call); ++k) kinds[static_cast<std::size_t>(k)] = Known::by_type;
+    for (int k = static_cast<int>(NodeKind::Block); k <= static_cast<int>(NodeKind::Empty); ++k) {
+        kinds[static_cast<std::size_t>(k)] = Known::always;
     }
-    if (n->kind >= NodeKind::Block && n->kind <= NodeKind::Empty) return true;
-    if (n->kind > NodeKind::Call) return false;
+    for (NodeKind k : {NodeKind::Object, NodeKind::Deref, NodeKind::Member, NodeKind::String}) {
+        kinds[static_cast<std::size_t>(k)] = Known::always;
+    }
+    return kinds;
+}();
+
+// The node kinds and types whose code is known here: anything else bars
+// the function from BC.
+[[gnu::always_inline]] inline bool is_known(const Node* n) {
+    Known known = known_kinds[static_cast<std::size_t>(n->kind)];
+    if (known != Known::by_type) return known == Known::always;
     const Type* t = n->type;
-    return t == nullptr || ctree::is_void(t) || ctree::is_byte(t) || is_word(t);
+    // The words first: most nodes are of one.
+    return t == nullptr || is_word(t) || ctree::is_byte(t) || ctree::is_void(t);
 }
 
 bool saves_bc(Node* n);
@@ -1333,52 +1376,91 @@ bool is_write(const Node* parent) {
     return parent->kind == NodeKind::Assign || parent->kind == NodeKind::CompoundAssign || is_step(parent->kind);
 }
 
-// Surveys the uses of the locals under n; wrapped: n lies within a node
-// that saves BC around its code, where a write to BC would be undone.
-void survey(Node* n, Node* parent, int depth, bool wrapped) {
-    if (n == nullptr || function_barred) return;
-    if (!is_known(n)) {
+void survey(Node* n, int depth, bool wrapped);
+void survey_local(Node* n, Node* parent, int depth, bool wrapped);
+
+// Most links of a node are empty, and half the nodes are leaves: the
+// survey goes down only where there is a node, and takes an object or a
+// constant where it links to it. Objects, constants and strings are the
+// leaves: they link to nothing.
+[[gnu::always_inline]] inline void survey_link(Node* n, Node* parent, int depth, bool wrapped) {
+    if (n == nullptr) return;
+    switch (n->kind) {
+        case NodeKind::Object:
+            if (is_local(n->sym)) survey_local(n, parent, depth, wrapped);
+            return;
+        case NodeKind::String: return;
+        case NodeKind::Constant:
+            if (!is_known(n)) function_barred = true;
+            return;
+        default: survey(n, depth, wrapped); return;
+    }
+}
+
+// A use of the local object n.
+void survey_local(Node* n, Node* parent, int depth, bool wrapped) {
+    Candidate* c = candidate_of(n->sym);
+    if (c == nullptr) {
         function_barred = true;
         return;
     }
-    if (n->kind == NodeKind::Object && is_local(n->sym)) {
-        Candidate* c = candidate_of(n->sym);
-        if (c == nullptr) {
-            function_barred = true;
-            return;
-        }
-        c->weight += weight_at(depth);
-        if (!is_word(n->type) || n->type->qualifiers != 0 || !is_register_use(parent, n)) c->barred = true;
-        if (wrapped && is_write(parent)) c->barred = true;
+    c->weight += weight_at(depth);
+    if (!is_word(n->type) || n->type->qualifiers != 0 || !is_register_use(parent, n)) c->barred = true;
+    if (wrapped && is_write(parent)) c->barred = true;
+}
+
+// Surveys the uses of the locals under n (neither null nor a leaf: see
+// survey_link); wrapped: n lies
+// within a node that saves BC around its code, where a write to BC would
+// be undone.
+[[gnu::noinline]] void survey(Node* n, int depth, bool wrapped) {
+    if (function_barred) return;
+    if (!is_known(n)) {
+        function_barred = true;
+        return;
     }
     if (saves_bc(n)) {
         call_weight += weight_at(depth);
         wrapped = true;
     }
+    if (n->kind <= NodeKind::Call) {
+        // An expression links to its operands, a conditional to its three
+        // parts, a call to its arguments; the rest of its links are empty.
+        survey_link(n->lhs, n, depth, wrapped);
+        survey_link(n->rhs, n, depth, wrapped);
+        if (n->kind == NodeKind::Conditional) {
+            survey_link(n->cond, n, depth, wrapped);
+            survey_link(n->then, n, depth, wrapped);
+            survey_link(n->other, n, depth, wrapped);
+        }
+        for (Node* a = n->args; a != nullptr; a = a->next) survey_link(a, n, depth, wrapped);
+        return;
+    }
     bool loop = n->kind == NodeKind::While || n->kind == NodeKind::DoWhile || n->kind == NodeKind::For;
     int inner = loop ? depth + 1 : depth;
-    survey(n->lhs, n, depth, wrapped);
-    survey(n->rhs, n, depth, wrapped);
-    survey(n->cond, n, inner, wrapped);
-    survey(n->then, n, depth, wrapped);
-    survey(n->other, n, depth, wrapped);
-    survey(n->init, n, depth, wrapped);
-    survey(n->step, n, inner, wrapped);
+    survey_link(n->lhs, n, depth, wrapped);
+    survey_link(n->rhs, n, depth, wrapped);
+    survey_link(n->cond, n, inner, wrapped);
+    survey_link(n->then, n, depth, wrapped);
+    survey_link(n->other, n, depth, wrapped);
+    survey_link(n->init, n, depth, wrapped);
+    survey_link(n->step, n, inner, wrapped);
     if (n->kind == NodeKind::Block) {
-        for (Node* s = n->body; s != nullptr; s = s->next) survey(s, n, depth, wrapped);
+        for (Node* s = n->body; s != nullptr; s = s->next) survey_link(s, n, depth, wrapped);
     } else {
-        survey(n->body, n, inner, wrapped);
+        survey_link(n->body, n, inner, wrapped);
     }
-    for (Node* a = n->args; a != nullptr; a = a->next) survey(a, n, depth, wrapped);
+    for (Node* a = n->args; a != nullptr; a = a->next) survey_link(a, n, depth, wrapped);
 }
 
 // The local worth BC in this body, or null: a read or write from BC saves
 // some 34 states, a call wrapped in PUSH B / POP B costs 21.
 ctree::Symbol* choose_bc_local(Node* body) {
     candidate_fill = 0;
+    recent_candidates.fill(nullptr);
     function_barred = false;
     call_weight = 0;
-    survey(body, nullptr, 0, false);
+    survey_link(body, nullptr, 0, false);
     if (function_barred) return nullptr;
     Candidate* best = nullptr;
     for (int i = 0; i < candidate_fill; ++i) {
@@ -2231,7 +2313,23 @@ bool register_calls_in_pair(Node* n) {
     return true;
 }
 
+// The kinds of node that handle() writes code for, or saves BC around
+// (saves_bc); cgen writes every other kind on its own, so the hook lets
+// them pass at once.
+constexpr std::array<bool, 256> handled_kinds = [] {
+    std::array<bool, 256> kinds{};
+    for (NodeKind k : {NodeKind::Load, NodeKind::Assign, NodeKind::CompoundAssign, NodeKind::PreIncrement,
+                       NodeKind::PreDecrement, NodeKind::PostIncrement, NodeKind::PostDecrement, NodeKind::Add,
+                       NodeKind::Sub, NodeKind::Mul, NodeKind::Div, NodeKind::Mod, NodeKind::Shl, NodeKind::Shr,
+                       NodeKind::BitAnd, NodeKind::BitOr, NodeKind::BitXor, NodeKind::Eq, NodeKind::Ne, NodeKind::Lt,
+                       NodeKind::Le, NodeKind::Gt, NodeKind::Ge, NodeKind::Call}) {
+        kinds[static_cast<std::size_t>(k)] = true;
+    }
+    return kinds;
+}();
+
 bool expression(Node* n) {
+    if (!handled_kinds[static_cast<std::size_t>(n->kind)]) return false;
     if (n == bypass) {
         bypass = nullptr;
         return false;
@@ -2381,6 +2479,7 @@ bool plain_statement(Node* n) {
 }  // namespace
 
 void generate_function(ctree::Symbol* function, Node* body, int frame_size) {
+    forget_word_type();
     in_bc = choose_bc_local(body);
     forget_bc_mentions();
     in_de = choose_de_local(function, body, frame_size);

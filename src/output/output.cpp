@@ -44,22 +44,37 @@ static int window_fill = 0;
 [[gnu::section(".bss.quindle_window_fill")]] alignas(64) static int window_fill = 0;
 #endif
 
+// Set while the code being written is not kept (discard_output).
+static bool discarding = false;
+
+// Whether the writers of whole lines and their parts put their text
+// straight into the block (there is a file, no optimizer, and the text is
+// kept).
+static bool writers_direct = false;
+
 // The optimizer is chosen before the output file is opened, and holds
 // while it is written (but for -O at V1.2, whose one reading switches it
-// through discard_output).
-static void follow_output_file() { direct_limit = output_file != 0 && !optimize_code ? pending_size : -1; }
+// through discard_output). Text that is thrown away still goes into the
+// block where that is the cheapest (a fixed line, a small number, a
+// character): it is dropped with the block.
+static void follow_output_file() {
+    direct_limit = output_file != 0 && !optimize_code ? pending_size : -1;
+    writers_direct = direct_limit > 0 && !discarding;
+}
 
 // Text for the file goes straight into the block: there is a file and no
-// optimizer.
-static inline bool to_block() { return direct_limit > 0; }
+// optimizer, and the text is kept.
+static inline bool to_block() { return writers_direct; }
+
+// Text for the file is thrown away: the writers that format their text
+// (names, labels, numbers, texts) return, off their direct path, before
+// they form any. Text for the console (a diverted message) is written.
+static inline bool dropped() { return discarding && output_file != 0; }
 
 void set_output_file(int handle) {
     output_file = handle;
     follow_output_file();
 }
-
-// Set while the code being written is not kept (discard_output).
-static bool discarding = false;
 
 // The compiler's own text is written only while no optimizer is on, and the
 // window's thread, if any, is then over or holds nothing that comes before
@@ -466,6 +481,7 @@ static void gather_window_line(const char* s, int n) {
 
 void out_text(const char* s) {
     if (!to_block()) {
+        if (dropped()) return;
         while (out_char(*s) != 0) ++s;
         return;
     }
@@ -474,6 +490,7 @@ void out_text(const char* s) {
 
 void out_text_upper(const char* s) {
     if (!to_block()) {
+        if (dropped()) return;
         while (out_char(to_upper(*s)) != 0) ++s;
         return;
     }
@@ -605,6 +622,7 @@ static void end_put(char* out) { pending_fill = static_cast<int>(out - pending.d
 
 static inline void write_operation(const OperationText& s, bool newline) {
     if (!to_block()) {
+        if (dropped()) return;
         write_operation_to_console(s, newline);
         return;
     }
@@ -625,6 +643,7 @@ static void write_part(int room, Put put) {
         end_put(put(room_for(room)));
         return;
     }
+    if (dropped()) return;
     std::array<char, 2 + number_room + 1> text{};
     *put(text.data()) = 0;
     out_text(text.data());
@@ -644,6 +663,7 @@ void out_label_name(int16_t n) {
 
 void out_symbol_name(const char* name) {
     if (!to_block() || !fits_symbol(name)) {
+        if (dropped()) return;
         out_text_upper("qz");
         out_text_upper(name);
         return;
@@ -680,6 +700,7 @@ template <typename Put, typename Write, typename Fits>
 template <typename Put, typename Write, typename Fits>
 static void write_line(const OperationText& s, bool direct, int room, Put put, Write write, Fits fits) {
     if (!direct) {
+        if (dropped()) return;
         write_line_elsewhere(s, put, write, fits);
         return;
     }
@@ -753,6 +774,7 @@ void out_label_line(const OperationText& s, int16_t label) {
 
 void out_label_definition(int16_t label) {
     if (!to_block()) {
+        if (dropped()) return;
         write_label_definition_elsewhere(label);
         return;
     }

@@ -872,6 +872,65 @@ TEST(OptimizerCommandLine, LevelsChooseThePath) {
     EXPECT_NE(written({"-std=c89", "-O"}), written({"-std=c89"}));
 }
 
+// At -O2 the V1.2 reading's own code is thrown away while its reports
+// stand: each program reports and ends as it does without -O, and a file
+// kept holds one frame (one header, one trailer) and each function once
+// (its label and its one return), through the trees or, for a function
+// the trees refuse, its V1.2 code alone. The thrown away code of one function is longer than the
+// output's block, and uses every writer: names, labels, numbers above
+// 999, strings and an assembly block.
+TEST(OptimizerCommandLine, TheSecondLevelKeepsTheReportsAndNoneOfTheThrownAwayCode) {
+    constexpr int functions = 3;
+    std::string writers = "int n; char s[4]; int *p;\n";
+    for (int k = 0; k < functions; ++k) {
+        writers += "f" + std::to_string(k) + "(a) int a; {\n  while (a > 1234) a = a - 1000;\n";
+        for (int line = 0; line < 100; ++line) {
+            writers += "  n = a * 3 + " + std::to_string(line) + "; s[1] = 'x'; p = &n;\n";
+        }
+        writers += "  return a;\n}\n";
+    }
+    writers += "main() {\n  n = f1(-30000);\n  puts(\"one\"); n = n / 0; return n;\n}\n";
+    const char* assembly = "int n;\nmain() {\n#asm\n\tNOP\n#endasm\n  n = 12345; puts(\"two\"); }\n";
+    quindle_test::Files files{{{"writers.c", writers},
+                               {"asm.c", assembly},
+                               {"bad.c", "int n;\nmain() { n = 1 + ; n = 2; }\n"},
+                               {"late.c", "main() { return 1; }\nf() { return 1 + ; }\n"}},
+                              {},
+                              false};
+    enum class Kept { none, trees, v12 };
+    struct Case {
+        const char* source;
+        Kept kept;
+        int functions;  // besides main
+    };
+    const Case cases[] = {{"writers.c", Kept::trees, functions},
+                          {"asm.c", Kept::v12, 0},
+                          {"bad.c", Kept::none, 0},
+                          {"late.c", Kept::none, 0}};
+    auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        quindle_test::CommandResult plain = quindle_test::run_command_line({"-o", "x.asm", c.source}, files);
+        quindle_test::CommandResult second = quindle_test::run_command_line({"-O2", "-o", "x.asm", c.source}, files);
+        EXPECT_EQ(second.status, plain.status) << c.source;
+        EXPECT_EQ(second.err, plain.err) << c.source;
+        EXPECT_EQ(second.out, plain.out) << c.source;
+        EXPECT_EQ(second.written.count("x.asm"), c.kept == Kept::none ? 0u : 1u) << c.source;
+        if (c.kept == Kept::none) continue;
+        const std::string& kept = second.written["x.asm"];
+        EXPECT_EQ(count(kept, "Quindle  V1.2"), 1) << kept;
+        EXPECT_EQ(count(kept, "End of Compilation"), 1) << kept;
+        EXPECT_EQ(count(kept, "; compiled through the trees (-O2)\r\n"), c.kept == Kept::trees ? 1 : 0) << kept;
+        EXPECT_EQ(count(kept, "\tORG"), 1) << kept;
+        EXPECT_EQ(count(kept, "\tRET\r\n"), c.functions + 1) << kept;
+        EXPECT_EQ(count(kept, "\nQZMAIN:"), 1) << kept;
+        for (int k = 0; k < c.functions; ++k) EXPECT_EQ(count(kept, "\nQZF" + std::to_string(k) + ":"), 1) << k;
+    }
+}
+
 TEST(OptimizerCommandLine, OtherLevelsAreUsageErrors) {
     quindle_test::Files files{{{"loop.c", loop_source}}, {}, false};
     for (const char* level : {"3", "x", "12", "-"}) {
