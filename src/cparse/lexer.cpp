@@ -63,27 +63,34 @@ const char* const keywords[] = {
     "struct", "switch", "typedef", "union",    "unsigned", "void",   "volatile", "while",
 };
 
-constexpr std::size_t keyword_count = std::size(keywords);
-std::array<int, keyword_count> keyword_lengths = [] {
-    std::array<int, keyword_count> lengths{};
-    for (std::size_t k = 0; k < keyword_count; ++k) lengths[k] = static_cast<int>(std::strlen(keywords[k]));
+// The length of each of a list of words.
+template <std::size_t N>
+std::array<int, N> lengths_of(const char* const (&words)[N]) {
+    std::array<int, N> lengths{};
+    for (std::size_t k = 0; k < N; ++k) lengths[k] = static_cast<int>(std::strlen(words[k]));
     return lengths;
-}();
+}
 
-// The keywords by their first letter: each line lists their indexes,
-// ended by -1. At most six begin with one letter (s).
-using KeywordList = std::array<int8_t, 7>;
-std::array<KeywordList, 26> keywords_by_first = [] {
-    std::array<KeywordList, 26> by_first{};
-    for (KeywordList& list : by_first) list.fill(-1);
-    for (int k = 0; k < static_cast<int>(std::size(keywords)); ++k) {
-        KeywordList& list = by_first[static_cast<std::size_t>(keywords[k][0] - 'a')];
+// A list of words by their first character (less base): each row lists
+// their indexes in the order of the list, ended by -1.
+template <std::size_t Width, std::size_t Rows, std::size_t N>
+std::array<std::array<int8_t, Width>, Rows> index_by_first(const char* const (&words)[N], int base) {
+    std::array<std::array<int8_t, Width>, Rows> by_first{};
+    for (auto& row : by_first) row.fill(-1);
+    for (std::size_t k = 0; k < N; ++k) {
+        auto& row = by_first[static_cast<std::size_t>(words[k][0] - base)];
         std::size_t n = 0;
-        while (list[n] >= 0) ++n;
-        list[n] = static_cast<int8_t>(k);
+        while (row[n] >= 0) ++n;
+        row[n] = static_cast<int8_t>(k);
     }
     return by_first;
-}();
+}
+
+std::array<int, std::size(keywords)> keyword_lengths = lengths_of(keywords);
+
+// The keywords by their first letter. At most six begin with one letter (s).
+using KeywordList = std::array<int8_t, 7>;
+std::array<KeywordList, 26> keywords_by_first = index_by_first<7, 26>(keywords, 'a');
 
 // Punctuators, the longer ones first.
 const char* const puncts[] = {
@@ -92,27 +99,12 @@ const char* const puncts[] = {
     "-",   "~",   "!",   "/",  "%",  "<",  ">",  "^",  "|",  "?",  ":",  ";",  "=",  ",",
 };
 
-std::array<int, std::size(puncts)> punct_lengths = [] {
-    std::array<int, std::size(puncts)> lengths{};
-    for (std::size_t k = 0; k < lengths.size(); ++k) lengths[k] = static_cast<int>(std::strlen(puncts[k]));
-    return lengths;
-}();
+std::array<int, std::size(puncts)> punct_lengths = lengths_of(puncts);
 
-// The punctuators by their first character, in the order of puncts (the
-// longer first): each line lists their indexes, ended by -1. At most four
-// begin with one character (<<=, <<, <=, <).
+// The punctuators by their first character, the longer first. At most
+// four begin with one character (<<=, <<, <=, <).
 using PunctList = std::array<int8_t, 5>;
-std::array<PunctList, 128> puncts_by_first = [] {
-    std::array<PunctList, 128> by_first{};
-    for (PunctList& list : by_first) list.fill(-1);
-    for (int k = 0; k < static_cast<int>(std::size(puncts)); ++k) {
-        PunctList& list = by_first[static_cast<std::size_t>(puncts[k][0])];
-        std::size_t n = 0;
-        while (list[n] >= 0) ++n;
-        list[n] = static_cast<int8_t>(k);
-    }
-    return by_first;
-}();
+std::array<PunctList, 128> puncts_by_first = index_by_first<5, 128>(puncts, 0);
 
 void keep_line() {
     KeptLine& k = kept[static_cast<std::size_t>(kept_next)];
